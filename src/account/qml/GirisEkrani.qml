@@ -1,0 +1,160 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zuvek
+
+// Sign-in: the logo on white above, the form on a brand-blue panel below. Fixed colours
+// (the account screens do not follow the dark theme).
+Page {
+    id: ekran
+    readonly property string baslik: "GirisEkrani"
+    background: Rectangle { color: "white" }
+
+    GirisKontrol {
+        id: k
+        auth: Services.auth
+        email: emailAlan.text
+        sifre: sifreAlan.text
+        onSnack: (metin, renk, stil) => Nav.snack(metin, renk, stil)
+    }
+
+    Item {
+        id: ust
+        anchors.top: parent.top
+        width: parent.width
+        height: parent.height / 3
+        Image {
+            anchors.centerIn: parent
+            width: Math.min(parent.width * 0.6, parent.height * 0.7)
+            height: width
+            source: "qrc:/qt/qml/Zuvek/assets/images/zuvek_logo.png"
+            sourceSize: Qt.size(512, 512)
+            fillMode: Image.PreserveAspectFit
+            smooth: true
+        }
+    }
+
+    Rectangle {
+        id: panel
+        anchors.top: ust.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        color: "#2B3480"
+        radius: 30
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: parent.radius; color: parent.color }
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 24
+            anchors.rightMargin: 24
+            anchors.topMargin: 28
+            anchors.bottomMargin: 20
+            spacing: 0
+
+            Label {
+                text: AppAyarlari.metin.hosgeldiniz
+                color: "white"
+                font.pixelSize: 28
+                font.weight: Font.ExtraBold
+                Layout.fillWidth: true
+                elide: Text.ElideRight
+            }
+            Label {
+                text: "Hesabınıza giriş yapın"
+                color: Qt.rgba(1, 1, 1, 0.7)
+                font.pixelSize: 15
+                Layout.topMargin: 6
+                Layout.fillWidth: true
+            }
+            LoginInput {
+                id: emailAlan
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                hint: AppAyarlari.metin.email
+                ikon: "mail_outline"
+                inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                focus: true
+                KeyNavigation.tab: sifreAlan
+                onAccepted: sifreAlan.forceActiveFocus()
+            }
+            LoginInput {
+                id: sifreAlan
+                Layout.fillWidth: true
+                Layout.topMargin: 14
+                hint: AppAyarlari.metin.sifre
+                ikon: "lock_outline"
+                gizli: k.sifreGizli
+                onToggle: function() { k.sifreGizliDegistir() }
+                KeyNavigation.tab: girisButon
+                onAccepted: k.giris()
+            }
+            Button {
+                id: unuttumLink
+                Layout.alignment: Qt.AlignRight
+                flat: true
+                padding: 4
+                focusPolicy: Qt.StrongFocus
+                contentItem: Label {
+                    text: AppAyarlari.metin.sifremi_unuttum
+                    color: Qt.rgba(1, 1, 1, 0.8)
+                    font.weight: Font.DemiBold
+                    font.pixelSize: 14
+                }
+                background: Item {}
+                onClicked: Nav.push(Qt.resolvedUrl("PlaceholderEkrani.qml"), { title: "SifremiUnuttumEkrani" })
+            }
+            BeyazButon {
+                id: girisButon
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                etiket: AppAyarlari.metin.giris_yap
+                aksiyon: k.yukleniyor ? null : function() { k.giris() }
+                mesgul: k.yukleniyor
+            }
+            Item { Layout.fillHeight: true; Layout.minimumHeight: 12 }
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 0
+                Label {
+                    text: AppAyarlari.metin.hesap_yok + "  "
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                    font.pixelSize: 14
+                }
+                Label {
+                    text: AppAyarlari.metin.kayit_ol
+                    color: "white"
+                    font.pixelSize: 14
+                    font.bold: true
+                    MouseArea {
+                        anchors.fill: parent
+                        anchors.margins: -8
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: Nav.push(Qt.resolvedUrl("PlaceholderEkrani.qml"), { title: "KayitOlEkrani" })
+                    }
+                }
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.topMargin: 14
+                implicitHeight: 44
+                radius: 14
+                color: Qt.rgba(1, 1, 1, 0.1)
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
+                    spacing: 6
+                    Item { Layout.fillWidth: true }
+                    Text { text: "mail_outline"; font.family: "Material Icons"; font.pixelSize: 15; color: Qt.rgba(1, 1, 1, 0.9) }
+                    Label { text: Services.iletisimEposta; color: Qt.rgba(1, 1, 1, 0.9); font.pixelSize: 12; elide: Text.ElideRight; Layout.maximumWidth: 170 }
+                    Item { Layout.fillWidth: true }
+                    Rectangle { width: 1; height: 20; color: Qt.rgba(1, 1, 1, 0.3) }
+                    Item { Layout.fillWidth: true }
+                    InstagramIconPainter { color: "white"; implicitWidth: 15; implicitHeight: 15 }
+                    Label { text: "zuvek_smart"; color: Qt.rgba(1, 1, 1, 0.9); font.pixelSize: 12 }
+                    Item { Layout.fillWidth: true }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+
+// A sheet that slides up from the bottom edge and holds one screen piece.
+Popup {
+    id: sheet
+    property Component content
+    property var contentProperties: ({})
+    parent: Overlay.overlay
+    x: 0
+    y: parent ? parent.height - height : 0
+    width: parent ? parent.width : 0
+    height: Math.min(loader.implicitHeight + 24, parent ? parent.height * 0.9 : 600)
+    modal: true
+    padding: 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onClosed: destroy()
+
+    enter: Transition { NumberAnimation { property: "y"; from: sheet.parent.height; to: sheet.parent.height - sheet.height; duration: 200; easing.type: Easing.OutCubic } }
+    exit: Transition { NumberAnimation { property: "y"; to: sheet.parent.height; duration: 150 } }
+
+    background: Rectangle {
+        color: AppAyarlari.karanlikMod ? "#111111" : "white"
+        radius: 20
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: parent.radius; color: parent.color }
+        Rectangle { width: 40; height: 4; radius: 2; color: Tema.dividerRenk(AppAyarlari.karanlikMod); anchors.horizontalCenter: parent.horizontalCenter; y: 10 }
+    }
+    contentItem: Loader {
+        id: loader
+        sourceComponent: sheet.content
+        onLoaded: {
+            for (const k in sheet.contentProperties) item[k] = sheet.contentProperties[k]
+            if (item.hasOwnProperty("sheet")) item.sheet = sheet
+        }
+    }
+}

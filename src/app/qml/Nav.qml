@@ -1,0 +1,44 @@
+pragma Singleton
+import QtQuick
+import QtQuick.Controls
+
+// Navigation in one place: the screen stack, bottom sheets, confirmation dialogs and the
+// bottom messages. ZuvekApp hands over its stack and overlay when it starts.
+QtObject {
+    id: nav
+    property StackView stack
+    property Item overlay
+    property var snackHost
+
+    function push(component, properties) { return stack.push(component, properties || {}) }
+    function replace(component, properties) { return stack.replace(stack.currentItem, component, properties || {}) }
+    function pop() { if (stack.depth > 1) stack.pop() }
+    function popToFirst() { stack.pop(null) }
+    // Replaces every screen by one (the gate's choice).
+    function reset(component, properties) {
+        stack.clear(StackView.Immediate)
+        return stack.push(component, properties || {}, StackView.Immediate)
+    }
+
+    // A bottom sheet over the current screen; returns the sheet (closing it destroys it).
+    function bottomSheet(component, properties) {
+        const sheet = sheetComponent.createObject(overlay, { content: component, contentProperties: properties || {} })
+        sheet.open()
+        return sheet
+    }
+
+    // Asks before a destructive action. `done` receives "confirm", "cancel" or "dismissed";
+    // only the action button confirms.
+    function confirm(options, done) {
+        const d = confirmComponent.createObject(overlay, options)
+        d.answered.connect(function(result) { if (done) done(result) })
+        d.open()
+        return d
+    }
+
+    // A bottom message (see SnackHost for the styles).
+    function snack(text, color, style) { if (snackHost) snackHost.show(text, color, style) }
+
+    property Component sheetComponent: Component { BottomSheet {} }
+    property Component confirmComponent: Component { OnayDialog {} }
+}

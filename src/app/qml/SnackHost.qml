@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import Zuvek
+
+// Bottom messages: each shows for four seconds; a new one waits until the one showing
+// has gone. Styles: SnackStil.Yuvarlak (floating, corners 10), Kare (floating, square),
+// Serit (a strip along the bottom edge).
+Item {
+    id: host
+    anchors.fill: parent
+    property var queue: []
+    property bool showing: false
+    property int duration: 4000
+
+    function show(text, color, style) {
+        queue.push({ text: text, color: color, style: style === undefined ? SnackStil.Yuvarlak : style })
+        if (!showing) next()
+    }
+    function next() {
+        if (queue.length === 0) { showing = false; return }
+        const m = queue.shift()
+        label.text = m.text
+        box.color = m.color
+        box.style = m.style
+        showing = true
+        box.opacity = 1
+        timer.restart()
+    }
+
+    Rectangle {
+        id: box
+        property int style: SnackStil.Yuvarlak
+        readonly property bool strip: style === SnackStil.Serit
+        visible: opacity > 0
+        opacity: 0
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+        radius: style === SnackStil.Yuvarlak ? 10 : (style === SnackStil.Kare ? 4 : 0)
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: strip ? 0 : 16
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: strip ? parent.width : parent.width - 32
+        height: label.implicitHeight + 28
+        Label {
+            id: label
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.WordWrap
+            color: "white"
+            font.pixelSize: 14
+        }
+    }
+    Timer {
+        id: timer
+        interval: host.duration
+        onTriggered: { box.opacity = 0; gap.start() }
+    }
+    Timer { id: gap; interval: 200; onTriggered: host.next() }
+}

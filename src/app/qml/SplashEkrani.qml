@@ -1,0 +1,17 @@
+import QtQuick
+
+// Brand-coloured screen with the logo, shown until the first sign-in state event.
+Rectangle {
+    color: "#2B3480"
+
+    Image {
+        anchors.centerIn: parent
+        width: Math.min(parent.width, parent.height) * 0.4
+        height: width
+        source: "qrc:/qt/qml/Zuvek/assets/images/zuvek_logo.png"
+        sourceSize.width: 512
+        sourceSize.height: 512
+        fillMode: Image.PreserveAspectFit
+        smooth: true
+    }
+}

@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zuvek
+
+// The root: one window whose screens start from the gate's choice. The theme follows
+// AppAyarlari.karanlikMod; screens take their colours from Renkler, which move to the
+// new theme over 200 ms.
+ApplicationWindow {
+    id: root
+    width: 420
+    height: 860
+    minimumWidth: 360
+    minimumHeight: 640
+    visible: true
+    title: "Zuvek Smart Home"
+
+    // The navigation, for C++ drivers of the window (the screenshot tour).
+    readonly property QtObject nav: Nav
+    readonly property var tema: AppAyarlari.karanlikMod ? Tema.darkTheme() : Tema.lightTheme()
+
+    Material.theme: AppAyarlari.karanlikMod ? Material.Dark : Material.Light
+    Material.primary: tema.primary
+    Material.accent: tema.primary
+    Material.background: tema.ekranArkaPlan
+    Material.foreground: tema.metinRenk
+    color: Renkler.ekranArkaPlan
+
+    AuthGate {
+        id: gate
+        auth: Services.auth
+        onScreenChanged: root.showGateScreen()
+    }
+
+    function showGateScreen() {
+        switch (gate.screen) {
+        case AuthGate.SignIn: Nav.reset(Qt.resolvedUrl("GirisEkrani.qml")); break
+        case AuthGate.Verification: Nav.reset(Qt.resolvedUrl("PlaceholderEkrani.qml"), { title: "DogrulamaEkrani" }); break
+        case AuthGate.Home: Nav.reset(Qt.resolvedUrl("PlaceholderEkrani.qml"), { title: "AnaSayfa" }); break
+        default: Nav.reset(Qt.resolvedUrl("SplashEkrani.qml"))
+        }
+    }
+
+    StackView {
+        id: stack
+        anchors.fill: parent
+        focus: true
+        Keys.onBackPressed: Nav.pop()
+        Keys.onEscapePressed: Nav.pop()
+    }
+
+    SnackHost { id: snacks; z: 100 }
+
+    Component.onCompleted: {
+        Nav.stack = stack
+        Nav.overlay = Overlay.overlay
+        Nav.snackHost = snacks
+        showGateScreen()
+    }
+}

@@ -1,0 +1,282 @@
+#include "cli.h"
+
+#include "auth/autherror.h"
+#include "docstore/json.h"
+#include "docstore/storeerror.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+namespace zuvek::cli {
+
+Backend &Context::backend()
+{
+    if (!backend_) {
+        try {
+            backend_ = std::make_unique<Backend>(openBackend(backendOptions));
+        } catch (const BackendError &e) {
+            throw Failure{QString::fromStdString(e.what())};
+        }
+    }
+    return *backend_;
+}
+
+docstore::DocumentStore &Context::store() { return *backend().store; }
+auth::AuthService &Context::auth() { return *backend().auth; }
+
+QString Context::readPassword(const Args &args, const QString &fileOption, const QString &prompt)
+{
+    if (args.has(fileOption)) {
+        QFile f(args.value(fileOption));
+        if (!f.open(QIODevice::ReadOnly))
+            throw Failure{QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString())};
+        QString text = QString::fromUtf8(f.readAll());
+        // The first line is the password; a trailing newline is not part of it.
+        return text.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r'));
+    }
+    const bool tty = ::isatty(STDIN_FILENO);
+    termios saved{};
+    if (tty) {
+        err << prompt << Qt::flush;
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    QByteArray line;
+    int c;
+    while ((c = std::getchar()) != EOF && c != '\n')
+        line.append(char(c));
+    if (tty) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        err << "\n" << Qt::flush;
+    }
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
+QString toJsonLine(const QJsonValue &v)
+{
+    if (v.isObject())
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    if (v.isArray())
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    // Scalars: wrap in an array and strip the brackets.
+    const QString s = QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
+    return s.mid(1, s.size() - 2);
+}
+
+docstore::Value parseJsonValue(const QString &text, const QString &what)
+{
+    QJsonParseError error{};
+    // Scalars are accepted too: parse inside an array.
+    const QJsonDocument doc = QJsonDocument::fromJson(("[" + text + "]").toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || doc.array().size() != 1)
+        throw UsageError{QStringLiteral("%1 is not valid JSON: %2 (texts need quotes, e.g. '\"online\"')").arg(what, text)};
+    try {
+        return docstore::json::fromPlain(doc.array().first());
+    } catch (const docstore::StoreError &e) {
+        throw UsageError{QStringLiteral("%1: %2").arg(what, e.message())};
+    }
+}
+
+static const QList<Option> globalOptions = {
+    {QStringLiteral("data-dir"), QStringLiteral("DIR"), QStringLiteral("data folder of the embedded backend (default: $ZUVEK_DATA_DIR or the per-user data folder)")},
+    {QStringLiteral("backend"), QStringLiteral("NAME"), QStringLiteral("local (default) or firebase")},
+    {QStringLiteral("config"), QStringLiteral("FILE"), QStringLiteral("cloud configuration (JSON) for --backend firebase")},
+    {QStringLiteral("help"), QString(), QStringLiteral("show help")},
+};
+
+static QString usageLine(const Command &c)
+{
+    QString line = QStringLiteral("zuvekctl ") + c.words.join(QLatin1Char(' '));
+    for (const Option &o : c.options)
+        line += QStringLiteral(" [--%1%2]").arg(o.name, o.valueName.isEmpty() ? QString() : QLatin1Char(' ') + o.valueName);
+    if (!c.synopsis.isEmpty())
+        line += QLatin1Char(' ') + c.synopsis;
+    return line;
+}
+
+static void printOptions(QTextStream &s, const QList<Option> &options)
+{
+    for (const Option &o : options) {
+        const QString head = QStringLiteral("  --%1%2").arg(o.name, o.valueName.isEmpty() ? QString() : QLatin1Char(' ') + o.valueName);
+        s << head.leftJustified(28) << ' ' << o.help << '\n';
+    }
+}
+
+static void printCommandHelp(QTextStream &s, const Command &c)
+{
+    s << "Usage: " << usageLine(c) << "\n\n" << c.summary << "\n";
+    if (!c.options.isEmpty()) {
+        s << "\nOptions:\n";
+        printOptions(s, c.options);
+    }
+    s << "\nGlobal options:\n";
+    printOptions(s, globalOptions);
+}
+
+static void printGroupHelp(QTextStream &s, const QList<Command> &commands, const QStringList &prefix)
+{
+    s << "Usage: zuvekctl " << (prefix.isEmpty() ? QString() : prefix.join(QLatin1Char(' ')) + QLatin1Char(' '))
+      << "COMMAND [ARGS] [OPTIONS]\n\nCommands:\n";
+    for (const Command &c : commands) {
+        if (c.words.mid(0, prefix.size()) != prefix)
+            continue;
+        const QString head = QStringLiteral("  ") + c.words.join(QLatin1Char(' ')) + (c.synopsis.isEmpty() ? QString() : QLatin1Char(' ') + c.synopsis);
+        s << head.leftJustified(40) << ' ' << c.summary.section(QLatin1Char('\n'), 0, 0) << '\n';
+    }
+    s << "\nGlobal options:\n";
+    printOptions(s, globalOptions);
+    s << "\nEvery command takes --help. Exit status: 0 ok, 1 failed, 2 usage error.\n";
+}
+
+int runCli(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Zuvek"));
+    QCoreApplication::setApplicationName(QStringLiteral("zuvek"));
+
+    QList<Command> commands;
+    addAccountCommands(commands);
+    addDocCommands(commands);
+    addLocalCommands(commands);
+    addDeviceCommands(commands);
+
+    Context ctx;
+    ctx.backendOptions.client = QStringLiteral("cli");
+    QStringList raw = app.arguments().mid(1);
+
+    // Split words (leading non-option arguments) from the rest, taking global options anywhere.
+    QStringList words;
+    QStringList rest;
+    bool help = false;
+    for (int i = 0; i < raw.size(); ++i) {
+        const QString &a = raw[i];
+        auto takeValue = [&](QString &target) -> bool {
+            if (i + 1 >= raw.size())
+                return false;
+            target = raw[++i];
+            return true;
+        };
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            help = true;
+        } else if (a == QLatin1String("--data-dir") || a == QLatin1String("--backend") || a == QLatin1String("--config")) {
+            QString value;
+            if (!takeValue(value)) {
+                ctx.err << "zuvekctl: " << a << " needs a value\n";
+                return Usage;
+            }
+            if (a == QLatin1String("--data-dir")) ctx.backendOptions.dataDir = value;
+            else if (a == QLatin1String("--backend")) ctx.backendOptions.backend = value;
+            else ctx.backendOptions.configFile = value;
+        } else {
+            rest.append(a);
+        }
+    }
+
+    // Find the longest command whose words begin the argument list.
+    const Command *found = nullptr;
+    for (const Command &c : commands) {
+        if (rest.mid(0, c.words.size()) == c.words && (!found || c.words.size() > found->words.size()))
+            found = &c;
+    }
+    if (!found) {
+        // A group prefix ("doc", "local mail") or nothing: list what exists there.
+        QStringList prefix;
+        for (const QString &w : rest) {
+            if (w.startsWith(QLatin1Char('-')))
+                break;
+            QStringList candidate = prefix;
+            candidate.append(w);
+            bool known = false;
+            for (const Command &c : commands)
+                known = known || c.words.mid(0, candidate.size()) == candidate;
+            if (!known)
+                break;
+            prefix = candidate;
+        }
+        if (help) {
+            printGroupHelp(ctx.out, commands, prefix);
+            return Ok;
+        }
+        if (rest.isEmpty())
+            ctx.err << "zuvekctl: missing command\n";
+        else
+            ctx.err << "zuvekctl: unknown command \"" << rest.join(QLatin1Char(' ')) << "\"\n";
+        printGroupHelp(ctx.err, commands, prefix);
+        return Usage;
+    }
+    words = found->words;
+    if (help) {
+        printCommandHelp(ctx.out, *found);
+        return Ok;
+    }
+
+    Args args;
+    try {
+        const QStringList tail = rest.mid(words.size());
+        bool onlyPositional = false;
+        for (int i = 0; i < tail.size(); ++i) {
+            const QString &a = tail[i];
+            if (!onlyPositional && a == QLatin1String("--")) {
+                onlyPositional = true;
+                continue;
+            }
+            if (!onlyPositional && a.startsWith(QLatin1String("--"))) {
+                QString name = a.mid(2), value;
+                const qsizetype eq = name.indexOf(QLatin1Char('='));
+                const bool inlineValue = eq >= 0;
+                if (inlineValue) {
+                    value = name.mid(eq + 1);
+                    name = name.left(eq);
+                }
+                auto opt = std::find_if(found->options.cbegin(), found->options.cend(), [&](const Option &o) { return o.name == name; });
+                if (opt == found->options.cend())
+                    throw UsageError{QStringLiteral("unknown option --%1").arg(name)};
+                if (!opt->valueName.isEmpty() && !inlineValue) {
+                    if (i + 1 >= tail.size())
+                        throw UsageError{QStringLiteral("--%1 needs a value (%2)").arg(name, opt->valueName)};
+                    value = tail[++i];
+                } else if (opt->valueName.isEmpty() && inlineValue) {
+                    throw UsageError{QStringLiteral("--%1 takes no value").arg(name)};
+                }
+                if (args.options.contains(name) && !opt->repeatable)
+                    throw UsageError{QStringLiteral("--%1 given twice").arg(name)};
+                args.options[name].append(value);
+                continue;
+            }
+            args.positional.append(a);
+        }
+        if (args.positional.size() < found->minArgs)
+            throw UsageError{QStringLiteral("missing argument (%1)").arg(found->synopsis)};
+        if (found->maxArgs >= 0 && args.positional.size() > found->maxArgs)
+            throw UsageError{QStringLiteral("unexpected argument \"%1\"").arg(args.positional.value(found->maxArgs))};
+        return found->run(ctx, args);
+    } catch (const UsageError &e) {
+        ctx.err << "zuvekctl: " << e.message << "\nUsage: " << usageLine(*found) << "\n(see zuvekctl "
+                << words.join(QLatin1Char(' ')) << " --help)\n";
+        return Usage;
+    } catch (const Failure &e) {
+        ctx.err << "zuvekctl: " << e.message << "\n";
+        return Failed;
+    } catch (const auth::AuthError &e) {
+        ctx.err << "zuvekctl: " << e.code() << ": " << e.message() << "\n";
+        return Failed;
+    } catch (const docstore::StoreError &e) {
+        ctx.err << "zuvekctl: " << e.code() << ": " << e.message() << "\n";
+        return Failed;
+    } catch (const std::exception &e) {
+        ctx.err << "zuvekctl: " << e.what() << "\n";
+        return Failed;
+    }
+}
+
+} // namespace zuvek::cli

@@ -1,0 +1,92 @@
+#pragma once
+// The small command framework of zuvekctl: a table of commands, each with its options,
+// positional arguments and help; parsing; exit codes (0 ok, 1 failed, 2 usage).
+
+#include "backend.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+#include <memory>
+
+namespace zuvek::cli {
+
+enum Exit { Ok = 0, Failed = 1, Usage = 2 };
+
+// A failure reported as one line on stderr with exit code 1.
+struct Failure {
+    QString message;
+};
+// A usage error: message, then the command's usage, exit code 2.
+struct UsageError {
+    QString message;
+};
+
+struct Option {
+    QString name;      // without the leading dashes
+    QString valueName; // empty for a flag
+    QString help;
+    bool repeatable = false;
+};
+
+struct Args {
+    QStringList positional;
+    QMap<QString, QStringList> options; // flags hold one empty string
+    bool has(const QString &name) const { return options.contains(name); }
+    QString value(const QString &name, const QString &fallback = {}) const
+    {
+        return options.contains(name) ? options.value(name).constLast() : fallback;
+    }
+};
+
+class Context;
+
+struct Command {
+    QStringList words;  // e.g. {"doc", "get"}
+    QString synopsis;   // e.g. "PATH"
+    QString summary;
+    QList<Option> options;
+    int minArgs = 0;
+    int maxArgs = 0; // -1: any number
+    std::function<int(Context &, const Args &)> run;
+};
+
+// Shared state of one invocation: global options and the lazily opened backend.
+class Context {
+public:
+    BackendOptions backendOptions;
+    QTextStream out{stdout};
+    QTextStream err{stderr};
+
+    docstore::DocumentStore &store();
+    auth::AuthService &auth();
+    Backend &backend();
+
+    // The password from --password-file, else one line from standard input (no echo on a terminal).
+    QString readPassword(const Args &args, const QString &fileOption = QStringLiteral("password-file"),
+                         const QString &prompt = QStringLiteral("Password: "));
+
+private:
+    std::unique_ptr<Backend> backend_;
+};
+
+// Registration of command groups (each defined in its own file).
+void addDocCommands(QList<Command> &commands);
+void addAccountCommands(QList<Command> &commands);
+void addLocalCommands(QList<Command> &commands);
+void addDeviceCommands(QList<Command> &commands);
+
+int runCli(int argc, char **argv);
+
+// The signed-in user of the command line; Failure when nobody is signed in.
+auth::User requireUser(Context &ctx);
+// Creates an embedded account and its profile document as sign-up does (--admin also sets the role).
+auth::User addUser(Context &ctx, const QString &email, const QString &password, const QString &name, bool admin, bool verified);
+
+// JSON helpers shared by the commands.
+QString toJsonLine(const class QJsonValue &v);
+docstore::Value parseJsonValue(const QString &text, const QString &what); // throws UsageError
+
+} // namespace zuvek::cli

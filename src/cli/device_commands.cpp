@@ -1,0 +1,106 @@
+// zuvekctl device simulate, zuvekctl demo.
+
+#include "cli.h"
+#include "simulator.h"
+
+#include "auth/autherror.h"
+#include "data/device.h"
+#include "data/paths.h"
+#include "data/demo.h"
+#include "auth/local/localauth.h"
+#include "util/signalwatcher.h"
+#include "util/sync.h"
+
+#include <QCoreApplication>
+#include <memory>
+#include <vector>
+
+namespace zuvek::cli {
+
+using namespace docstore;
+
+static QCoro::Task<> stopAll(std::vector<std::unique_ptr<DeviceSimulator>> &sims)
+{
+    for (auto &s : sims)
+        co_await s->stop();
+    QCoreApplication::exit(Ok);
+}
+
+static int simulate(Context &ctx, const Args &a)
+{
+    QStringList codes;
+    for (const QString &typed : a.positional) {
+        const auto code = data::normalizeDeviceCode(typed);
+        if (!code)
+            throw UsageError{QStringLiteral("\"%1\" is not a device code (ZUVEK-...)").arg(typed)};
+        if (!codes.contains(*code))
+            codes.append(*code);
+    }
+    if (codes.isEmpty() && !a.has("all"))
+        throw UsageError{QStringLiteral("name at least one device code, or --all")};
+
+    DocumentStore &store = ctx.store();
+    std::vector<std::unique_ptr<DeviceSimulator>> sims;
+    auto startOne = [&](const QString &code) {
+        for (const auto &s : sims)
+            if (s->code() == code)
+                return;
+        sims.push_back(std::make_unique<DeviceSimulator>(store, code, ctx.out));
+        sims.back()->start();
+    };
+    for (const QString &code : codes)
+        startOne(code);
+
+    // --all follows the device collection: every registered device, also ones added later.
+    Subscription all;
+    if (a.has("all")) {
+        all = store.listen(Query(data::devicesCol()), [&](const QuerySnapshot &s) {
+            for (const DocumentSnapshot &d : s.documents)
+                startOne(d.id());
+        });
+    }
+
+    SignalWatcher sigWatch;
+    bool stopping = false;
+    QObject::connect(&sigWatch, &SignalWatcher::terminationRequested, qApp, [&] {
+        if (stopping)
+            return;
+        stopping = true;
+        all.reset();
+        stopAll(sims);
+    });
+    return QCoreApplication::exec();
+}
+
+static int demo(Context &ctx, const Args &)
+{
+    if (ctx.backendOptions.backend != QLatin1String("local"))
+        throw Failure{QStringLiteral("demo data is for the embedded backend only")};
+    const data::DemoData demo = runSync(data::seedDemo(ctx.store(), static_cast<auth::LocalAuth &>(ctx.auth())));
+    if (!demo.seeded) {
+        ctx.out << "The demo data is already in place in " << ctx.backend().description << "; nothing changed." << Qt::endl;
+        return Ok;
+    }
+    ctx.out << "Demo data seeded in " << ctx.backend().description << ":\n";
+    for (const data::DemoAccount &a : demo.accounts)
+        ctx.out << "  " << (a.admin ? "administrator  " : "user           ") << a.email << "  password: " << a.password << "\n";
+    ctx.out << "  devices        ZUVEK-1001 \"Salon\" and ZUVEK-1002 \"Bahçe\" linked to " << demo.accounts[1].email
+            << "; ZUVEK-1003 free to link\n"
+            << "The passwords are shown only this once; note them now." << Qt::endl;
+    return Ok;
+}
+
+void addDeviceCommands(QList<Command> &commands)
+{
+    commands.append({{"device", "simulate"}, "CODE...",
+        "Run relay controller simulators: each reports itself online, follows the relay\n"
+        "states and prints every change with the time, and reports offline when stopped\n"
+        "(Ctrl+C or SIGTERM). A device whose document does not exist yet is waited for.",
+        {{"all", "", "also simulate every registered device, including ones registered later"}}, 0, -1, simulate});
+    commands.append({{"demo"}, "",
+        "Seed the embedded backend once with an administrator, a user (random passwords,\n"
+        "printed once) and a few devices. A second run changes nothing.",
+        {}, 0, 0, demo});
+}
+
+} // namespace zuvek::cli

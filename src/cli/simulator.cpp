@@ -1,0 +1,91 @@
+#include "simulator.h"
+
+#include "data/device.h"
+#include "data/paths.h"
+
+#include <QDateTime>
+
+namespace zuvek::cli {
+
+using namespace docstore;
+
+DeviceSimulator::DeviceSimulator(DocumentStore &store, QString code, QTextStream &out, QObject *parent)
+    : QObject(parent), store_(store), code_(std::move(code)), out_(out)
+{
+}
+
+void DeviceSimulator::print(const QString &text)
+{
+    out_ << QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) << ' ' << code_ << ' ' << text << Qt::endl;
+}
+
+void DeviceSimulator::start()
+{
+    sub_ = store_.listen(data::deviceDoc(code_), [this](const DocumentSnapshot &s) { onSnapshot(s); },
+                         [this](const StoreError &e) { print(QStringLiteral("error: ") + e.message()); });
+}
+
+void DeviceSimulator::onSnapshot(const DocumentSnapshot &s)
+{
+    exists_ = s.exists;
+    if (!s.exists) {
+        if (!waitingReported_)
+            print(QStringLiteral("no such device yet; waiting for its document"));
+        waitingReported_ = true;
+        haveRelays_ = false;
+        return;
+    }
+    waitingReported_ = false;
+
+    // A connected controller keeps reporting itself online (linking resets it to offline).
+    if (!data::isOnline(s) && !stopping_ && !reporting_)
+        reportOnline();
+
+    const Map relays = s.get(data::f::kontrol).toMap();
+    QStringList keys = relays.keys();
+    for (const QString &k : relays_.keys())
+        if (!relays.contains(k))
+            keys.append(k);
+    for (const QString &key : data::sortedRelayKeys(keys)) {
+        const bool had = relays_.contains(key);
+        const bool has = relays.contains(key);
+        const bool was = relays_.value(key).toBool();
+        const bool now = relays.value(key).toBool();
+        if (!has)
+            print(key + QStringLiteral(" removed"));
+        else if (!haveRelays_ || !had || was != now)
+            print(key + (now ? QStringLiteral(" on") : QStringLiteral(" off")));
+    }
+    relays_ = relays;
+    haveRelays_ = true;
+}
+
+QCoro::Task<> DeviceSimulator::reportOnline()
+{
+    reporting_ = true;
+    try {
+        const FieldUpdates online{{{data::f::durum}, data::val::online}};
+        co_await store_.update(data::deviceDoc(code_), online);
+        print(QStringLiteral("online"));
+    } catch (const StoreError &e) {
+        print(QStringLiteral("could not report online: ") + e.message());
+    }
+    reporting_ = false;
+}
+
+QCoro::Task<> DeviceSimulator::stop()
+{
+    stopping_ = true;
+    sub_.reset();
+    if (!exists_)
+        co_return;
+    try {
+        const FieldUpdates offline{{{data::f::durum}, data::val::offline}};
+        co_await store_.update(data::deviceDoc(code_), offline);
+        print(QStringLiteral("offline"));
+    } catch (const StoreError &e) {
+        print(QStringLiteral("could not report offline: ") + e.message());
+    }
+}
+
+} // namespace zuvek::cli

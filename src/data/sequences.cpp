@@ -1,0 +1,303 @@
+#include "sequences.h"
+#include "device.h"
+#include "paths.h"
+
+namespace zuvek::data {
+
+using docstore::Map;
+using docstore::Value;
+
+QCoro::Task<> writeSignUpProfile(DocumentStore &store, QString uid, QString fullName, QString email)
+{
+    // (Maps are built before co_await: GCC 12 miscompiles initializer lists inside it.)
+    const Map profile{
+        {f::ad, fullName},
+        {f::email, email},
+        {f::rol, val::user},
+        {f::olusturmaTarihi, Value::serverTimestamp()},
+    };
+    co_await store.setMerge(userDoc(uid), profile);
+}
+
+int parseRelayCount(const QString &typed)
+{
+    bool ok = false;
+    const int n = typed.trimmed().toInt(&ok);
+    if (!ok)
+        return 4;
+    return std::max(n, 1);
+}
+
+QCoro::Task<RegisterResult> registerDevice(DocumentStore &store, QString code, QString type, int relayCount)
+{
+    const DocumentSnapshot existing = co_await store.get(deviceDoc(code));
+    if (existing.exists)
+        co_return RegisterResult::AlreadyExists;
+    Map kontrol, names;
+    for (int i = 1; i <= std::max(relayCount, 1); ++i) {
+        kontrol.insert(relayKey(i), false);
+        names.insert(relayKey(i), QStringLiteral("Röle ") + QString::number(i));
+    }
+    const Map device{
+        {f::cihazTipi, type.trimmed()},
+        {f::durum, val::offline},
+        {f::kullaniciId, QString()},
+        {f::cihazIsmi, QString()},
+        {f::baglanmaTarihi, Value()},
+        {f::olusturmaTarihi, Value::serverTimestamp()},
+        {f::kontrol, kontrol},
+        {f::roleIsimleri, names},
+    };
+    co_await store.set(deviceDoc(code), device);
+    co_return RegisterResult::Created;
+}
+
+QCoro::Task<LookupResult> lookupDevice(DocumentStore &store, QString code)
+{
+    LookupResult result;
+    result.device = co_await store.get(deviceDoc(code));
+    if (!result.device.exists)
+        result.kind = LookupResult::NotFound;
+    else if (!isFree(result.device))
+        result.kind = LookupResult::AlreadyLinked;
+    else
+        result.kind = LookupResult::Free;
+    co_return result;
+}
+
+QCoro::Task<> linkDevice(DocumentStore &store, auth::User user, QString code, QString name, DocumentSnapshot lookedUp)
+{
+    const QString trimmedName = name.trimmed();
+    Map fourRelaysOff;
+    for (int i = 1; i <= 4; ++i)
+        fourRelaysOff.insert(relayKey(i), false);
+    const docstore::FieldUpdates linkUpdate{
+        {{f::kullaniciId}, user.uid},
+        {{f::cihazIsmi}, trimmedName},
+        {{f::baglanmaTarihi}, Value::serverTimestamp()},
+        {{f::durum}, val::offline},
+        {{f::kontrol}, fourRelaysOff},
+    };
+    co_await store.update(deviceDoc(code), linkUpdate);
+    const Value type = lookedUp.get(f::cihazTipi);
+    const Map link{
+        {f::cihazKod, code},
+        {f::cihazIsmi, trimmedName},
+        {f::cihazTipi, type.isString() ? type.toString() : val::nep},
+        {f::sahipMi, true},
+        {f::erisim, val::tam},
+        {f::baglanmaTarihi, Value::serverTimestamp()},
+    };
+    co_await store.set(linkDoc(user.uid, code), link);
+    const Map profile{
+        {f::ad, user.displayName},
+        {f::email, user.email},
+    };
+    co_await store.setMerge(userDoc(user.uid), profile);
+}
+
+// ---- sharing --------------------------------------------------------------------------
+
+QString invitationMessage(const auth::User &sender, const QString &deviceName)
+{
+    const QString who = sender.displayName.isEmpty() ? sender.email : sender.displayName;
+    return who + QStringLiteral(" sizi \"") + deviceName + QStringLiteral("\" cihazına davet etti.");
+}
+
+QCoro::Task<InviteResult> inviteUser(DocumentStore &store, auth::User sender, QString typedEmail, QString code,
+                                     QString deviceName, QString access, QString title)
+{
+    const QString email = typedEmail.trimmed().toLower();
+    if (email.isEmpty())
+        co_return InviteResult::EmptyEmail;
+    if (email == sender.email.toLower())
+        co_return InviteResult::Self;
+
+    docstore::Query byEmail(usersCol());
+    byEmail.whereEquals(f::email, email).limitTo(1);
+    const docstore::QuerySnapshot found = co_await store.query(byEmail);
+    if (found.documents.isEmpty())
+        co_return InviteResult::NotFound;
+    const QString invitee = found.documents.first().id();
+
+    const DocumentSnapshot share = co_await store.get(shareDoc(code, invitee));
+    if (share.exists)
+        co_return InviteResult::AlreadyShared;
+
+    const DocumentSnapshot device = co_await store.get(deviceDoc(code));
+    const Value type = device.get(f::cihazTipi);
+    const Map notification{
+        {f::tip, val::cihazDaveti},
+        {f::baslik, title},
+        {f::mesaj, invitationMessage(sender, deviceName)},
+        {f::cihazKod, code},
+        {f::cihazIsmi, deviceName},
+        {f::cihazTipi, type.isString() ? type.toString() : val::nep},
+        {f::erisim, access},
+        {f::gonderenUid, sender.uid},
+        {f::gonderenEmail, sender.email},
+        {f::okundu, false},
+        {f::durum, val::bekliyor},
+        {f::tarih, Value::serverTimestamp()},
+    };
+    co_await store.add(notificationsCol(invitee), notification);
+    co_return InviteResult::Sent;
+}
+
+namespace {
+
+QString textOr(const DocumentSnapshot &doc, const QString &field, const QString &fallback)
+{
+    const Value v = doc.get(field);
+    return v.isString() ? v.toString() : fallback;
+}
+
+} // namespace
+
+QCoro::Task<AcceptResult> acceptInvitation(DocumentStore &store, auth::User user, DocumentSnapshot notification)
+{
+    const QString code = textOr(notification, f::cihazKod, QString());
+    if (code.isEmpty())
+        co_return AcceptResult::Invalid;
+    // Only "tam" grants full access; a missing or unknown level gives the lesser one.
+    const QString access = textOr(notification, f::erisim, val::normal) == val::tam ? val::tam : val::normal;
+
+    const DocumentSnapshot own = co_await store.get(linkDoc(user.uid, code));
+    const bool owner = own.exists && ownsLink(own.data);
+    if (!owner) {
+        const Map link{
+            {f::cihazKod, code},
+            {f::cihazIsmi, textOr(notification, f::cihazIsmi, val::nepCihaz)},
+            {f::cihazTipi, textOr(notification, f::cihazTipi, val::nep)},
+            {f::erisim, access},
+            {f::sahipMi, false},
+            {f::baglanmaTarihi, Value::serverTimestamp()},
+        };
+        co_await store.set(linkDoc(user.uid, code), link);
+        const Map share{
+            {f::uid, user.uid},
+            {f::email, user.email},
+            {f::ad, user.displayName.isEmpty() ? Value() : Value(user.displayName)},
+            {f::erisim, access},
+            {f::eklemeTarihi, Value::serverTimestamp()},
+        };
+        co_await store.set(shareDoc(code, user.uid), share);
+    }
+    const docstore::FieldUpdates answered{
+        {{f::okundu}, true},
+        {{f::durum}, val::kabulEdildi},
+    };
+    co_await store.update(notification.path, answered);
+    co_return owner ? AcceptResult::OwnerKept : AcceptResult::Accepted;
+}
+
+QCoro::Task<> declineInvitation(DocumentStore &store, DocumentPath notification)
+{
+    const docstore::FieldUpdates answered{
+        {{f::okundu}, true},
+        {{f::durum}, val::reddedildi},
+    };
+    co_await store.update(notification, answered);
+}
+
+QCoro::Task<> removeSharedUser(DocumentStore &store, QString code, QString uid)
+{
+    co_await store.remove(shareDoc(code, uid));
+    co_await store.remove(linkDoc(uid, code));
+}
+
+// ---- devices --------------------------------------------------------------------------
+
+bool ownsLink(const Map &link)
+{
+    const Value owner = link.value(f::sahipMi);
+    return owner.isNull() || (owner.isBool() && owner.toBool());
+}
+
+QCoro::Task<> removeDevice(DocumentStore &store, QString uid, QString code, Map link)
+{
+    const bool owner = ownsLink(link);
+    co_await store.remove(linkDoc(uid, code));
+    if (owner) {
+        const docstore::FieldUpdates release{
+            {{f::kullaniciId}, QString()},
+            {{f::cihazIsmi}, QString()},
+            {{f::baglanmaTarihi}, Value()},
+        };
+        co_await store.update(deviceDoc(code), release);
+    } else {
+        co_await store.remove(shareDoc(code, uid));
+    }
+}
+
+QCoro::Task<> setRelay(DocumentStore &store, QString code, QString key, bool on)
+{
+    const docstore::FieldUpdates one{{{f::kontrol, key}, on}};
+    co_await store.update(deviceDoc(code), one);
+}
+
+QCoro::Task<bool> setAllRelays(DocumentStore &store, QString code, Map kontrol, bool on)
+{
+    docstore::FieldUpdates all;
+    for (auto it = kontrol.cbegin(); it != kontrol.cend(); ++it)
+        all.append({docstore::FieldPath{f::kontrol, it.key()}, on});
+    if (all.isEmpty())
+        co_return false;
+    co_await store.update(deviceDoc(code), all);
+    co_return true;
+}
+
+QCoro::Task<> saveRelayEdit(DocumentStore &store, QString code, RelayEdit edit)
+{
+    // Single map entries rather than the whole `kontrol`: the database applies them to the
+    // map as it is at the moment of the write, so relays switched meanwhile keep their state.
+    docstore::FieldUpdates updates;
+    updates.append({docstore::FieldPath{f::roleIsimleri}, edit.names});
+    for (const QString &key : std::as_const(edit.added))
+        updates.append({docstore::FieldPath{f::kontrol, key}, false});
+    for (const QString &key : std::as_const(edit.removed))
+        if (!edit.added.contains(key))
+            updates.append({docstore::FieldPath{f::kontrol, key}, Value::deleteField()});
+    co_await store.update(deviceDoc(code), updates);
+}
+
+QCoro::Task<> deleteDevice(DocumentStore &store, QString code)
+{
+    co_await store.remove(deviceDoc(code));
+}
+
+// ---- user administration --------------------------------------------------------------
+
+bool hasAdminFlag(const Map &profile)
+{
+    const Value flag = profile.value(f::isAdmin);
+    return flag.isBool() && flag.toBool();
+}
+
+QCoro::Task<bool> toggleAdmin(DocumentStore &store, QString uid, bool currentlyAdmin)
+{
+    const docstore::FieldUpdates role{
+        {{f::isAdmin}, !currentlyAdmin},
+        {{f::rol}, currentlyAdmin ? val::user : val::admin},
+    };
+    co_await store.update(userDoc(uid), role);
+    co_return !currentlyAdmin;
+}
+
+QCoro::Task<bool> changeUserEmail(DocumentStore &store, auth::AuthService &auth, QString uid, QString typed)
+{
+    const QString email = typed.trimmed();
+    if (email.isEmpty())
+        co_return false;
+    const docstore::FieldUpdates record{{{f::email}, email}};
+    co_await store.update(userDoc(uid), record);
+    co_await auth.sendPasswordResetEmail(email);
+    co_return true;
+}
+
+QCoro::Task<> deleteUserProfile(DocumentStore &store, QString uid)
+{
+    co_await store.remove(userDoc(uid));
+}
+
+} // namespace zuvek::data

@@ -1,0 +1,106 @@
+#pragma once
+// The operations that write several documents, each step awaiting the one before.
+// None is atomic: a failure leaves the earlier steps in place, and the readers'
+// defaults absorb the shapes that can remain. Every store failure is thrown as
+// docstore::StoreError, after which no further step runs.
+
+#include "auth/authservice.h"
+#include "auth/user.h"
+#include "docstore/documentstore.h"
+#include "relayeditor.h"
+
+namespace zuvek::data {
+
+using docstore::DocumentPath;
+using docstore::DocumentSnapshot;
+using docstore::DocumentStore;
+using docstore::Map;
+
+// ---- accounts and linking ------------------------------------------------------------
+
+// Profile document written at sign-up: `ad`, `email`, `rol` = "user", creation time (merge).
+QCoro::Task<> writeSignUpProfile(DocumentStore &store, QString uid, QString fullName, QString email);
+
+// Relay count typed at registration: a whole number, at least 1; 4 when unreadable.
+int parseRelayCount(const QString &typed);
+enum class RegisterResult { Created, AlreadyExists };
+// Registers a free controller with its relays all off (nothing written when it exists).
+QCoro::Task<RegisterResult> registerDevice(DocumentStore &store, QString code, QString type, int relayCount);
+
+struct LookupResult {
+    enum Kind { NotFound, AlreadyLinked, Free } kind = NotFound;
+    DocumentSnapshot device; // the device as read, for linking
+};
+QCoro::Task<LookupResult> lookupDevice(DocumentStore &store, QString code);
+
+// Links a free device (as looked up) to `user`: device document, the user's link, then the
+// user's profile (merge). The device's relays become exactly role_1..role_4, all off.
+QCoro::Task<> linkDevice(DocumentStore &store, auth::User user, QString code, QString name, DocumentSnapshot lookedUp);
+
+// ---- sharing --------------------------------------------------------------------------
+
+// The invitation sentence: the sender's display name (or e-mail address), then
+// ` sizi "<device name>" cihazına davet etti.`
+QString invitationMessage(const auth::User &sender, const QString &deviceName);
+
+enum class InviteResult {
+    EmptyEmail,    // nothing typed; no database access
+    Self,          // the sender's own address; no database access
+    NotFound,      // no profile has exactly that (lower-cased) `email`
+    AlreadyShared, // the invitee is already among the device's shared users; nothing written
+    Sent,
+};
+// Sends an invitation to the device `code` (the sender's name for it: `deviceName`) with the
+// access level `access` ("tam" or "normal"). The typed address is trimmed and lower-cased
+// before the profile query. `title` is the invitation title in the sender's language.
+QCoro::Task<InviteResult> inviteUser(DocumentStore &store, auth::User sender, QString typedEmail, QString code,
+                                     QString deviceName, QString access, QString title);
+
+enum class AcceptResult {
+    Accepted,
+    OwnerKept, // the user owns the device: the own link stays, only the invitation is answered
+    Invalid,   // the notification names no device; nothing written
+};
+// Accepts an invitation (the notification as read, path included) for the signed-in `user`:
+// the user's link, the device's shared-user entry, then the notification. Repeating it after
+// a failure gives the same result.
+QCoro::Task<AcceptResult> acceptInvitation(DocumentStore &store, auth::User user, DocumentSnapshot notification);
+// Marks an invitation declined and read; nothing else changes.
+QCoro::Task<> declineInvitation(DocumentStore &store, DocumentPath notification);
+// Takes a shared user off a device: the device's shared-user entry, then the user's link.
+QCoro::Task<> removeSharedUser(DocumentStore &store, QString code, QString uid);
+
+// ---- devices --------------------------------------------------------------------------
+
+// Whether a link document's fields say the user owns the device: `sahip_mi` true, absent or
+// null. Any other value counts as shared, so an odd value never frees someone's device.
+bool ownsLink(const Map &link);
+// Removes a device from `uid`'s list, `link` being the link document's fields: deletes the
+// link, then either frees the owned device (relays, names and shares stay) or deletes the
+// user's own shared-user entry.
+QCoro::Task<> removeDevice(DocumentStore &store, QString uid, QString code, Map link);
+// Switches one relay (only that entry of `kontrol` changes).
+QCoro::Task<> setRelay(DocumentStore &store, QString code, QString key, bool on);
+// Switches every relay of `kontrol` (the map as last seen) in one write; false when the map
+// is empty and nothing was written.
+QCoro::Task<bool> setAllRelays(DocumentStore &store, QString code, Map kontrol, bool on);
+// Saves a relay edit in one update: `role_isimleri` whole, `kontrol` only for the added
+// (off) and removed (deleted) relays, so a relay switched meanwhile keeps its state.
+QCoro::Task<> saveRelayEdit(DocumentStore &store, QString code, RelayEdit edit);
+// Deletes a controller's document; shared-user entries and users' links stay.
+QCoro::Task<> deleteDevice(DocumentStore &store, QString code);
+
+// ---- user administration --------------------------------------------------------------
+
+// The administrator mark of the user list: only the boolean `isAdmin` true counts.
+bool hasAdminFlag(const Map &profile);
+// Flips the administrator role, writing `isAdmin` and `rol` together; returns the new state.
+QCoro::Task<bool> toggleAdmin(DocumentStore &store, QString uid, bool currentlyAdmin);
+// Records a new e-mail address in the profile (trimmed, letter case kept), then asks the
+// account service to send a password-reset mail there. False when the trimmed text is empty
+// and nothing was done. Throws StoreError or auth::AuthError.
+QCoro::Task<bool> changeUserEmail(DocumentStore &store, auth::AuthService &auth, QString uid, QString typed);
+// Deletes the profile document only: links, notifications, shares and the account stay.
+QCoro::Task<> deleteUserProfile(DocumentStore &store, QString uid);
+
+} // namespace zuvek::data

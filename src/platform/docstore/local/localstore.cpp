@@ -1,0 +1,962 @@
+#include "localstore.h"
+
+#include "docstore/json.h"
+#include "mutations.h"
+#include "sqlite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QTimer>
+#include <QtEndian>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/file.h>
+#endif
+#include <map>
+#include <mutex>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcLocalStore, "zuvek.docstore.local")
+
+namespace zuvek::docstore {
+
+namespace {
+
+// Marks a file as ours (PRAGMA application_id, "ZUVK") and the layout of its tables.
+constexpr qint32 kApplicationId = 0x5A55564B;
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 10000;
+// The change log keeps this many recent entries; a process that falls further behind
+// re-reads every listener. Pruning runs every kPruneEvery commits.
+constexpr qint64 kKeepChanges = 4096;
+constexpr qint64 kPruneEvery = 256;
+// Fallback for missed file notifications (another folder type, a deleted notify file).
+constexpr int kPollIntervalMs = 200;
+// Parsed documents kept in memory (checked against the stored versions before use).
+constexpr size_t kCacheLimit = 100000;
+
+const char kSchema[] = R"(
+CREATE TABLE IF NOT EXISTS documents (
+  path TEXT PRIMARY KEY NOT NULL,
+  collection TEXT NOT NULL,
+  version INTEGER NOT NULL,
+  create_time INTEGER NOT NULL,
+  update_time INTEGER NOT NULL,
+  data TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS documents_by_collection ON documents (collection, path, version);
+CREATE TABLE IF NOT EXISTS changes (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  path TEXT NOT NULL,
+  collection TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS collections (
+  path TEXT PRIMARY KEY NOT NULL,
+  version INTEGER NOT NULL
+);
+)";
+
+StoreError refused(const QString &file, const QString &reason)
+{
+    return StoreError(QStringLiteral("failed-precondition"), file + QStringLiteral(": ") + reason);
+}
+
+QString foreignReason()
+{
+    return QStringLiteral("not a Zuvek data file (it is an SQLite database of another program); it was left unchanged");
+}
+
+// Waits for a lock with short sleeps until kBusyTimeoutMs have passed. SQLite's own busy
+// handler backs off to 100 ms naps, which lets a writer that commits back to back take the
+// lock again and again while another process sleeps; short naps keep hand-overs quick.
+class Backoff {
+public:
+    // false once the time is up
+    bool wait()
+    {
+        if (std::chrono::steady_clock::now() - start_ > std::chrono::milliseconds(kBusyTimeoutMs))
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(std::min(50 << std::min(rounds_++, 5), 1000)));
+        return true;
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    int rounds_ = 0;
+};
+
+int busyHandler(void *context, int count)
+{
+    auto &backoff = *static_cast<std::optional<Backoff> *>(context);
+    if (count == 0)
+        backoff.emplace();
+    return backoff->wait() ? 1 : 0;
+}
+
+// Every connection queues for SQLite's locks through a turnstile: an exclusive lock on a
+// side file (the notify file), held from before a transaction starts until its SQLite lock
+// is taken, never while waiting with an SQLite lock held. A writer that just committed
+// finds the turnstile held by whoever waits and has to let them in first, so processes that
+// write back to back take turns instead of starving other writers and readers (with a
+// rollback journal, readers are shut out while a commit is written).
+class Turnstile {
+public:
+    explicit Turnstile(int fd, const QString &file) : fd_(fd)
+    {
+#ifdef Q_OS_UNIX
+        if (fd_ < 0)
+            return;
+        Backoff backoff;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                fd_ = -1; // no such lock here: SQLite's locking alone still keeps writes safe
+                return;
+            }
+            if (!backoff.wait())
+                throw StoreError(QStringLiteral("unavailable"), file + QStringLiteral(": another process keeps the database busy"));
+        }
+#else
+        Q_UNUSED(file);
+        fd_ = -1;
+#endif
+    }
+    ~Turnstile()
+    {
+#ifdef Q_OS_UNIX
+        if (fd_ >= 0)
+            ::flock(fd_, LOCK_UN);
+#endif
+    }
+    Turnstile(const Turnstile &) = delete;
+    Turnstile &operator=(const Turnstile &) = delete;
+
+private:
+    int fd_;
+};
+
+// Runs PRAGMA quick_check; returns its first complaint, or an empty string when the file is sound.
+// Throws with the SQLite result code when the check cannot run.
+struct CheckFailed {
+    int rc;
+    QString message;
+};
+
+QString quickCheck(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+    QStringList problems;
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            if (line != QLatin1String("ok") && problems.size() < 3)
+                problems.append(line);
+        }
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_OK)
+        throw CheckFailed{sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
+    return problems.join(QStringLiteral("; "));
+}
+
+qint64 pragmaInt(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *st = nullptr;
+    qint64 value = 0;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
+        value = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw CheckFailed{sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
+    return value;
+}
+
+enum class Inspection { Absent, Blank, Ours, OursWithHotJournal };
+
+// Looks at an existing file before anything writes to it: the raw header first, then a
+// read-only connection. Refuses damaged files and files of other programs.
+Inspection inspect(const QString &file, const QString &lockPath)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return Inspection::Absent;
+    if (!info.isFile())
+        throw refused(file, QStringLiteral("is not a regular file"));
+    if (info.size() == 0)
+        return Inspection::Blank; // SQLite treats an empty file as a new database
+
+    QFile raw(file);
+    if (!raw.open(QIODevice::ReadOnly))
+        throw StoreError(QStringLiteral("permission-denied"), file + QStringLiteral(": cannot be read (") + raw.errorString() + QLatin1Char(')'));
+    const QByteArray header = raw.read(100);
+    raw.close();
+    static const QByteArray magic("SQLite format 3\0", 16);
+    if (header.size() < 100 || !header.startsWith(magic))
+        throw refused(file, QStringLiteral("not a database file (damaged or of another kind); it was left unchanged"));
+    const qint32 applicationId = qFromBigEndian<qint32>(header.constData() + 68);
+
+    QFile lockFile(lockPath); // only when it exists: nothing is created before the file is accepted
+    const int lockFd = lockFile.open(QIODevice::ReadOnly) ? lockFile.handle() : -1;
+    sqlite::Database ro;
+    ro.open(file, SQLITE_OPEN_READONLY);
+    std::optional<Backoff> backoff;
+    sqlite3_busy_handler(ro.handle(), busyHandler, &backoff);
+    try {
+        qint64 tables = 0;
+        {
+            Turnstile turn(lockFd, file);
+            ro.exec("BEGIN");
+            tables = pragmaInt(ro.handle(), "SELECT count(*) FROM sqlite_master"); // takes the shared lock
+        }
+        const QString problems = quickCheck(ro.handle());
+        if (!problems.isEmpty())
+            throw refused(file, QStringLiteral("the database is damaged (%1); it was left unchanged").arg(problems));
+        if (applicationId != kApplicationId) {
+            if (tables > 0)
+                throw refused(file, foreignReason());
+            return Inspection::Blank;
+        }
+        const qint64 version = pragmaInt(ro.handle(), "PRAGMA user_version");
+        if (version > kSchemaVersion)
+            throw refused(file, QStringLiteral("written by a newer version of this program (data layout %1, this one reads up to %2)")
+                                    .arg(version).arg(kSchemaVersion));
+        return Inspection::Ours;
+    } catch (const CheckFailed &e) {
+        if (e.rc == SQLITE_READONLY_ROLLBACK) {
+            // A writer died inside a transaction. Rolling its journal back is the normal
+            // recovery for our own file; a file of another program is left alone.
+            if (applicationId == kApplicationId)
+                return Inspection::OursWithHotJournal;
+            throw refused(file, foreignReason());
+        }
+        if ((e.rc & 0xff) == SQLITE_BUSY)
+            throw StoreError(QStringLiteral("unavailable"), file + QStringLiteral(": is locked by another process (") + e.message + QLatin1Char(')'));
+        throw refused(file, QStringLiteral("the database is damaged (%1); it was left unchanged").arg(e.message));
+    }
+}
+
+// BEGIN IMMEDIATE takes the write lock up front (waiting out other writers), so a
+// transaction never fails half-way for lack of a lock; ROLLBACK unless committed.
+class WriteTransaction {
+public:
+    WriteTransaction(sqlite::Database &db, int turnstileFd) : db_(db)
+    {
+        Turnstile turn(turnstileFd, db.file());
+        db_.exec("BEGIN IMMEDIATE");
+    }
+    ~WriteTransaction()
+    {
+        if (!done_)
+            sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void commit()
+    {
+        db_.exec("COMMIT");
+        done_ = true;
+    }
+
+private:
+    sqlite::Database &db_;
+    bool done_ = false;
+};
+
+// Reads see one committed state; the shared lock is taken during our turn at the turnstile.
+class ReadTransaction {
+public:
+    ReadTransaction(sqlite::Database &db, int turnstileFd) : db_(db)
+    {
+        Turnstile turn(turnstileFd, db.file());
+        db_.exec("BEGIN");
+        try {
+            db_.scalar("SELECT 1 FROM sqlite_master LIMIT 1");
+        } catch (...) {
+            sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+    ~ReadTransaction()
+    {
+        if (sqlite3_exec(db_.handle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    sqlite::Database &db_;
+};
+
+StoreError dataLoss(const QString &path, const QString &reason)
+{
+    return StoreError(QStringLiteral("data-loss"), path + QStringLiteral(": the stored document is unreadable (") + reason + QLatin1Char(')'));
+}
+
+Map parseStored(const QString &path, const QByteArray &text)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw dataLoss(path, error.errorString());
+    if (!doc.isObject())
+        throw dataLoss(path, QStringLiteral("not a JSON object"));
+    try {
+        return json::fromWireFields(doc.object());
+    } catch (const StoreError &e) {
+        throw dataLoss(path, e.message());
+    }
+}
+
+void validateQuery(const Query &q)
+{
+    auto invalid = [](const QString &m) { return StoreError(QStringLiteral("invalid-argument"), m); };
+    auto checkField = [&](const FieldPath &f) {
+        if (f.isEmpty() || std::any_of(f.cbegin(), f.cend(), [](const QString &s) { return s.isEmpty(); }))
+            throw invalid(QStringLiteral("query field \"%1\" is not a field path").arg(f.join(QLatin1Char('.'))));
+    };
+    if (q.where) {
+        checkField(q.where->field);
+        if (q.where->value.isSentinel())
+            throw invalid(QStringLiteral("a query cannot compare with a write sentinel"));
+    }
+    if (q.orderByDesc)
+        checkField(*q.orderByDesc);
+    if (q.limit && *q.limit <= 0)
+        throw invalid(QStringLiteral("a query limit must be positive"));
+}
+
+} // namespace
+
+struct LocalStore::Impl {
+    struct Listener {
+        quint64 id = 0;
+        std::optional<DocumentPath> document;
+        std::optional<Query> query;
+        DocumentCallback onDocument;
+        QueryCallback onQuery;
+        ErrorCallback onError;
+        std::atomic<bool> active{true};
+        bool delivered = false; // the first snapshot went out
+        DocumentSnapshot lastDocument;
+        QuerySnapshot lastQuery;
+    };
+    using ListenerPtr = std::shared_ptr<Listener>;
+
+    // Outlives the store while Subscription handles still point at it (weakly).
+    struct Registry {
+        std::mutex mutex;
+        std::map<quint64, ListenerPtr> items;
+        quint64 nextId = 1;
+
+        void remove(quint64 id)
+        {
+            std::lock_guard lock(mutex);
+            auto it = items.find(id);
+            if (it == items.end())
+                return;
+            it->second->active = false;
+            items.erase(it);
+        }
+        bool empty()
+        {
+            std::lock_guard lock(mutex);
+            return items.empty();
+        }
+    };
+
+    struct CachedDocument {
+        qint64 version = 0;
+        Map data;
+    };
+    // The documents of a collection in path order, as of the collection's version (the
+    // change number of its last write).
+    struct CachedRow {
+        QByteArray path; // UTF-8, the order SQLite sorts in
+        qint64 version = 0;
+        Map data;
+    };
+    struct CachedCollection {
+        qint64 version = -1;
+        std::vector<CachedRow> rows;
+    };
+
+    LocalStore *q = nullptr;
+    QString file;
+    QString notifyPath;
+    sqlite::Database db;
+    std::mutex mutex; // the connection, its statements, the cache and the change position
+    QHash<QString, CachedDocument> cache;
+    QHash<QString, CachedCollection> collectionCache;
+    qint64 lastSeq = 0;
+    qint64 dataVersion = -1;
+
+    std::shared_ptr<Registry> registry = std::make_shared<Registry>();
+    std::shared_ptr<int> alive = std::make_shared<int>(0); // expires with the store
+    std::unique_ptr<QFileSystemWatcher> watcher;
+    std::unique_ptr<QTimer> poll;
+    QFile notifyFile;
+    std::atomic<bool> checkQueued{false};
+    std::optional<Backoff> busyBackoff; // state of the connection's busy handler
+
+    void openFile(const QString &dataDir);
+    void attach(LocalStore *store);
+
+    // The parsed fields of a stored row; the text column is read only when the cache misses.
+    Map decoded(const QString &path, qint64 version, sqlite::Statement &row, int textColumn);
+    const std::vector<CachedRow> &collectionRows(const QString &collection);
+    DocumentSnapshot readDocument(const DocumentPath &path);
+    QuerySnapshot runQuery(const Query &query);
+
+    using Apply = std::function<std::optional<Map>(const Map *current, Timestamp now)>;
+    void commit(const DocumentPath &path, bool readCurrent, const Apply &apply);
+    void commitOnce(const DocumentPath &path, bool readCurrent, const Apply &apply);
+
+    Subscription addListener(ListenerPtr listener);
+    void scheduleCheck();
+    void checkForChanges(bool onlyIfDataChanged);
+    void deliver(const std::vector<ListenerPtr> &listeners, bool initial);
+    void watchNotifyFile();
+    int turnstileFd() const { return notifyFile.isOpen() ? notifyFile.handle() : -1; }
+    qint64 currentSeq() { return db.scalar("SELECT seq FROM sqlite_sequence WHERE name = 'changes'"); }
+};
+
+void LocalStore::Impl::openFile(const QString &dataDir)
+{
+    const QString dir = QDir::cleanPath(QDir(dataDir).absolutePath());
+    if (!QDir().mkpath(dir))
+        throw StoreError(QStringLiteral("permission-denied"), dir + QStringLiteral(": cannot create the data folder"));
+    file = dir + QStringLiteral("/zuvek.db");
+    notifyPath = file + QStringLiteral(".notify");
+
+    const Inspection found = inspect(file, notifyPath);
+    notifyFile.setFileName(notifyPath);
+    if (!notifyFile.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        qCWarning(lcLocalStore) << "cannot open" << notifyPath << notifyFile.errorString() << "- relying on polling";
+    db.open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3_busy_handler(db.handle(), busyHandler, &busyBackoff);
+    {
+        // A rollback journal rather than WAL: concurrent writers from several processes stay
+        // safe without the WAL-index shared memory. FULL sync makes each commit durable.
+        Turnstile turn(turnstileFd(), file);
+        db.exec("PRAGMA journal_mode = DELETE");
+        db.exec("PRAGMA synchronous = FULL");
+    }
+
+    bool blank = false;
+    try {
+        ReadTransaction read(db, turnstileFd()); // a hot journal of a dead writer is rolled back here
+        if (found == Inspection::OursWithHotJournal) {
+            const QString problems = quickCheck(db.handle());
+            if (!problems.isEmpty())
+                throw refused(file, QStringLiteral("the database is damaged (%1)").arg(problems));
+        }
+        blank = db.scalar("PRAGMA application_id") != kApplicationId;
+    } catch (const CheckFailed &e) {
+        throw refused(file, QStringLiteral("the database is damaged (%1)").arg(e.message));
+    }
+    if (blank) {
+        WriteTransaction tx(db, turnstileFd());
+        const qint64 id = db.scalar("PRAGMA application_id"); // another process may have set it up meanwhile
+        if (id != kApplicationId) {
+            if (id != 0 || db.scalar("SELECT count(*) FROM sqlite_master") > 0)
+                throw refused(file, foreignReason());
+            db.exec(kSchema);
+            // Constants of this program, not outside input.
+            db.exec(QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2")
+                        .arg(kApplicationId).arg(kSchemaVersion).toUtf8().constData());
+        }
+        tx.commit();
+    }
+    ReadTransaction read(db, turnstileFd());
+    lastSeq = currentSeq();
+}
+
+void LocalStore::Impl::attach(LocalStore *store)
+{
+    q = store;
+    watcher = std::make_unique<QFileSystemWatcher>();
+    QObject::connect(watcher.get(), &QFileSystemWatcher::fileChanged, q, [this] { scheduleCheck(); });
+    watchNotifyFile();
+    poll = std::make_unique<QTimer>();
+    poll->setInterval(kPollIntervalMs);
+    QObject::connect(poll.get(), &QTimer::timeout, q, [this] {
+        if (registry->empty()) {
+            poll->stop();
+            return;
+        }
+        watchNotifyFile();
+        checkForChanges(true);
+    });
+}
+
+void LocalStore::Impl::watchNotifyFile()
+{
+    if (watcher->files().isEmpty() && QFileInfo::exists(notifyPath))
+        watcher->addPath(notifyPath);
+}
+
+Map LocalStore::Impl::decoded(const QString &path, qint64 version, sqlite::Statement &row, int textColumn)
+{
+    auto it = cache.constFind(path);
+    if (it != cache.cend() && it->version == version)
+        return it->data;
+    Map data = parseStored(path, row.bytes(textColumn));
+    if (size_t(cache.size()) >= kCacheLimit)
+        cache.clear();
+    cache.insert(path, CachedDocument{version, data});
+    return data;
+}
+
+DocumentSnapshot LocalStore::Impl::readDocument(const DocumentPath &path)
+{
+    std::lock_guard lock(mutex);
+    ReadTransaction read(db, turnstileFd());
+    DocumentSnapshot snapshot;
+    snapshot.path = path;
+    const QString key = path.toString();
+    sqlite::Use s(db.cached("SELECT version, data FROM documents WHERE path = ?1"));
+    s->bind(1, key);
+    if (s->step()) {
+        snapshot.exists = true;
+        snapshot.data = decoded(key, s->int64(0), *s, 1);
+    }
+    return snapshot;
+}
+
+const std::vector<LocalStore::Impl::CachedRow> &LocalStore::Impl::collectionRows(const QString &collection)
+{
+    qint64 version = 0;
+    {
+        sqlite::Use s(db.cached("SELECT version FROM collections WHERE path = ?1"));
+        s->bind(1, collection);
+        if (s->step())
+            version = s->int64(0);
+    }
+    auto found = collectionCache.find(collection);
+    if (found != collectionCache.end() && found->version == version)
+        return found->rows;
+
+    // List (path, version) from the index alone, in path order, and walk the cached rows
+    // alongside: unchanged documents are kept, only new or changed ones are read and parsed.
+    std::vector<CachedRow> old;
+    if (found != collectionCache.end())
+        old = std::move(found->rows);
+    std::vector<CachedRow> fresh;
+    fresh.reserve(old.size() + 1);
+    size_t j = 0;
+    auto view = [](const QByteArray &b) { return std::string_view(b.constData(), size_t(b.size())); };
+    sqlite::Use s(db.cached("SELECT path, version FROM documents WHERE collection = ?1 ORDER BY path"));
+    s->bind(1, collection);
+    while (s->step()) {
+        const std::string_view path = s->textView(0); // byte order, as SQLite's BINARY collation
+        const qint64 rowVersion = s->int64(1);
+        while (j < old.size() && view(old[j].path) < path)
+            ++j;
+        if (j < old.size() && view(old[j].path) == path && old[j].version == rowVersion) {
+            fresh.push_back(std::move(old[j++]));
+            continue;
+        }
+        const QByteArray utf8(path.data(), qsizetype(path.size()));
+        sqlite::Use one(db.cached("SELECT version, data FROM documents WHERE path = ?1"));
+        one->bind(1, utf8);
+        if (one->step())
+            fresh.push_back(CachedRow{utf8, rowVersion, decoded(QString::fromUtf8(utf8), one->int64(0), *one, 1)});
+    }
+
+    size_t total = fresh.size();
+    for (auto it = collectionCache.cbegin(); it != collectionCache.cend(); ++it)
+        total += it->rows.size();
+    if (total > kCacheLimit)
+        collectionCache.clear();
+    CachedCollection &slot = collectionCache[collection];
+    slot.rows = std::move(fresh);
+    slot.version = version;
+    return slot.rows;
+}
+
+QuerySnapshot LocalStore::Impl::runQuery(const Query &query)
+{
+    validateQuery(query);
+    struct Hit {
+        const CachedRow *row;
+        const Value *key; // the order field, inside row->data
+    };
+    std::lock_guard lock(mutex);
+    std::vector<Hit> hits;
+    {
+        ReadTransaction read(db, turnstileFd());
+        // The direct children only, in path order, which within one collection is document
+        // id order (byte-wise UTF-8, as ids are compared).
+        for (const CachedRow &row : collectionRows(query.collection.toString())) {
+            if (query.where) {
+                const Value *v = lookup(row.data, query.where->field);
+                if (!v || *v != query.where->value)
+                    continue;
+            }
+            const Value *key = nullptr;
+            if (query.orderByDesc) {
+                key = lookup(row.data, *query.orderByDesc);
+                if (!key)
+                    continue; // documents without the order field are not part of the result
+            }
+            hits.push_back(Hit{&row, key});
+        }
+    }
+    const size_t limit = query.limit ? size_t(*query.limit) : hits.size();
+    if (query.orderByDesc) {
+        // Descending by the field, ties by document id descending (the direction of the last order).
+        auto before = [](const Hit &a, const Hit &b) {
+            const int c = Value::compare(*a.key, *b.key);
+            return c != 0 ? c > 0 : a.row->path > b.row->path;
+        };
+        if (limit < hits.size())
+            std::partial_sort(hits.begin(), hits.begin() + qsizetype(limit), hits.end(), before);
+        else
+            std::sort(hits.begin(), hits.end(), before);
+    }
+    QuerySnapshot result;
+    const size_t n = std::min(limit, hits.size());
+    result.documents.reserve(qsizetype(n));
+    for (size_t i = 0; i < n; ++i)
+        result.documents.append(DocumentSnapshot{DocumentPath(QString::fromUtf8(hits[i].row->path)), true, hits[i].row->data, false});
+    return result;
+}
+
+void LocalStore::Impl::commit(const DocumentPath &path, bool readCurrent, const Apply &apply)
+{
+    // The busy handler waits for other processes' locks. SQLite reports "busy" without
+    // waiting where waiting could deadlock (or while another process rolls back a dead
+    // writer's journal): such a write is tried again from the start.
+    for (int attempt = 1;; ++attempt) {
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            commitOnce(path, readCurrent, apply);
+            break;
+        } catch (const StoreError &e) {
+            const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(1);
+            if (e.code() != QLatin1String("unavailable") || !quick || attempt == 5)
+                throw;
+            qCWarning(lcLocalStore) << "retrying a write after" << e.message();
+            std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+        }
+    }
+    scheduleCheck();
+}
+
+void LocalStore::Impl::commitOnce(const DocumentPath &path, bool readCurrent, const Apply &apply)
+{
+    static const Map noFields;
+    const QString key = path.toString();
+    std::lock_guard lock(mutex);
+    WriteTransaction tx(db, turnstileFd());
+    const Timestamp now = Timestamp::now();
+
+    bool exists = false;
+    Map current;
+    {
+        sqlite::Use s(db.cached("SELECT version, data FROM documents WHERE path = ?1"));
+        s->bind(1, key);
+        if (s->step()) {
+            exists = true;
+            if (readCurrent)
+                current = decoded(key, s->int64(0), *s, 1);
+        }
+    }
+    const std::optional<Map> next = apply(exists ? (readCurrent ? &current : &noFields) : nullptr, now);
+    if (!next && !exists)
+        return; // deleting a missing document changes nothing
+    QByteArray text;
+    if (next)
+        text = QJsonDocument(json::toWireFields(*next)).toJson(QJsonDocument::Compact);
+
+    const QString collection = path.parent().toString();
+    {
+        sqlite::Use s(db.cached("INSERT INTO changes (path, collection) VALUES (?1, ?2)"));
+        s->bind(1, key).bind(2, collection).step();
+    }
+    const qint64 seq = sqlite3_last_insert_rowid(db.handle());
+    {
+        sqlite::Use s(db.cached("INSERT INTO collections (path, version) VALUES (?1, ?2) "
+                                "ON CONFLICT (path) DO UPDATE SET version = excluded.version"));
+        s->bind(1, collection).bind(2, seq).step();
+    }
+    if (next) {
+        sqlite::Use s(db.cached(
+            "INSERT INTO documents (path, collection, version, create_time, update_time, data) "
+            "VALUES (?1, ?2, ?3, ?4, ?4, ?5) ON CONFLICT (path) DO UPDATE SET "
+            "version = excluded.version, update_time = excluded.update_time, data = excluded.data"));
+        s->bind(1, key).bind(2, collection).bind(3, seq).bind(4, now.micros).bind(5, text).step();
+    } else {
+        sqlite::Use s(db.cached("DELETE FROM documents WHERE path = ?1"));
+        s->bind(1, key).step();
+    }
+    if (seq % kPruneEvery == 0) {
+        sqlite::Use s(db.cached("DELETE FROM changes WHERE seq <= ?1"));
+        s->bind(1, seq - kKeepChanges).step();
+    }
+    tx.commit();
+    if (notifyFile.isOpen()) {
+        // Wakes the file watchers of other processes now that the commit is visible.
+        notifyFile.seek(0);
+        notifyFile.write("1", 1);
+    }
+
+    if (next)
+        cache.insert(key, CachedDocument{seq, *next});
+    else
+        cache.remove(key);
+}
+
+Subscription LocalStore::Impl::addListener(ListenerPtr listener)
+{
+    bool first = false;
+    {
+        std::lock_guard lock(registry->mutex);
+        first = registry->items.empty();
+        listener->id = registry->nextId++;
+        registry->items.emplace(listener->id, listener);
+    }
+    if (first) {
+        // Changes before now are in the first snapshot; follow the log from here on.
+        try {
+            std::lock_guard lock(mutex);
+            ReadTransaction read(db, turnstileFd());
+            lastSeq = currentSeq();
+            dataVersion = db.scalar("PRAGMA data_version");
+        } catch (const StoreError &e) {
+            qCWarning(lcLocalStore) << e.what();
+        }
+        poll->start();
+    }
+    QMetaObject::invokeMethod(q, [this, listener] { deliver({listener}, true); }, Qt::QueuedConnection);
+    return Subscription([weak = std::weak_ptr<Registry>(registry), id = listener->id] {
+        if (auto r = weak.lock())
+            r->remove(id);
+    });
+}
+
+void LocalStore::Impl::scheduleCheck()
+{
+    if (checkQueued.exchange(true))
+        return;
+    QMetaObject::invokeMethod(q, [this] {
+        checkQueued = false;
+        checkForChanges(false);
+    }, Qt::QueuedConnection);
+}
+
+void LocalStore::Impl::checkForChanges(bool onlyIfDataChanged)
+{
+    if (registry->empty())
+        return;
+    bool everything = false;
+    QSet<QString> documents, collections;
+    try {
+        std::lock_guard lock(mutex);
+        ReadTransaction read(db, turnstileFd());
+        // Changes only when another connection committed since the last look.
+        const qint64 version = db.scalar("PRAGMA data_version");
+        if (onlyIfDataChanged && version == dataVersion)
+            return;
+        const qint64 newest = currentSeq();
+        if (newest == lastSeq) {
+            dataVersion = version;
+            return;
+        }
+        if (newest < lastSeq)
+            everything = true; // the log started over (the file was replaced)
+        qint64 expected = lastSeq + 1;
+        qint64 seen = lastSeq;
+        sqlite::Use s(db.cached("SELECT seq, path, collection FROM changes WHERE seq > ?1 ORDER BY seq"));
+        s->bind(1, lastSeq);
+        while (s->step()) {
+            seen = s->int64(0);
+            if (seen != expected)
+                everything = true; // entries were pruned before this process read them
+            expected = seen + 1;
+            documents.insert(s->text(1));
+            collections.insert(s->text(2));
+        }
+        if (seen < newest)
+            everything = true;
+        lastSeq = std::max(seen, newest);
+        dataVersion = version; // only once the log was read: a failed look is repeated by the poll
+    } catch (const StoreError &e) {
+        // Busy or a passing I/O problem: the next notification or poll tries again.
+        qCWarning(lcLocalStore) << "reading the change log failed:" << e.what();
+        return;
+    }
+
+    std::vector<ListenerPtr> affected;
+    {
+        std::lock_guard lock(registry->mutex);
+        for (const auto &[id, l] : registry->items) {
+            const bool hit = everything
+                || (l->document && documents.contains(l->document->toString()))
+                || (l->query && collections.contains(l->query->collection.toString()));
+            if (hit)
+                affected.push_back(l);
+        }
+    }
+    deliver(affected, false);
+}
+
+void LocalStore::Impl::deliver(const std::vector<ListenerPtr> &listeners, bool initial)
+{
+    // A callback may end any subscription or even destroy the store: each listener is held
+    // here, and nothing of the store is touched once `token` has expired.
+    const std::weak_ptr<int> token = alive;
+    for (const ListenerPtr &l : listeners) {
+        if (!l->active || (!initial && !l->delivered))
+            continue; // ended, or its first snapshot is still queued
+        std::optional<StoreError> failure;
+        bool changed = false;
+        try {
+            if (l->document) {
+                DocumentSnapshot s = readDocument(*l->document);
+                changed = !l->delivered || s != l->lastDocument;
+                if (changed)
+                    l->lastDocument = std::move(s);
+            } else {
+                QuerySnapshot s = runQuery(*l->query);
+                changed = !l->delivered || s != l->lastQuery;
+                if (changed)
+                    l->lastQuery = std::move(s);
+            }
+        } catch (const StoreError &e) {
+            failure = e;
+        }
+        if (failure) {
+            registry->remove(l->id);
+            if (l->onError)
+                l->onError(*failure);
+        } else if (changed) {
+            l->delivered = true;
+            if (l->document) {
+                const DocumentSnapshot s = l->lastDocument;
+                l->onDocument(s);
+            } else {
+                const QuerySnapshot s = l->lastQuery;
+                l->onQuery(s);
+            }
+        }
+        if (token.expired())
+            return;
+    }
+}
+
+// ---- LocalStore ----
+
+std::unique_ptr<LocalStore> LocalStore::open(const QString &dataDir, QObject *parent)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->openFile(dataDir);
+    return std::unique_ptr<LocalStore>(new LocalStore(std::move(impl), parent));
+}
+
+LocalStore::LocalStore(std::unique_ptr<Impl> impl, QObject *parent) : DocumentStore(parent), d(std::move(impl))
+{
+    d->attach(this);
+}
+
+LocalStore::~LocalStore() = default;
+
+QString LocalStore::filePath() const
+{
+    return d->file;
+}
+
+QCoro::Task<DocumentSnapshot> LocalStore::get(DocumentPath path)
+{
+    co_return d->readDocument(path);
+}
+
+QCoro::Task<QuerySnapshot> LocalStore::query(Query query)
+{
+    co_return d->runQuery(query);
+}
+
+QCoro::Task<> LocalStore::set(DocumentPath path, Map data)
+{
+    mutation::applySet(data, {}); // refuses bad input before taking the write lock
+    d->commit(path, false, [&](const Map *, Timestamp now) { return mutation::applySet(data, now); });
+    co_return;
+}
+
+QCoro::Task<> LocalStore::setMerge(DocumentPath path, Map data)
+{
+    mutation::applyMerge({}, data, {});
+    d->commit(path, true, [&](const Map *current, Timestamp now) {
+        return mutation::applyMerge(current ? *current : Map(), data, now);
+    });
+    co_return;
+}
+
+QCoro::Task<> LocalStore::update(DocumentPath path, FieldUpdates updates)
+{
+    mutation::applyUpdate({}, updates, {});
+    d->commit(path, true, [&](const Map *current, Timestamp now) -> std::optional<Map> {
+        if (!current)
+            throw StoreError(QStringLiteral("not-found"), QStringLiteral("No document to update: ") + path.toString());
+        return mutation::applyUpdate(*current, updates, now);
+    });
+    co_return;
+}
+
+QCoro::Task<DocumentPath> LocalStore::add(CollectionPath collection, Map data)
+{
+    struct IdTaken {};
+    mutation::applySet(data, {});
+    for (int attempt = 1;; ++attempt) {
+        const DocumentPath path = collection.document(generateId());
+        try {
+            d->commit(path, false, [&](const Map *current, Timestamp now) -> std::optional<Map> {
+                if (current)
+                    throw IdTaken{}; // rolls back; another id is drawn
+                return mutation::applySet(data, now);
+            });
+            co_return path;
+        } catch (const IdTaken &) {
+            if (attempt == 5)
+                throw StoreError(QStringLiteral("internal"), QStringLiteral("could not find an unused document id"));
+        }
+    }
+}
+
+QCoro::Task<> LocalStore::remove(DocumentPath path)
+{
+    d->commit(path, false, [](const Map *, Timestamp) { return std::optional<Map>(); });
+    co_return;
+}
+
+Subscription LocalStore::listen(DocumentPath path, DocumentCallback onSnapshot, ErrorCallback onError)
+{
+    auto l = std::make_shared<Impl::Listener>();
+    l->document = std::move(path);
+    l->onDocument = std::move(onSnapshot);
+    l->onError = std::move(onError);
+    return d->addListener(std::move(l));
+}
+
+Subscription LocalStore::listen(Query query, QueryCallback onSnapshot, ErrorCallback onError)
+{
+    auto l = std::make_shared<Impl::Listener>();
+    l->query = std::move(query);
+    l->onQuery = std::move(onSnapshot);
+    l->onError = std::move(onError);
+    return d->addListener(std::move(l));
+}
+
+} // namespace zuvek::docstore

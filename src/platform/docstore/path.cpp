@@ -1,0 +1,63 @@
+#include "path.h"
+#include "storeerror.h"
+
+namespace zuvek::docstore {
+
+static QStringList splitPath(const QString &path)
+{
+    QString trimmed = path;
+    while (trimmed.startsWith(QLatin1Char('/'))) trimmed.remove(0, 1);
+    while (trimmed.endsWith(QLatin1Char('/'))) trimmed.chop(1);
+    return trimmed.split(QLatin1Char('/'));
+}
+
+static bool segmentsValid(const QStringList &s)
+{
+    for (const QString &seg : s)
+        if (seg.isEmpty() || seg == QLatin1String(".") || seg == QLatin1String(".."))
+            return false;
+    return !s.isEmpty();
+}
+
+bool DocumentPath::isValid(const QString &path)
+{
+    const QStringList s = splitPath(path);
+    return segmentsValid(s) && s.size() % 2 == 0;
+}
+
+DocumentPath::DocumentPath(const QString &path) : segments_(splitPath(path))
+{
+    if (!segmentsValid(segments_) || segments_.size() % 2 != 0)
+        throw StoreError(QStringLiteral("invalid-argument"),
+                         QStringLiteral("\"%1\" is not a document path").arg(path));
+}
+
+CollectionPath DocumentPath::parent() const
+{
+    return CollectionPath(segments_.mid(0, segments_.size() - 1).join(QLatin1Char('/')));
+}
+
+CollectionPath DocumentPath::collection(const QString &name) const
+{
+    return CollectionPath(toString() + QLatin1Char('/') + name);
+}
+
+bool CollectionPath::isValid(const QString &path)
+{
+    const QStringList s = splitPath(path);
+    return segmentsValid(s) && s.size() % 2 == 1;
+}
+
+CollectionPath::CollectionPath(const QString &path) : segments_(splitPath(path))
+{
+    if (!segmentsValid(segments_) || segments_.size() % 2 != 1)
+        throw StoreError(QStringLiteral("invalid-argument"),
+                         QStringLiteral("\"%1\" is not a collection path").arg(path));
+}
+
+DocumentPath CollectionPath::document(const QString &id) const
+{
+    return DocumentPath(toString() + QLatin1Char('/') + id);
+}
+
+} // namespace zuvek::docstore

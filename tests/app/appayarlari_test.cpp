@@ -1,0 +1,82 @@
+#include "appayarlari.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using zuvek::app::AppAyarlari;
+
+TEST(AppAyarlari, StartsWithDefaultsAndFullTables)
+{
+    AppAyarlari a(nullptr);
+    EXPECT_FALSE(a.karanlikMod());
+    EXPECT_EQ(a.dil(), "tr");
+    EXPECT_TRUE(a.bildirimAcik());
+    EXPECT_EQ(a.keys().size(), 89);
+    // Both languages hold the same keys.
+    a.dilDegistir("en");
+    for (const QString &key : a.keys())
+        EXPECT_NE(a.t(key), key) << key.toStdString();
+}
+
+TEST(AppAyarlari, LookupFollowsLanguageWithFallbacks)
+{
+    struct Case { const char *dil, *key, *expected; };
+    const Case cases[] = {
+        {"tr", "giris_yap", "Giriş Yap"},
+        {"en", "giris_yap", "Sign In"},
+        {"tr", "hosgeldiniz", "Hoş Geldiniz 👋"},
+        {"en", "hesap_yok", "Don't have an account?"},
+        {"de", "giris_yap", "Giriş Yap"},        // no table: Turkish
+        {"", "kaydet", "Kaydet"},
+        {"en", "no_such_key", "no_such_key"},     // neither table: the key itself
+        {"tr", "Giris_Yap", "Giris_Yap"},          // keys are exact
+    };
+    for (const Case &c : cases) {
+        AppAyarlari a(nullptr);
+        a.dilDegistir(QString::fromUtf8(c.dil));
+        EXPECT_EQ(a.t(QString::fromUtf8(c.key)), QString::fromUtf8(c.expected)) << c.dil << "/" << c.key;
+        EXPECT_EQ(a.metin().value(QString::fromUtf8(c.key)).toString(),
+                  a.keys().contains(QString::fromUtf8(c.key)) ? QString::fromUtf8(c.expected) : QString());
+    }
+}
+
+TEST(AppAyarlari, EveryChangeAnnouncesOnceInSubscriptionOrder)
+{
+    AppAyarlari a(nullptr);
+    QStringList calls;
+    auto first = a.subscribe([&] { calls << "first"; });
+    auto second = a.subscribe([&] { calls << "second"; });
+    QSignalSpy spy(&a, &AppAyarlari::degisti);
+
+    a.temaDegistir(false); // unchanged value still announces
+    EXPECT_EQ(calls, (QStringList{"first", "second"}));
+    a.dilDegistir("tr");
+    a.bildirimDegistir(true);
+    EXPECT_EQ(calls.size(), 6);
+    EXPECT_EQ(spy.count(), 3);
+
+    a.temaDegistir(true);
+    EXPECT_TRUE(a.karanlikMod());
+    a.bildirimDegistir(false);
+    EXPECT_FALSE(a.bildirimAcik());
+    EXPECT_EQ(a.dil(), "tr") << "no operation changes two fields";
+}
+
+TEST(AppAyarlari, SubscriptionsEndWithTheirOwner)
+{
+    AppAyarlari a(nullptr);
+    int count = 0;
+    {
+        auto sub = a.subscribe([&] { ++count; });
+        a.temaDegistir(true);
+    }
+    a.temaDegistir(false);
+    EXPECT_EQ(count, 1);
+
+    // A subscriber that drops another one (or itself) while announcing is safe.
+    zuvek::Subscription later;
+    auto dropper = a.subscribe([&] { later.reset(); });
+    later = a.subscribe([&] { ++count; });
+    a.temaDegistir(true);
+    EXPECT_EQ(count, 1);
+}

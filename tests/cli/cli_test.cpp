@@ -1,0 +1,257 @@
+// zuvekctl as a person or a script uses it: real processes on a temporary data folder.
+
+#include "support/testsupport.h"
+
+#include "auth/local/localauth.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <csignal>
+
+namespace {
+
+struct Result {
+    int code = -1;
+    QString out, err;
+};
+
+class Cli : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+
+    Result ctl(const QStringList &args, const QByteArray &stdinData = {})
+    {
+        QProcess p;
+        p.setProgram(QStringLiteral(ZUVEKCTL_PATH));
+        p.setArguments(QStringList{QStringLiteral("--data-dir"), dir.path()} + args);
+        p.start();
+        p.write(stdinData);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(60000)) << args.join(' ').toStdString();
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    QJsonObject json(const QString &line)
+    {
+        return QJsonDocument::fromJson(line.toUtf8()).object();
+    }
+};
+
+TEST_F(Cli, ExitCodesAndMessages)
+{
+    struct Case { QStringList args; int code; const char *inErr; };
+    const Case cases[] = {
+        {{}, 2, "missing command"},
+        {{"frobnicate"}, 2, "unknown command"},
+        {{"doc", "get"}, 2, "missing argument"},
+        {{"doc", "get", "cihazlar"}, 2, "not a document path"},
+        {{"doc", "get", "cihazlar/NOPE"}, 1, "no document at cihazlar/NOPE"},
+        {{"doc", "set", "a/b", "{bad"}, 2, "not valid JSON"},
+        {{"doc", "set", "a/b", "[1]"}, 2, "must be a JSON object"},
+        {{"doc", "update", "a/missing", "x=1"}, 1, "not-found"},
+        {{"doc", "update", "a/b", "x"}, 2, "FIELD=JSON"},
+        {{"doc", "list", "a", "--limit", "0"}, 2, "--limit"},
+        {{"doc", "list", "a", "--bogus"}, 2, "unknown option --bogus"},
+        {{"whoami"}, 1, "not signed in"},
+        {{"device", "simulate", "ABC-1"}, 2, "not a device code"},
+        {{"local", "user", "add", "x@y.z"}, 2, "--name"},
+    };
+    for (const Case &c : cases) {
+        const Result r = ctl(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.inErr))) << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
+        EXPECT_EQ(r.err.count('\n') <= 1 || c.code == 2, true) << "a failure is one line: " << r.err.toStdString();
+    }
+}
+
+TEST_F(Cli, HelpEverywhere)
+{
+    for (const QStringList &args : {QStringList{"--help"}, {"doc", "--help"}, {"doc", "list", "--help"},
+                                    {"local", "user", "add", "--help"}, {"device", "simulate", "--help"}}) {
+        const Result r = ctl(args);
+        EXPECT_EQ(r.code, 0) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.out.startsWith("Usage: zuvekctl")) << r.out.toStdString();
+    }
+}
+
+TEST_F(Cli, DocumentRoundTripWithSentinels)
+{
+    ASSERT_EQ(ctl({"doc", "set", "cihazlar/ZUVEK-9", R"({"durum":"offline","kontrol":{"role_1":false,"role_2":true},"n":3,"x":1.5,"t":{"$serverTimestamp":true},"gone":null})"}).code, 0);
+    ASSERT_EQ(ctl({"doc", "update", "cihazlar/ZUVEK-9", "kontrol.role_1=true", R"(gone={"$delete":true})"}).code, 0);
+    const Result r = ctl({"doc", "get", "cihazlar/ZUVEK-9"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject data = json(r.out).value("data").toObject();
+    EXPECT_EQ(data.value("kontrol").toObject(), (QJsonObject{{"role_1", true}, {"role_2", true}}));
+    EXPECT_EQ(data.value("n").toInt(), 3);
+    EXPECT_EQ(data.value("x").toDouble(), 1.5);
+    EXPECT_FALSE(data.contains("gone"));
+    EXPECT_TRUE(data.value("t").toObject().value("$timestamp").toString().endsWith('Z'));
+
+    const Result added = ctl({"doc", "add", "kullanicilar/u1/bildirimler", R"({"okundu":false})"});
+    ASSERT_EQ(added.code, 0);
+    EXPECT_TRUE(QRegularExpression("^kullanicilar/u1/bildirimler/[A-Za-z0-9]{20}\n$").match(added.out).hasMatch()) << added.out.toStdString();
+
+    ASSERT_EQ(ctl({"doc", "set", "cihazlar/ZUVEK-8", R"({"durum":"online","n":5})"}).code, 0);
+    const Result online = ctl({"doc", "list", "cihazlar", "--where", R"(durum=="online")"});
+    ASSERT_EQ(online.code, 0) << online.err.toStdString();
+    const QJsonArray docs = QJsonDocument::fromJson(online.out.toUtf8()).array();
+    ASSERT_EQ(docs.size(), 1);
+    EXPECT_EQ(docs[0].toObject().value("id").toString(), "ZUVEK-8");
+    const Result ordered = ctl({"doc", "list", "cihazlar", "--order-desc", "n", "--limit", "1"});
+    EXPECT_EQ(QJsonDocument::fromJson(ordered.out.toUtf8()).array()[0].toObject().value("id").toString(), "ZUVEK-8");
+
+    EXPECT_EQ(ctl({"doc", "delete", "cihazlar/ZUVEK-9"}).code, 0);
+    EXPECT_EQ(ctl({"doc", "get", "cihazlar/ZUVEK-9"}).code, 1);
+}
+
+TEST_F(Cli, AccountsLoginAndWhoami)
+{
+    Result r = ctl({"local", "user", "add", "Ayse@Example.com", "--name", "Ayşe Kaya", "--admin", "--verified"}, "secret123\n");
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString uid = r.out.trimmed();
+    ASSERT_FALSE(uid.isEmpty());
+
+    const QJsonObject profile = json(ctl({"doc", "get", "kullanicilar/" + uid}).out).value("data").toObject();
+    EXPECT_EQ(profile.value("ad").toString(), "Ayşe Kaya");
+    EXPECT_EQ(profile.value("email").toString(), "Ayse@Example.com");
+    EXPECT_EQ(profile.value("rol").toString(), "admin");
+    EXPECT_EQ(profile.value("isAdmin").toBool(), true);
+    EXPECT_TRUE(profile.contains("olusturma_tarihi"));
+
+    EXPECT_EQ(ctl({"local", "user", "add", "ayse@example.com", "--name", "X"}, "secret123\n").err.contains("email-already-in-use"), true);
+
+    r = ctl({"login", "ayse@example.com"}, "wrong-password\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("invalid-credential")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("wrong-password")) << "the password is never echoed";
+
+    QFile pw(dir.filePath("pw.txt"));
+    ASSERT_TRUE(pw.open(QIODevice::WriteOnly));
+    pw.write("secret123\n");
+    pw.close();
+    r = ctl({"login", "ayse@example.com", "--password-file", pw.fileName()});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = ctl({"whoami"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(json(r.out).value("uid").toString(), uid);
+    EXPECT_EQ(json(r.out).value("displayName").toString(), "Ayşe Kaya");
+    EXPECT_EQ(ctl({"logout"}).code, 0);
+    EXPECT_EQ(ctl({"whoami"}).code, 1);
+}
+
+TEST_F(Cli, OutboxMailAndActionCodes)
+{
+    ASSERT_EQ(ctl({"local", "user", "add", "new@example.com", "--name", "Yeni"}, "secret123\n").code, 0);
+    {
+        // The app's sign-in screen sends the verification message; do the same here.
+        zuvek::auth::LocalAuth app(dir.path(), "app");
+        zuvek::test::run(app.signIn("new@example.com", "secret123"));
+        zuvek::test::run(app.sendEmailVerification());
+        zuvek::test::run(app.sendPasswordResetEmail("NEW@example.com"));
+    }
+    const Result list = ctl({"local", "mail", "list"});
+    ASSERT_EQ(list.code, 0) << list.err.toStdString();
+    const QStringList lines = list.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << list.out.toStdString();
+
+    QString verifyCode, resetCode;
+    for (const QString &line : lines) {
+        const QJsonObject m = json(line);
+        EXPECT_EQ(m.value("to").toString().contains("new@example.com"), true) << line.toStdString();
+        const Result shown = ctl({"local", "mail", "show", m.value("id").toString()});
+        ASSERT_EQ(shown.code, 0);
+        const auto code = QRegularExpression("apply-code (\\S+)").match(shown.out);
+        ASSERT_TRUE(code.hasMatch()) << shown.out.toStdString();
+        (shown.out.contains("new-password-file") ? resetCode : verifyCode) = code.captured(1);
+    }
+    ASSERT_FALSE(verifyCode.isEmpty());
+    ASSERT_FALSE(resetCode.isEmpty());
+    EXPECT_EQ(ctl({"local", "mail", "show", "../accounts.db"}).code, 1);
+
+    EXPECT_EQ(ctl({"local", "apply-code", verifyCode}).code, 0);
+    EXPECT_EQ(ctl({"local", "apply-code", verifyCode}).code, 1) << "codes are single-use";
+
+    QFile pw(dir.filePath("new.txt"));
+    ASSERT_TRUE(pw.open(QIODevice::WriteOnly));
+    pw.write("another456\n");
+    pw.close();
+    EXPECT_EQ(ctl({"local", "apply-code", resetCode, "--new-password-file", pw.fileName()}).code, 0);
+    EXPECT_EQ(ctl({"login", "new@example.com"}, "secret123\n").code, 1);
+    ASSERT_EQ(ctl({"login", "new@example.com"}, "another456\n").code, 0);
+    EXPECT_TRUE(json(ctl({"whoami"}).out).value("emailVerified").toBool());
+}
+
+TEST_F(Cli, DemoSeedsOnceWithRandomPasswords)
+{
+    const Result first = ctl({"demo"});
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    const QRegularExpression pw("password: (\\S+)");
+    auto it = pw.globalMatch(first.out);
+    QStringList passwords;
+    while (it.hasNext())
+        passwords << it.next().captured(1);
+    ASSERT_EQ(passwords.size(), 2) << first.out.toStdString();
+    EXPECT_NE(passwords[0], passwords[1]);
+
+    const QJsonArray devices = QJsonDocument::fromJson(ctl({"doc", "list", "cihazlar"}).out.toUtf8()).array();
+    ASSERT_EQ(devices.size(), 3);
+    const QJsonObject linked = devices[0].toObject().value("data").toObject();
+    EXPECT_EQ(linked.value("cihaz_ismi").toString(), "Salon");
+    EXPECT_EQ(linked.value("kontrol").toObject().size(), 4);
+    const QJsonObject free = devices[2].toObject().value("data").toObject();
+    EXPECT_EQ(free.value("kullanici_id").toString(), "");
+    EXPECT_EQ(free.value("kontrol").toObject().size(), 8);
+    EXPECT_EQ(free.value("role_isimleri").toObject().value("role_8").toString(), "Röle 8");
+
+    EXPECT_EQ(ctl({"login", "demo@zuvek.local"}, passwords[1].toUtf8() + "\n").code, 0);
+    const QString uid = json(ctl({"whoami"}).out).value("uid").toString();
+    const QJsonArray links = QJsonDocument::fromJson(ctl({"doc", "list", "kullanicilar/" + uid + "/cihazlarim"}).out.toUtf8()).array();
+    EXPECT_EQ(links.size(), 2);
+
+    const QString before = ctl({"doc", "list", "cihazlar"}).out;
+    const Result second = ctl({"demo"});
+    EXPECT_EQ(second.code, 0);
+    EXPECT_TRUE(second.out.contains("nothing changed"));
+    EXPECT_FALSE(second.out.contains("password"));
+    EXPECT_EQ(ctl({"doc", "list", "cihazlar"}).out, before);
+}
+
+TEST_F(Cli, SimulatorFollowsRelaysAndReportsOnlineState)
+{
+    QProcess sim;
+    sim.setProgram(QStringLiteral(ZUVEKCTL_PATH));
+    sim.setArguments({"--data-dir", dir.path(), "device", "simulate", "zuvek-42"});
+    sim.start();
+    ASSERT_TRUE(sim.waitForStarted());
+    QString log;
+    auto logHas = [&](const QString &text) {
+        return zuvek::test::waitUntil([&] {
+            sim.waitForReadyRead(20);
+            log += QString::fromUtf8(sim.readAllStandardOutput());
+            return log.contains(text);
+        }, 10000);
+    };
+    EXPECT_TRUE(logHas("ZUVEK-42 no such device yet")) << log.toStdString();
+
+    ASSERT_EQ(ctl({"doc", "set", "cihazlar/ZUVEK-42", R"({"durum":"offline","kontrol":{"role_1":false,"role_2":false}})"}).code, 0);
+    EXPECT_TRUE(logHas("ZUVEK-42 online")) << log.toStdString();
+    EXPECT_TRUE(zuvek::test::waitUntil([&] { return json(ctl({"doc", "get", "cihazlar/ZUVEK-42"}).out).value("data").toObject().value("durum") == "online"; }, 10000));
+
+    ASSERT_EQ(ctl({"doc", "update", "cihazlar/ZUVEK-42", "kontrol.role_2=true"}).code, 0);
+    EXPECT_TRUE(logHas("ZUVEK-42 role_2 on")) << log.toStdString();
+
+    sim.terminate(); // SIGTERM
+    ASSERT_TRUE(sim.waitForFinished(10000));
+    log += QString::fromUtf8(sim.readAllStandardOutput());
+    EXPECT_EQ(sim.exitCode(), 0);
+    EXPECT_TRUE(log.contains("ZUVEK-42 offline")) << log.toStdString();
+    EXPECT_EQ(json(ctl({"doc", "get", "cihazlar/ZUVEK-42"}).out).value("data").toObject().value("durum").toString(), "offline");
+}
+
+} // namespace

@@ -1,0 +1,350 @@
+// What only the embedded store has: its file (refusing damaged and foreign ones, recovery
+// after a crash), several processes sharing it, and documents that cannot be read back.
+
+#include "docstore/local/localstore.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace zuvek::test {
+namespace {
+
+using namespace zuvek::docstore;
+
+// Direct SQLite access, for what the store's interface cannot do: build foreign files,
+// damage stored rows, check the file's integrity.
+class RawDb {
+public:
+    explicit RawDb(const QString &file)
+    {
+        sqlite3_open_v2(qPrintable(file), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_busy_timeout(db_, 10000);
+    }
+    ~RawDb() { sqlite3_close(db_); }
+    void exec(const char *sql)
+    {
+        char *error = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            ADD_FAILURE() << sql << ": " << error;
+            sqlite3_free(error);
+        }
+    }
+    QString text(const char *sql)
+    {
+        sqlite3_stmt *st = nullptr;
+        QString out;
+        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        else
+            out = QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db_));
+        sqlite3_finalize(st);
+        return out;
+    }
+
+private:
+    sqlite3 *db_ = nullptr;
+};
+
+QByteArray readAll(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray randomBytes(qsizetype n, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    QByteArray out(n, Qt::Uninitialized);
+    for (char &c : out)
+        c = char(rng.bounded(256));
+    return out;
+}
+
+// A child process writing into the same data folder (tests/support/store_child.cpp).
+class Child {
+public:
+    explicit Child(const QStringList &args)
+    {
+        process_.setProgram(QStringLiteral(STORE_CHILD_PATH));
+        process_.setArguments(args);
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.start();
+    }
+    ~Child()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    // The complete lines printed so far.
+    QStringList lines()
+    {
+        output_ += process_.readAllStandardOutput();
+        QStringList out = QString::fromUtf8(output_).split(QLatin1Char('\n'));
+        out.removeLast(); // unterminated: the process may have died while printing it
+        return out;
+    }
+    void killNow()
+    {
+        process_.kill(); // SIGKILL
+        process_.waitForFinished();
+    }
+    bool finishedOk() { return process_.waitForFinished(10000) && process_.exitCode() == 0; }
+    QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
+
+private:
+    QProcess process_;
+    QByteArray output_;
+};
+
+class LocalStoreTest : public testing::Test {
+public:
+    QString file() const { return dir.path() + QStringLiteral("/zuvek.db"); }
+    std::unique_ptr<LocalStore> open() { return LocalStore::open(dir.path()); }
+    void fillStore(int documents)
+    {
+        auto store = open();
+        for (int i = 0; i < documents; ++i)
+            run(store->set(DocumentPath(QStringLiteral("dolgu/%1").arg(i)), {{"text", QString(200, QLatin1Char('x'))}, {"n", i}}));
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(LocalStoreTest, RefusesDamagedAndForeignFilesAndLeavesThemAsTheyWere)
+{
+    struct Case {
+        const char *name;
+        std::function<void(LocalStoreTest &)> prepare;
+        const char *reason;
+    };
+    const std::vector<Case> cases = {
+        {"random bytes", [](auto &t) { writeFile(t.file(), randomBytes(8192, 1)); }, "not a database file"},
+        {"short text", [](auto &t) { writeFile(t.file(), "hello\n"); }, "not a database file"},
+        {"another program's database", [](auto &t) {
+             RawDb db(t.file());
+             db.exec("CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('keep me');");
+         }, "another program"},
+        {"damaged pages", [](auto &t) {
+             t.fillStore(300);
+             QByteArray bytes = readAll(t.file());
+             bytes.replace(4096, 8192, randomBytes(8192, 2)); // pages 2 and 3
+             writeFile(t.file(), bytes);
+         }, "damaged"},
+        {"a newer version's file", [](auto &t) {
+             t.fillStore(1);
+             RawDb(t.file()).exec("PRAGMA user_version = 99");
+         }, "newer version"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        c.prepare(*this);
+        const QByteArray before = readAll(file());
+        const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files);
+        try {
+            open();
+            ADD_FAILURE() << "opened";
+        } catch (const StoreError &e) {
+            EXPECT_EQ(e.code(), QStringLiteral("failed-precondition"));
+            EXPECT_TRUE(e.message().startsWith(file() + QStringLiteral(": "))) << e.what();
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.reason))) << e.what();
+        }
+        EXPECT_EQ(readAll(file()), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), filesBefore);
+    }
+}
+
+TEST_F(LocalStoreTest, StartsNewEmptyAndBlankFiles)
+{
+    struct Case {
+        const char *name;
+        QString folder;
+        std::function<void(const QString &file)> prepare;
+    };
+    const std::vector<Case> cases = {
+        {"missing folders", dir.path() + QStringLiteral("/a/b"), [](auto &) {}},
+        {"empty file", dir.path() + QStringLiteral("/empty"), [](auto &f) { writeFile(f, {}); }},
+        {"SQLite file without tables", dir.path() + QStringLiteral("/blank"), [](auto &f) { RawDb(f).exec("PRAGMA user_version = 7"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(c.folder);
+        c.prepare(c.folder + QStringLiteral("/zuvek.db"));
+        {
+            auto store = LocalStore::open(c.folder);
+            EXPECT_EQ(store->filePath(), c.folder + QStringLiteral("/zuvek.db"));
+            run(store->set(DocumentPath(QStringLiteral("a/1")), {{"n", 1}}));
+        }
+        auto again = LocalStore::open(c.folder);
+        EXPECT_EQ(run(again->get(DocumentPath(QStringLiteral("a/1")))).data, (Map{{"n", 1}}));
+    }
+}
+
+TEST_F(LocalStoreTest, RecoversFromAWriterKilledInsideATransaction)
+{
+    {
+        auto store = open();
+        run(store->set(DocumentPath(QStringLiteral("a/1")), {{"n", 1}}));
+    }
+    Child child({dir.path(), QStringLiteral("die-mid-write")});
+    ASSERT_TRUE(waitUntil([&] { return !child.lines().isEmpty(); }, 15000)) << child.errors().toStdString();
+    child.killNow();
+    ASSERT_TRUE(QFile::exists(file() + QStringLiteral("-journal"))) << "no unfinished transaction was left behind";
+
+    auto store = open();
+    EXPECT_EQ(run(store->get(DocumentPath(QStringLiteral("a/1")))).data, (Map{{"n", 1}}));
+    RawDb raw(file());
+    EXPECT_EQ(raw.text("PRAGMA integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(raw.text("SELECT count(*) FROM sqlite_master WHERE name = 'filler'"), QStringLiteral("0"));
+}
+
+TEST_F(LocalStoreTest, WritesOfAnotherProcessReachListeners)
+{
+    auto store = open();
+    std::vector<DocumentSnapshot> document;
+    std::vector<QuerySnapshot> query;
+    Subscription d = store->listen(DocumentPath(QStringLiteral("cihazlar/X/paylasilan_kullanicilar/U")),
+                                   [&](const DocumentSnapshot &s) { document.push_back(s); });
+    Subscription q = store->listen(Query(CollectionPath(QStringLiteral("cihazlar/X/paylasilan_kullanicilar"))),
+                                   [&](const QuerySnapshot &s) { query.push_back(s); });
+    ASSERT_TRUE(waitUntil([&] { return document.size() == 1 && query.size() == 1; }));
+
+    Child child({dir.path(), QStringLiteral("set"), QStringLiteral("cihazlar/X/paylasilan_kullanicilar/U"), QStringLiteral("n"), QStringLiteral("42")});
+    ASSERT_TRUE(child.finishedOk()) << child.errors().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return document.size() == 2 && query.size() == 2; }));
+    EXPECT_EQ(document[1].data, (Map{{"n", 42}}));
+    ASSERT_EQ(query[1].documents.size(), 1);
+    EXPECT_EQ(query[1].documents[0].id(), QStringLiteral("U"));
+}
+
+TEST_F(LocalStoreTest, KilledConcurrentWritersLoseNoAcknowledgedWrite)
+{
+    open(); // create the file before the writers race
+    QStringList acknowledged;
+    const int killAfter[] = {20, 45, 70};
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<Child>> writers;
+        for (const QString who : {QStringLiteral("a"), QStringLiteral("b")})
+            writers.push_back(std::make_unique<Child>(QStringList{dir.path(), QStringLiteral("stream"), QStringLiteral("yazilar"),
+                                                                  QStringLiteral("%1%2").arg(who).arg(round)}));
+        // Both writers are mid-stream when killed, wherever they are in a write.
+        ASSERT_TRUE(waitUntil([&] {
+            return std::all_of(writers.begin(), writers.end(), [&](auto &w) { return w->lines().size() >= killAfter[round]; });
+        }, 20000)) << writers[0]->errors().toStdString() << writers[1]->errors().toStdString();
+        for (auto &w : writers)
+            w->killNow();
+        for (auto &w : writers)
+            acknowledged += w->lines();
+    }
+
+    EXPECT_EQ(RawDb(file()).text("PRAGMA integrity_check"), QStringLiteral("ok"));
+    auto store = open();
+    QSet<QString> stored;
+    for (const DocumentSnapshot &s : run(store->query(Query(CollectionPath(QStringLiteral("yazilar"))))).documents)
+        stored.insert(s.id());
+    int missing = 0;
+    for (const QString &id : acknowledged)
+        if (!stored.contains(id) && ++missing <= 5)
+            ADD_FAILURE() << "acknowledged write lost: " << id.toStdString();
+    EXPECT_EQ(missing, 0);
+    EXPECT_GE(acknowledged.size(), 2 * (20 + 45 + 70));
+}
+
+TEST_F(LocalStoreTest, UnreadableStoredDocumentsAreReportedAsDataLoss)
+{
+    {
+        auto store = open();
+        run(store->set(DocumentPath(QStringLiteral("bozuk/deger")), {{"a", 1}}));
+        run(store->set(DocumentPath(QStringLiteral("bozuk/metin")), {{"a", 1}}));
+        run(store->set(DocumentPath(QStringLiteral("saglam/1")), {{"a", 1}}));
+    }
+    {
+        RawDb raw(file());
+        raw.exec("UPDATE documents SET data = '{\"a\": {\"unknownValue\": 1}}' WHERE path = 'bozuk/deger'");
+        raw.exec("UPDATE documents SET data = 'not json' WHERE path = 'bozuk/metin'");
+    }
+    auto store = open();
+    auto expectDataLoss = [](auto &&operation, const char *path) {
+        try {
+            operation();
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const StoreError &e) {
+            EXPECT_EQ(e.code(), QStringLiteral("data-loss"));
+            EXPECT_TRUE(e.message().startsWith(QLatin1String(path))) << e.what();
+        }
+    };
+    expectDataLoss([&] { run(store->get(DocumentPath(QStringLiteral("bozuk/deger")))); }, "bozuk/deger");
+    expectDataLoss([&] { run(store->get(DocumentPath(QStringLiteral("bozuk/metin")))); }, "bozuk/metin");
+    expectDataLoss([&] { run(store->query(Query(CollectionPath(QStringLiteral("bozuk"))))); }, "bozuk/");
+    EXPECT_TRUE(run(store->get(DocumentPath(QStringLiteral("saglam/1")))).exists);
+
+    // A listener gets the error once and ends.
+    int snapshots = 0;
+    std::vector<StoreError> errors;
+    Subscription sub = store->listen(DocumentPath(QStringLiteral("bozuk/deger")),
+        [&](const DocumentSnapshot &) { ++snapshots; }, [&](const StoreError &e) { errors.push_back(e); });
+    ASSERT_TRUE(waitUntil([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors[0].code(), QStringLiteral("data-loss"));
+
+    // Overwriting the document repairs it; the ended listener stays silent.
+    run(store->set(DocumentPath(QStringLiteral("bozuk/deger")), {{"a", 2}}));
+    EXPECT_EQ(run(store->get(DocumentPath(QStringLiteral("bozuk/deger")))).data, (Map{{"a", 2}}));
+    waitUntil([] { return false; }, 250);
+    EXPECT_EQ(snapshots, 0);
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(LocalStoreTest, ACallbackMayDestroyTheStore)
+{
+    std::unique_ptr<LocalStore> store = open();
+    int calls = 0;
+    auto destroy = [&](auto &&) {
+        ++calls;
+        if (calls > 2) // after both first snapshots: the first listener told of the change ends it all
+            store.reset();
+    };
+    Subscription d = store->listen(DocumentPath(QStringLiteral("a/1")), destroy);
+    Subscription q = store->listen(Query(CollectionPath(QStringLiteral("a"))), destroy);
+    ASSERT_TRUE(waitUntil([&] { return calls == 2; }));
+    run(store->set(DocumentPath(QStringLiteral("a/1")), {{"n", 1}}));
+    ASSERT_TRUE(waitUntil([&] { return !store; }));
+    waitUntil([] { return false; }, 250);
+    EXPECT_EQ(calls, 3);
+}
+
+TEST_F(LocalStoreTest, ListenersCatchUpWhenTheChangeLogWasPrunedUnread)
+{
+    auto store = open();
+    auto writer = open(); // another connection, as another process has
+    std::vector<DocumentSnapshot> seen;
+    Subscription sub = store->listen(DocumentPath(QStringLiteral("a/1")), [&](const DocumentSnapshot &s) { seen.push_back(s); });
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
+
+    // Without running the event loop in between: write, then prune the log as a long run of
+    // writes would, keeping only the newest entry (a write elsewhere).
+    run(writer->set(DocumentPath(QStringLiteral("a/1")), {{"n", 1}}));
+    run(writer->set(DocumentPath(QStringLiteral("b/1")), {{"n", 1}}));
+    RawDb(file()).exec("DELETE FROM changes WHERE seq < (SELECT max(seq) FROM changes)");
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen[1].data, (Map{{"n", 1}}));
+}
+
+} // namespace
+} // namespace zuvek::test

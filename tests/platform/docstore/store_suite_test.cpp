@@ -1,0 +1,461 @@
+// The document store's behaviour, written once against the DocumentStore interface and run
+// for every backend (see storetesting.cpp). Each test works under its own root document.
+
+#include "storetesting.h"
+#include "support/testsupport.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <optional>
+
+namespace zuvek::test {
+namespace {
+
+using namespace zuvek::docstore;
+
+const Value ST = Value::serverTimestamp(); // in an expected document: "the commit time"
+const Value DEL = Value::deleteField();
+
+class StoreSuite : public testing::TestWithParam<BackendFactory> {
+protected:
+    void SetUp() override
+    {
+        backend = GetParam().make();
+        root = QStringLiteral("runs/") + DocumentStore::generateId();
+    }
+
+    DocumentStore &store() { return backend->store(); }
+    DocumentPath doc(const QString &rel) const { return DocumentPath(root + QLatin1Char('/') + rel); }
+    CollectionPath col(const QString &rel) const { return CollectionPath(root + QLatin1Char('/') + rel); }
+
+    DocumentSnapshot get(const QString &rel) { return run(store().get(doc(rel))); }
+    void set(const QString &rel, const Map &data) { run(store().set(doc(rel), data)); }
+    QStringList ids(const Query &q) { return idsOf(run(store().query(q))); }
+
+    static QStringList idsOf(const QuerySnapshot &s)
+    {
+        QStringList out;
+        for (const DocumentSnapshot &d : s.documents)
+            out.append(d.id());
+        return out;
+    }
+
+    // Lets pending notifications arrive, so that an unwanted snapshot would show up.
+    static void settle() { waitUntil([] { return false; }, 250); }
+
+    std::unique_ptr<StoreBackend> backend;
+    QString root;
+};
+
+// ---- writes ----
+
+using Op = std::function<QCoro::Task<>(DocumentStore &, const DocumentPath &)>;
+
+QCoro::Task<> addTo(DocumentStore &s, const DocumentPath &p, Map data)
+{
+    co_await s.add(p.parent(), std::move(data));
+}
+
+struct WriteCase {
+    const char *name;
+    std::optional<Map> before;           // the document before the write (none: missing)
+    Op write;
+    std::optional<Map> after;            // expected document (none: missing)
+    QString error = {};                  // expected error code; the document is then unchanged
+};
+
+TEST_P(StoreSuite, WritesChangeDocumentsAsSpecified)
+{
+    const std::vector<WriteCase> cases = {
+        {"set creates", std::nullopt,
+         [](auto &s, auto &p) { return s.set(p, {{"a", 1}, {"m", Map{{"c", "x"}}}}); },
+         Map{{"a", 1}, {"m", Map{{"c", "x"}}}}},
+        {"set overwrites every field", Map{{"a", 1}, {"keep", true}},
+         [](auto &s, auto &p) { return s.set(p, {{"b", 2}}); },
+         Map{{"b", 2}}},
+        {"set fills server timestamps, nested too", std::nullopt,
+         [](auto &s, auto &p) { return s.set(p, {{"t", ST}, {"m", Map{{"t", ST}, {"x", 1}}}}); },
+         Map{{"t", ST}, {"m", Map{{"t", ST}, {"x", 1}}}}},
+        {"set refuses a delete", Map{{"a", 1}},
+         [](auto &s, auto &p) { return s.set(p, {{"a", DEL}}); },
+         Map{{"a", 1}}, "invalid-argument"},
+        {"set refuses a sentinel inside an array", std::nullopt,
+         [](auto &s, auto &p) { return s.set(p, {{"a", Array{1, ST}}}); },
+         std::nullopt, "invalid-argument"},
+        {"add refuses a delete", std::nullopt,
+         [](auto &s, auto &p) { return addTo(s, p, {{"a", DEL}}); },
+         std::nullopt, "invalid-argument"},
+
+        {"merge creates a missing document", std::nullopt,
+         [](auto &s, auto &p) { return s.setMerge(p, {{"a", 1}}); },
+         Map{{"a", 1}}},
+        {"merge keeps other fields and merges maps deeply", Map{{"a", 1}, {"m", Map{{"x", 1}, {"n", Map{{"p", 1}, {"q", 2}}}}}},
+         [](auto &s, auto &p) { return s.setMerge(p, {{"b", 2}, {"m", Map{{"y", 2}, {"n", Map{{"q", 3}}}}}}); },
+         Map{{"a", 1}, {"b", 2}, {"m", Map{{"x", 1}, {"y", 2}, {"n", Map{{"p", 1}, {"q", 3}}}}}}},
+        {"merge turns a non-map into a map", Map{{"m", "text"}, {"k", 1}},
+         [](auto &s, auto &p) { return s.setMerge(p, {{"m", Map{{"x", 1}}}}); },
+         Map{{"m", Map{{"x", 1}}}, {"k", 1}}},
+        {"merge replaces a map by a plain value", Map{{"m", Map{{"x", 1}}}},
+         [](auto &s, auto &p) { return s.setMerge(p, {{"m", 5}}); },
+         Map{{"m", 5}}},
+        {"merge deletes fields at the top and nested", Map{{"a", 1}, {"b", 2}, {"m", Map{{"x", 1}, {"y", 2}}}},
+         [](auto &s, auto &p) { return s.setMerge(p, {{"a", DEL}, {"m", Map{{"x", DEL}}}, {"gone", DEL}}); },
+         Map{{"b", 2}, {"m", Map{{"y", 2}}}}},
+        {"merge writes an empty map as a value", Map{{"m", Map{{"x", 1}}}, {"k", 1}},
+         [](auto &s, auto &p) { return s.setMerge(p, {{"m", Map{}}}); },
+         Map{{"m", Map{}}, {"k", 1}}},
+        {"merge fills server timestamps", Map{{"a", 1}},
+         [](auto &s, auto &p) { return s.setMerge(p, {{"m", Map{{"t", ST}}}}); },
+         Map{{"a", 1}, {"m", Map{{"t", ST}}}}},
+
+        {"update of a missing document fails", std::nullopt,
+         [](auto &s, auto &p) { return s.update(p, {{"a", 1}}); },
+         std::nullopt, "not-found"},
+        {"update of a dotted path changes one map entry", Map{{"kontrol", Map{{"role_1", "a"}, {"role_2", "b"}}}, {"x", 1}},
+         [](auto &s, auto &p) { return s.update(p, {{"kontrol.role_1", "c"}}); },
+         Map{{"kontrol", Map{{"role_1", "c"}, {"role_2", "b"}}}, {"x", 1}}},
+        {"update creates missing maps on the way", Map{{"x", 1}},
+         [](auto &s, auto &p) { return s.update(p, {{"a.b.c", 1}}); },
+         Map{{"x", 1}, {"a", Map{{"b", Map{{"c", 1}}}}}}},
+        {"update replaces a non-map on the way", Map{{"a", 5}},
+         [](auto &s, auto &p) { return s.update(p, {{"a.b", 1}}); },
+         Map{{"a", Map{{"b", 1}}}}},
+        {"update with a map value replaces the whole map", Map{{"m", Map{{"x", 1}, {"y", 2}}}},
+         [](auto &s, auto &p) { return s.update(p, {{"m", Map{{"z", 3}}}}); },
+         Map{{"m", Map{{"z", 3}}}}},
+        {"update deletes fields", Map{{"a", 1}, {"m", Map{{"x", 1}, {"y", 2}}}},
+         [](auto &s, auto &p) { return s.update(p, {{"a", DEL}, {"m.x", DEL}, {"missing", DEL}}); },
+         Map{{"m", Map{{"y", 2}}}}},
+        {"update fills server timestamps", Map{{"a", 1}},
+         [](auto &s, auto &p) { return s.update(p, {{"a", 2}, {"m.t", ST}}); },
+         Map{{"a", 2}, {"m", Map{{"t", ST}}}}},
+        {"update refuses a delete inside a value", Map{{"a", 1}},
+         [](auto &s, auto &p) { return s.update(p, {{"m", Map{{"x", DEL}}}}); },
+         Map{{"a", 1}}, "invalid-argument"},
+        {"update refuses overlapping field paths", Map{{"a", Map{{"b", 1}}}},
+         [](auto &s, auto &p) { return s.update(p, {{"a", Map{}}, {"a.b", 2}}); },
+         Map{{"a", Map{{"b", 1}}}}, "invalid-argument"},
+    };
+
+    int index = 0;
+    for (const WriteCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DocumentPath path = doc(QStringLiteral("cases/%1").arg(index++));
+        if (c.before)
+            run(store().set(path, *c.before));
+        const Timestamp earliest{Timestamp::now().micros - 2'000'000};
+        QString error;
+        try {
+            run(c.write(store(), path));
+        } catch (const StoreError &e) {
+            error = e.code();
+        }
+        const Timestamp latest{Timestamp::now().micros + 2'000'000};
+        EXPECT_EQ(error.toStdString(), c.error.toStdString());
+        const DocumentSnapshot now = run(store().get(path));
+        ASSERT_EQ(now.exists, c.after.has_value());
+        if (c.after)
+            EXPECT_TRUE(matches(now.data, *c.after, earliest, latest));
+        else
+            EXPECT_TRUE(now.data.isEmpty());
+    }
+}
+
+TEST_P(StoreSuite, EveryValueTypeComesBackUnchanged)
+{
+    const Map data{
+        {"null", Value()},
+        {"yes", true},
+        {"no", false},
+        {"big", qint64(1) << 62},
+        {"negative", -7},
+        {"quarter", 0.25},
+        {"whole double", 2.0},
+        {"infinity", INFINITY},
+        {"nan", std::nan("")},
+        {"time", Timestamp{1767312245123456}},
+        {"text", "Çalışma odası ğüşöı 😀"},
+        {"bytes", QByteArray("\x00\xff\x10zz", 5)},
+        {"list", Array{1, "two", Map{{"k", Array{}}}, Value()}},
+        {"map", Map{{"nested", Map{{"deep", 1}}}}},
+        {"empty map", Map{}},
+        {"empty list", Array{}},
+    };
+    set(QStringLiteral("types/all"), data);
+    const DocumentSnapshot s = get(QStringLiteral("types/all"));
+    EXPECT_TRUE(s.exists);
+    EXPECT_FALSE(s.hasPendingWrites);
+    for (auto it = data.cbegin(); it != data.cend(); ++it)
+        EXPECT_TRUE(strictEqual(s.data.value(it.key()), it.value())) << it.key().toStdString();
+    EXPECT_EQ(s.data.keys(), data.keys());
+}
+
+TEST_P(StoreSuite, MissingDocumentReadsAsNotExisting)
+{
+    const DocumentSnapshot s = get(QStringLiteral("cihazlar/YOK/paylasilan_kullanicilar/U1"));
+    EXPECT_FALSE(s.exists);
+    EXPECT_TRUE(s.data.isEmpty());
+    EXPECT_EQ(s.path, doc(QStringLiteral("cihazlar/YOK/paylasilan_kullanicilar/U1")));
+    EXPECT_EQ(s.id(), QStringLiteral("U1"));
+}
+
+TEST_P(StoreSuite, RemoveDeletesTheDocumentButNotItsSubcollections)
+{
+    set(QStringLiteral("cihazlar/X"), {{"ad", "Lamba"}});
+    set(QStringLiteral("cihazlar/X/paylasilan_kullanicilar/U"), {{"rol", "misafir"}});
+
+    run(store().remove(doc(QStringLiteral("cihazlar/X"))));
+    EXPECT_FALSE(get(QStringLiteral("cihazlar/X")).exists);
+    EXPECT_TRUE(get(QStringLiteral("cihazlar/X/paylasilan_kullanicilar/U")).exists);
+    EXPECT_EQ(ids(Query(col(QStringLiteral("cihazlar/X/paylasilan_kullanicilar")))), QStringList{"U"});
+    EXPECT_TRUE(ids(Query(col(QStringLiteral("cihazlar")))).isEmpty());
+
+    EXPECT_NO_THROW(run(store().remove(doc(QStringLiteral("cihazlar/X"))))); // already gone: fine
+    EXPECT_NO_THROW(run(store().remove(doc(QStringLiteral("cihazlar/never")))));
+}
+
+TEST_P(StoreSuite, AddGeneratesDistinctTwentyCharacterIds)
+{
+    const DocumentPath first = run(store().add(col(QStringLiteral("kayitlar")), {{"n", 1}}));
+    const DocumentPath second = run(store().add(col(QStringLiteral("kayitlar")), {{"n", 2}, {"t", ST}}));
+    static const QRegularExpression idForm(QStringLiteral("^[A-Za-z0-9]{20}$"));
+    EXPECT_TRUE(idForm.match(first.id()).hasMatch()) << first.id().toStdString();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.parent(), col(QStringLiteral("kayitlar")));
+    EXPECT_EQ(run(store().get(first)).data, (Map{{"n", 1}}));
+    EXPECT_TRUE(run(store().get(second)).data.value(QStringLiteral("t")).isTimestamp());
+    QStringList expected{first.id(), second.id()};
+    expected.sort(); // default order: by id
+    EXPECT_EQ(ids(Query(col(QStringLiteral("kayitlar")))), expected);
+}
+
+// ---- queries ----
+
+TEST_P(StoreSuite, QueriesFilterOrderAndLimit)
+{
+    set(QStringLiteral("cihazlar/a"), {{"tip", "lamba"}, {"n", 3}, {"kontrol", Map{{"mod", "oto"}}}});
+    set(QStringLiteral("cihazlar/b"), {{"tip", "priz"}, {"n", 1.0}, {"kontrol", Map{{"mod", "el"}}}});
+    set(QStringLiteral("cihazlar/c"), {{"tip", "lamba"}, {"n", 1}});
+    set(QStringLiteral("cihazlar/d"), {{"tip", "lamba"}});
+    set(QStringLiteral("cihazlar/e"), {{"tip", "sensor"}, {"n", "yüksek"}}); // strings order after numbers
+    set(QStringLiteral("cihazlar/f"), {{"tip", "priz"}, {"n", 3}});
+    // Not direct children of "cihazlar": never part of its results.
+    set(QStringLiteral("cihazlar/a/paylasilan_kullanicilar/u1"), {{"tip", "lamba"}, {"n", 9}});
+    set(QStringLiteral("odalar/a"), {{"tip", "lamba"}, {"n", 100}});
+
+    const CollectionPath c = col(QStringLiteral("cihazlar"));
+    struct Case {
+        const char *name;
+        Query query;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"all, by id", Query(c), {"a", "b", "c", "d", "e", "f"}},
+        {"equality on a string", Query(c).whereEquals("tip", "lamba"), {"a", "c", "d"}},
+        {"integer equals double", Query(c).whereEquals("n", 1), {"b", "c"}},
+        {"double equals integer", Query(c).whereEquals("n", 1.0), {"b", "c"}},
+        {"equality on a nested field", Query(c).whereEquals("kontrol.mod", "oto"), {"a"}},
+        {"equality without match", Query(c).whereEquals("tip", "yok"), {}},
+        {"descending, missing field left out, ties by id descending", Query(c).orderDescending("n"), {"e", "f", "a", "c", "b"}},
+        {"descending with limit", Query(c).orderDescending("n").limitTo(2), {"e", "f"}},
+        {"equality and descending", Query(c).whereEquals("tip", "lamba").orderDescending("n"), {"a", "c"}},
+        {"limit without order", Query(c).limitTo(2), {"a", "b"}},
+        {"limit above the count", Query(c).whereEquals("tip", "priz").limitTo(10), {"b", "f"}},
+        {"subcollection", Query(col(QStringLiteral("cihazlar/a/paylasilan_kullanicilar"))), {"u1"}},
+        {"empty collection", Query(col(QStringLiteral("bos"))), {}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const QuerySnapshot s = run(store().query(k.query));
+        EXPECT_EQ(idsOf(s), k.expected);
+        EXPECT_FALSE(s.hasPendingWrites);
+        for (const DocumentSnapshot &d : s.documents) {
+            EXPECT_TRUE(d.exists);
+            EXPECT_EQ(d.path, k.query.collection.document(d.id()));
+        }
+    }
+    for (const Query &bad : {Query(c).limitTo(0), Query(c).whereEquals("tip", ST), Query(c).whereEquals("a..b", 1)}) {
+        try {
+            run(store().query(bad));
+            ADD_FAILURE() << "query accepted";
+        } catch (const StoreError &e) {
+            EXPECT_EQ(e.code(), QStringLiteral("invalid-argument"));
+        }
+    }
+    // Results carry the documents' data.
+    const QuerySnapshot one = run(store().query(Query(c).whereEquals("kontrol.mod", "el")));
+    ASSERT_EQ(one.documents.size(), 1);
+    EXPECT_EQ(one.documents[0].get(QStringLiteral("tip")), Value("priz"));
+}
+
+// ---- listeners ----
+
+TEST_P(StoreSuite, DocumentListenerSeesFirstStateThenEachChange)
+{
+    std::vector<DocumentSnapshot> seen;
+    int errors = 0;
+    Subscription sub = store().listen(doc(QStringLiteral("cihazlar/X")),
+        [&](const DocumentSnapshot &s) { seen.push_back(s); }, [&](const StoreError &) { ++errors; });
+    EXPECT_TRUE(seen.empty()) << "the first snapshot must not arrive inside listen()";
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
+    EXPECT_FALSE(seen[0].exists);
+    EXPECT_EQ(seen[0].path, doc(QStringLiteral("cihazlar/X")));
+
+    set(QStringLiteral("cihazlar/X"), {{"acik", false}, {"ad", "Lamba"}});
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen[1].data, (Map{{"acik", false}, {"ad", "Lamba"}}));
+
+    // Neither other documents (its subcollection included) nor a write that leaves the data
+    // as it was produce a snapshot.
+    set(QStringLiteral("cihazlar/Y"), {{"acik", true}});
+    set(QStringLiteral("cihazlar/X/paylasilan_kullanicilar/U"), {{"rol", "misafir"}});
+    run(store().setMerge(doc(QStringLiteral("cihazlar/X")), {{"acik", false}}));
+    settle();
+    EXPECT_EQ(seen.size(), 2u);
+
+    run(store().update(doc(QStringLiteral("cihazlar/X")), {{"acik", true}}));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen[2].data, (Map{{"acik", true}, {"ad", "Lamba"}}));
+
+    run(store().remove(doc(QStringLiteral("cihazlar/X"))));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 4; }));
+    EXPECT_FALSE(seen[3].exists);
+    EXPECT_TRUE(seen[3].data.isEmpty());
+    settle();
+    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_EQ(errors, 0);
+}
+
+TEST_P(StoreSuite, QueryListenerFollowsAnEqualityFilter)
+{
+    std::vector<QStringList> seen;
+    Subscription sub = store().listen(Query(col(QStringLiteral("cihazlar"))).whereEquals("tip", "lamba"),
+        [&](const QuerySnapshot &s) { seen.push_back(idsOf(s)); });
+    EXPECT_TRUE(seen.empty());
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
+
+    set(QStringLiteral("cihazlar/a"), {{"tip", "lamba"}});
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+    set(QStringLiteral("cihazlar/b"), {{"tip", "priz"}}); // outside the filter
+    set(QStringLiteral("odalar/c"), {{"tip", "lamba"}});  // another collection
+    settle();
+    run(store().update(doc(QStringLiteral("cihazlar/a")), {{"tip", "priz"}})); // leaves the filter
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }));
+    run(store().update(doc(QStringLiteral("cihazlar/b")), {{"tip", "lamba"}})); // enters it
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 4; }));
+    settle();
+    EXPECT_EQ(seen, (std::vector<QStringList>{{}, {"a"}, {}, {"b"}}));
+}
+
+TEST_P(StoreSuite, QueryListenerFollowsOrderAndLimit)
+{
+    set(QStringLiteral("kayitlar/a"), {{"n", 1}});
+    set(QStringLiteral("kayitlar/b"), {{"n", 2}});
+    set(QStringLiteral("kayitlar/c"), {{"baska", 1}}); // no "n": never listed
+    std::vector<QStringList> seen;
+    Subscription sub = store().listen(Query(col(QStringLiteral("kayitlar"))).orderDescending("n").limitTo(2),
+        [&](const QuerySnapshot &s) { seen.push_back(idsOf(s)); });
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
+
+    set(QStringLiteral("kayitlar/d"), {{"n", 3}});
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+    set(QStringLiteral("kayitlar/e"), {{"n", 0}}); // below the top two: no change
+    run(store().update(doc(QStringLiteral("kayitlar/c")), {{"baska", 2}}));
+    settle();
+    run(store().update(doc(QStringLiteral("kayitlar/a")), {{"n", 5}}));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }));
+    run(store().remove(doc(QStringLiteral("kayitlar/d"))));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 4; }));
+    settle();
+    EXPECT_EQ(seen, (std::vector<QStringList>{{"b", "a"}, {"d", "b"}, {"a", "d"}, {"a", "b"}}));
+}
+
+TEST_P(StoreSuite, SubcollectionListenersSeeOnlyTheirOwnDocuments)
+{
+    std::vector<QStringList> shared;
+    std::vector<DocumentSnapshot> member;
+    Subscription q = store().listen(Query(col(QStringLiteral("cihazlar/X/paylasilan_kullanicilar"))),
+        [&](const QuerySnapshot &s) { shared.push_back(idsOf(s)); });
+    Subscription d = store().listen(doc(QStringLiteral("cihazlar/X/paylasilan_kullanicilar/U")),
+        [&](const DocumentSnapshot &s) { member.push_back(s); });
+    ASSERT_TRUE(waitUntil([&] { return shared.size() == 1 && member.size() == 1; }));
+
+    set(QStringLiteral("cihazlar/X"), {{"ad", "Priz"}});                             // the parent
+    set(QStringLiteral("cihazlar/Y/paylasilan_kullanicilar/U"), {{"rol", "sahip"}});  // same id, other parent
+    settle();
+    EXPECT_EQ(shared.size(), 1u);
+    EXPECT_EQ(member.size(), 1u);
+
+    set(QStringLiteral("cihazlar/X/paylasilan_kullanicilar/U"), {{"rol", "misafir"}});
+    ASSERT_TRUE(waitUntil([&] { return shared.size() == 2 && member.size() == 2; }));
+    EXPECT_EQ(shared[1], QStringList{"U"});
+    EXPECT_EQ(member[1].data, (Map{{"rol", "misafir"}}));
+
+    run(store().remove(doc(QStringLiteral("cihazlar/X")))); // the subcollection stays
+    settle();
+    EXPECT_EQ(shared.size(), 2u);
+    EXPECT_EQ(member.size(), 2u);
+}
+
+TEST_P(StoreSuite, EndedListenersHearNothingMore)
+{
+    std::vector<DocumentSnapshot> kept, ended, selfEnded;
+    std::optional<Subscription> self;
+    Subscription keep = store().listen(doc(QStringLiteral("a/1")), [&](const DocumentSnapshot &s) { kept.push_back(s); });
+    Subscription end = store().listen(doc(QStringLiteral("a/1")), [&](const DocumentSnapshot &s) { ended.push_back(s); });
+    self = store().listen(doc(QStringLiteral("a/1")), [&](const DocumentSnapshot &s) {
+        selfEnded.push_back(s);
+        if (s.exists)
+            self.reset(); // the handle dies inside its own callback
+    });
+    ASSERT_TRUE(waitUntil([&] { return kept.size() == 1 && ended.size() == 1 && selfEnded.size() == 1; }));
+    end.reset();
+    EXPECT_FALSE(end.active());
+
+    set(QStringLiteral("a/1"), {{"n", 1}});
+    ASSERT_TRUE(waitUntil([&] { return kept.size() == 2 && selfEnded.size() == 2; }));
+    set(QStringLiteral("a/1"), {{"n", 2}});
+    ASSERT_TRUE(waitUntil([&] { return kept.size() == 3; }));
+    settle();
+    EXPECT_EQ(ended.size(), 1u);
+    EXPECT_EQ(selfEnded.size(), 2u);
+    EXPECT_FALSE(self.has_value());
+}
+
+TEST_P(StoreSuite, ClosingTheStoreWithOpenListenersIsSafe)
+{
+    int calls = 0;
+    Subscription d = store().listen(doc(QStringLiteral("a/1")), [&](const DocumentSnapshot &) { ++calls; });
+    Subscription q = store().listen(Query(col(QStringLiteral("a"))), [&](const QuerySnapshot &) { ++calls; });
+    Subscription pending = store().listen(doc(QStringLiteral("a/2")), [&](const DocumentSnapshot &) { ++calls; });
+    ASSERT_TRUE(waitUntil([&] { return calls >= 2; }));
+    set(QStringLiteral("a/1"), {{"n", 1}}); // a notification still on its way
+    const int before = calls;
+    backend->closeStore();
+    settle();
+    EXPECT_EQ(calls, before); // a closed store calls nobody
+    d.reset(); // handles outliving the store end quietly
+    q.reset();
+}
+
+TEST_P(StoreSuite, AnotherClientSeesWritesAndListensLive)
+{
+    std::unique_ptr<DocumentStore> other = backend->openSecondClient();
+    std::vector<DocumentSnapshot> seen;
+    Subscription sub = other->listen(doc(QStringLiteral("cihazlar/X")), [&](const DocumentSnapshot &s) { seen.push_back(s); });
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
+
+    set(QStringLiteral("cihazlar/X"), {{"acik", true}});
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen[1].data, (Map{{"acik", true}}));
+    EXPECT_EQ(run(other->get(doc(QStringLiteral("cihazlar/X")))).data, (Map{{"acik", true}}));
+
+    run(other->update(doc(QStringLiteral("cihazlar/X")), {{"acik", false}}));
+    EXPECT_EQ(get(QStringLiteral("cihazlar/X")).data, (Map{{"acik", false}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreSuite, testing::ValuesIn(storeBackends()),
+                         [](const testing::TestParamInfo<BackendFactory> &info) { return info.param.name; });
+
+} // namespace
+} // namespace zuvek::test

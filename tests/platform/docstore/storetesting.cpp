@@ -1,0 +1,91 @@
+#include "storetesting.h"
+
+#include "docstore/json.h"
+#include "docstore/local/localstore.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+namespace zuvek::test {
+
+using namespace zuvek::docstore;
+
+namespace {
+
+class LocalBackend : public StoreBackend {
+public:
+    LocalBackend() { store_ = LocalStore::open(dir_.path()); }
+    DocumentStore &store() override { return *store_; }
+    std::unique_ptr<DocumentStore> openSecondClient() override { return LocalStore::open(dir_.path()); }
+    void closeStore() override { store_.reset(); }
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<LocalStore> store_;
+};
+
+bool matchValue(const Value &actual, const Value &expected, Timestamp earliest, Timestamp latest)
+{
+    if (expected.type() == Value::Type::ServerTimestamp)
+        return actual.isTimestamp() && actual.toTimestamp() >= earliest && actual.toTimestamp() <= latest;
+    if (expected.isMap()) {
+        const Map *a = actual.asMap(), *e = expected.asMap();
+        if (!a || a->keys() != e->keys())
+            return false;
+        for (auto it = e->cbegin(); it != e->cend(); ++it)
+            if (!matchValue(a->value(it.key()), it.value(), earliest, latest))
+                return false;
+        return true;
+    }
+    return strictEqual(actual, expected);
+}
+
+} // namespace
+
+std::vector<BackendFactory> storeBackends()
+{
+    return {
+        {"local", [] { return std::unique_ptr<StoreBackend>(new LocalBackend); }},
+    };
+}
+
+QString show(const Map &m)
+{
+    return QString::fromUtf8(QJsonDocument(json::toPlain(m)).toJson(QJsonDocument::Compact));
+}
+
+bool strictEqual(const Value &a, const Value &b)
+{
+    if (a.type() != b.type())
+        return false;
+    if (a.isMap()) {
+        const Map *x = a.asMap(), *y = b.asMap();
+        if (x->keys() != y->keys())
+            return false;
+        for (auto it = x->cbegin(); it != x->cend(); ++it)
+            if (!strictEqual(it.value(), y->value(it.key())))
+                return false;
+        return true;
+    }
+    if (a.isArray()) {
+        const Array x = a.toArray(), y = b.toArray();
+        if (x.size() != y.size())
+            return false;
+        for (qsizetype i = 0; i < x.size(); ++i)
+            if (!strictEqual(x[i], y[i]))
+                return false;
+        return true;
+    }
+    return a == b;
+}
+
+testing::AssertionResult matches(const Map &actual, const Map &expected, Timestamp earliest, Timestamp latest)
+{
+    if (matchValue(Value(actual), Value(expected), earliest, latest))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "document is " << show(actual).toStdString() << "\n  expected " << show(expected).toStdString()
+                                       << " (server times between " << earliest.toRfc3339().toStdString() << " and "
+                                       << latest.toRfc3339().toStdString() << ")";
+}
+
+} // namespace zuvek::test

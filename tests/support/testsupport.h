@@ -1,0 +1,20 @@
+#pragma once
+// Helpers shared by the suites.
+
+#include "util/sync.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace zuvek::test {
+
+// Runs the event loop until `done` holds or the time runs out; returns whether it holds.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
+
+// Runs a coroutine to its end (rethrowing its exception) with a 30 s limit.
+template<typename T>
+T run(QCoro::Task<T> task) { return zuvek::runSync(std::move(task), 30000); }
+inline void run(QCoro::Task<> task) { zuvek::runSync(std::move(task), 30000); }
+
+} // namespace zuvek::test
