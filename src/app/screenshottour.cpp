@@ -14,6 +14,18 @@
 
 namespace zuvek::app {
 
+// QML warnings (a missing type, a failed binding) mean a screen is broken: count them.
+static int qmlProblems = 0;
+static QtMessageHandler previousHandler = nullptr;
+static void countQmlProblems(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg
+        && (message.contains(QLatin1String("qrc:/")) || message.contains(QLatin1String("QML"))))
+        ++qmlProblems;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
 static void settle(int ms)
 {
     QEventLoop loop;
@@ -36,6 +48,7 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
         return 1;
     }
 
+    previousHandler = qInstallMessageHandler(countQmlProblems);
     QQmlApplicationEngine engine;
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zuvek/ZuvekApp.qml")));
     if (engine.rootObjects().isEmpty())
@@ -78,7 +91,9 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
             }
         }
     }
-    return failures ? 1 : 0;
+    if (qmlProblems)
+        err << "zuvek: " << qmlProblems << " QML warning(s) while rendering the screens" << Qt::endl;
+    return failures || qmlProblems ? 1 : 0;
 }
 
 } // namespace zuvek::app

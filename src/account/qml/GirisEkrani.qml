@@ -7,7 +7,7 @@ import Zuvek
 // (the account screens do not follow the dark theme).
 Page {
     id: ekran
-    readonly property string baslik: "GirisEkrani"
+    objectName: "GirisEkrani"
     background: Rectangle { color: "white" }
 
     GirisKontrol {

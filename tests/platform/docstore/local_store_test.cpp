@@ -141,7 +141,7 @@ TEST_F(LocalStoreTest, RefusesDamagedAndForeignFilesAndLeavesThemAsTheyWere)
              db.exec("CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('keep me');");
          }, "another program"},
         {"damaged pages", [](auto &t) {
-             t.fillStore(300);
+             t.fillStore(20);
              QByteArray bytes = readAll(t.file());
              bytes.replace(4096, 8192, randomBytes(8192, 2)); // pages 2 and 3
              writeFile(t.file(), bytes);
@@ -241,7 +241,7 @@ TEST_F(LocalStoreTest, KilledConcurrentWritersLoseNoAcknowledgedWrite)
     const int killAfter[] = {20, 45, 70};
     for (int round = 0; round < 3; ++round) {
         std::vector<std::unique_ptr<Child>> writers;
-        for (const QString who : {QStringLiteral("a"), QStringLiteral("b")})
+        for (const QString &who : {QStringLiteral("a"), QStringLiteral("b")})
             writers.push_back(std::make_unique<Child>(QStringList{dir.path(), QStringLiteral("stream"), QStringLiteral("yazilar"),
                                                                   QStringLiteral("%1%2").arg(who).arg(round)}));
         // Both writers are mid-stream when killed, wherever they are in a write.

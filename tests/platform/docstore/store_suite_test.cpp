@@ -64,7 +64,7 @@ struct WriteCase {
     QString error = {};                  // expected error code; the document is then unchanged
 };
 
-TEST_P(StoreSuite, WritesChangeDocumentsAsSpecified)
+TEST_P(StoreSuite, WritesGiveTheExpectedDocuments)
 {
     const std::vector<WriteCase> cases = {
         {"set creates", std::nullopt,

@@ -1,0 +1,49 @@
+#include "startupprobe.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <cstdio>
+#include <ctime>
+
+namespace zuvek::app {
+
+static long peakRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+static bool signInShown(QQuickWindow *window)
+{
+    QObject *nav = window->property("nav").value<QObject *>();
+    QObject *stack = nav ? nav->property("stack").value<QObject *>() : nullptr;
+    QObject *current = stack ? stack->property("currentItem").value<QObject *>() : nullptr;
+    return current && current->objectName() == QLatin1String("GirisEkrani");
+}
+
+void probeStartup(QQuickWindow *window)
+{
+    if (!window)
+        return;
+    // frameSwapped comes from the render thread; check on the UI thread.
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window] {
+        if (!signInShown(window)) {
+            window->update();
+            return;
+        }
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::printf("first-frame-realtime-ns=%lld peak-rss-kb=%ld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec, peakRssKb());
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    }, Qt::QueuedConnection);
+}
+
+} // namespace zuvek::app
