@@ -2,11 +2,15 @@
 
 #include "appayarlari.h"
 #include "data/demo.h"
+#include "auth/local/localauth.h"
+#include "docstore/documentstore.h"
 #include "util/sync.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickWindow>
 #include <QTextStream>
 #include <QTimer>
@@ -61,9 +65,39 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
     }
     settle(300); // the gate's first decision
 
-    auto show = [nav](const QString &qml, const QVariantMap &props = {}) {
-        QMetaObject::invokeMethod(nav, "reset", Q_ARG(QVariant, QVariant(QStringLiteral("qrc:/qt/qml/Zuvek/") + qml)),
-                                  Q_ARG(QVariant, QVariant(props)));
+    // Runs a line of QML in the window's own context (its imports: Nav, AppAyarlari, ...).
+    auto js = [window](const QString &code) {
+        QQmlExpression expression(qmlContext(window), window, code);
+        expression.evaluate();
+        if (expression.hasError())
+            qWarning("tour: %s: %s", qPrintable(code), qPrintable(expression.error().toString()));
+    };
+    auto show = [&js](const QString &qml, const QString &props = QStringLiteral("{}")) {
+        js(QStringLiteral("Nav.reset(Qt.resolvedUrl(\"qrc:/qt/qml/Zuvek/%1\"), %2)").arg(qml, props));
+    };
+    auto signInAs = [&](int account) {
+        if (accounts.currentUser() && accounts.currentUser()->email == demo.accounts[account].email)
+            return;
+        runSync(accounts.signIn(demo.accounts[account].email, demo.accounts[account].password));
+        settle(400); // the gate shows the home shell
+    };
+    auto setOnline = [&](const QString &code, bool online) {
+        runSync(store.update(docstore::DocumentPath(QStringLiteral("cihazlar/") + code),
+                             docstore::FieldUpdates{{{QStringLiteral("durum")}, online ? QStringLiteral("online") : QStringLiteral("offline")}}));
+    };
+    auto homeTab = [&](int account, int tab) {
+        signInAs(account);
+        show(QStringLiteral("AnaSayfa.qml"));
+        settle(100);
+        js(QStringLiteral("Nav.stack.currentItem.seciliSekme = %1").arg(tab));
+    };
+    auto detail = [&](bool online, const QString &access) {
+        signInAs(1);
+        setOnline(QStringLiteral("ZUVEK-1001"), online);
+        runSync(store.update(docstore::DocumentPath(QStringLiteral("cihazlar/ZUVEK-1001")),
+                             docstore::FieldUpdates{{{QStringLiteral("kontrol"), QStringLiteral("role_2")}, true}}));
+        show(QStringLiteral("CihazDetayEkrani.qml"),
+             QStringLiteral("{kod: \"ZUVEK-1001\", isim: \"Salon\", erisim: \"%1\"}").arg(access));
     };
     struct Shot {
         QString name;
@@ -72,6 +106,31 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
     const QList<Shot> shots = {
         {QStringLiteral("SplashEkrani"), [&] { show(QStringLiteral("SplashEkrani.qml")); }},
         {QStringLiteral("GirisEkrani"), [&] { show(QStringLiteral("GirisEkrani.qml")); }},
+        {QStringLiteral("AnaSayfa-3sekme"), [&] { homeTab(1, 0); }},
+        {QStringLiteral("AnaSayfa-4sekme"), [&] { homeTab(0, 0); }},
+        {QStringLiteral("AnaDashboard-bos"), [&] { homeTab(0, 0); }},
+        {QStringLiteral("AnaDashboard"), [&] { setOnline(QStringLiteral("ZUVEK-1001"), true); homeTab(1, 0); }},
+        {QStringLiteral("NepCihazlarim"), [&] { homeTab(1, 1); }},
+        {QStringLiteral("NepCihazlarim-silmeOnayi"), [&] {
+             homeTab(1, 1);
+             settle(200);
+             js(QStringLiteral("Nav.confirm({ baslik: AppAyarlari.t(\"cihaz_sil\"), soru: AppAyarlari.t(\"cihaz_sil_onay\"), aksiyonMetni: AppAyarlari.t(\"sil\"), aksiyonRenk: \"#F44336\" })"));
+         }},
+        {QStringLiteral("CihazDetayEkrani-online-tam"), [&] { detail(true, QStringLiteral("tam")); }},
+        {QStringLiteral("CihazDetayEkrani-offline-normal"), [&] { detail(false, QStringLiteral("normal")); }},
+        {QStringLiteral("CihazDetayEkrani-tumunuAcUyarisi"), [&] {
+             detail(true, QStringLiteral("tam"));
+             settle(200);
+             js(QStringLiteral("Nav.stack.currentItem.tumu(true)"));
+         }},
+        {QStringLiteral("NepEkle"), [&] { homeTab(1, 2); }},
+        {QStringLiteral("QRTaramaEkrani"), [&] { signInAs(1); show(QStringLiteral("QRTaramaEkrani.qml")); }},
+        {QStringLiteral("CihazEkleEkrani"), [&] { signInAs(1); show(QStringLiteral("CihazEkleEkrani.qml"), QStringLiteral("{ilkKod: \"\"}")); }},
+        {QStringLiteral("CihazEkleEkrani-bulundu"), [&] {
+             signInAs(1);
+             show(QStringLiteral("CihazEkleEkrani.qml"), QStringLiteral("{ilkKod: \"zuvek-1003\"}"));
+             settle(400);
+         }},
     };
 
     int failures = 0;
@@ -80,8 +139,9 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
             for (const char *lang : {"tr", "en"}) {
                 ayarlar.temaDegistir(dark);
                 ayarlar.dilDegistir(QString::fromLatin1(lang));
+                js(QStringLiteral("Nav.closePopups()"));
                 shot.setUp();
-                settle(450); // colour transitions and pushes finish
+                settle(600); // colour transitions, pushes and first snapshots finish
                 const QString file = QDir(dir).filePath(
                     QStringLiteral("%1-%2-%3.png").arg(shot.name, dark ? QStringLiteral("dark") : QStringLiteral("light"), QString::fromLatin1(lang)));
                 if (!window->grabWindow().save(file)) {

@@ -17,6 +17,12 @@ QString Services::iletisimEposta() const
     return configured.isEmpty() ? QStringLiteral("destek@zuvek.app") : configured;
 }
 
+void Services::cikisYap()
+{
+    if (auth_)
+        auth_->signOut(); // the gate follows the sign-in state event
+}
+
 void Services::setInstance(Services *services)
 {
     qmlInstance = services;

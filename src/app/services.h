@@ -17,12 +17,18 @@ struct AuthServiceForeign {
     QML_FOREIGN(zuvek::auth::AuthService)
     QML_ANONYMOUS
 };
+struct DocumentStoreForeign {
+    Q_GADGET
+    QML_FOREIGN(zuvek::docstore::DocumentStore)
+    QML_ANONYMOUS
+};
 
 class Services : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(zuvek::auth::AuthService *auth READ auth CONSTANT)
+    Q_PROPERTY(zuvek::docstore::DocumentStore *store READ store CONSTANT)
     // The maker's contact address shown on the sign-in screen (ZUVEK_CONTACT_EMAIL).
     Q_PROPERTY(QString iletisimEposta READ iletisimEposta CONSTANT)
 public:
@@ -31,6 +37,8 @@ public:
     docstore::DocumentStore *store() const { return store_; }
     auth::AuthService *auth() const { return auth_; }
     QString iletisimEposta() const;
+    // Signs the user out; the gate then shows the sign-in screen.
+    Q_INVOKABLE void cikisYap();
 
     // The instance QML gets; set by main() (or a test) before the first QML engine needs it.
     static void setInstance(Services *services);

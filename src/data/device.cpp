@@ -24,6 +24,11 @@ int relayNumber(const QString &key)
     return ok ? n : 0;
 }
 
+QString defaultRelayName(const QString &key)
+{
+    return QStringLiteral("Röle ") + key.mid(key.lastIndexOf(QLatin1Char('_')) + 1);
+}
+
 QStringList sortedRelayKeys(const QStringList &keys)
 {
     QStringList sorted = keys;

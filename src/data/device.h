@@ -16,6 +16,8 @@ std::optional<QString> normalizeDeviceCode(const QString &typed);
 QString relayKey(int number);
 // The number after the last "_" of a relay key; 0 when it is not a whole number.
 int relayNumber(const QString &key);
+// The name of a relay without one: "Röle " and the part of its key after the last "_".
+QString defaultRelayName(const QString &key);
 // Relay keys ordered by number (role_10 after role_9), then by key.
 QStringList sortedRelayKeys(const QStringList &keys);
 

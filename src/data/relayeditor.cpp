@@ -5,21 +5,12 @@
 
 namespace zuvek::data {
 
-namespace {
-
-QString defaultName(const QString &key)
-{
-    return QStringLiteral("Röle ") + key.mid(key.lastIndexOf(QLatin1Char('_')) + 1);
-}
-
-} // namespace
-
 RelayEditor::RelayEditor(const docstore::Map &device)
     : kontrol_(device.value(f::kontrol).toMap()), names_(device.value(f::roleIsimleri).toMap())
 {
     for (auto it = kontrol_.cbegin(); it != kontrol_.cend(); ++it) {
         const docstore::Value stored = names_.value(it.key());
-        fields_.insert(it.key(), stored.isString() ? stored.toString() : defaultName(it.key()));
+        fields_.insert(it.key(), stored.isString() ? stored.toString() : defaultRelayName(it.key()));
         original_.insert(it.key());
     }
 }

@@ -20,6 +20,15 @@ QtObject {
         return stack.push(component, properties || {}, StackView.Immediate)
     }
 
+    // Closes every open sheet and dialog (they destroy themselves when closed).
+    function closePopups() {
+        if (!overlay) return
+        for (let i = overlay.children.length - 1; i >= 0; --i) {
+            const c = overlay.children[i]
+            if (c && c.close && c.visible !== undefined) c.close()
+        }
+    }
+
     // A bottom sheet over the current screen; returns the sheet (closing it destroys it).
     function bottomSheet(component, properties) {
         const sheet = sheetComponent.createObject(overlay, { content: component, contentProperties: properties || {} })
@@ -37,8 +46,10 @@ QtObject {
     }
 
     // A bottom message (see SnackHost for the styles).
-    function snack(text, color, style) { if (snackHost) snackHost.show(text, color, style) }
+    // `duration` in ms, four seconds when left out.
+    function snack(text, color, style, duration) { if (snackHost) snackHost.show(text, color, style, duration) }
 
-    property Component sheetComponent: Component { BottomSheet {} }
-    property Component confirmComponent: Component { OnayDialog {} }
+    // Set by ZuvekApp (a singleton cannot name the module's own types without a cycle).
+    property Component sheetComponent
+    property Component confirmComponent
 }

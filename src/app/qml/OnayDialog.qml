@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Zuvek
 
 // A destructive action's question: a cancel text button and a coloured action button.
 // Only the action button confirms; closing the dialog any other way counts as cancel.
@@ -22,12 +23,15 @@ Dialog {
     title: baslik
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    Label {
-        width: parent.width
+    contentItem: Label {
         text: d.soru
         wrapMode: Text.WordWrap
     }
-    footer: RowLayout {
+    footer: Item {
+      implicitHeight: 60
+      RowLayout {
+        anchors.fill: parent
+        anchors.rightMargin: 16
         spacing: 8
         Item { Layout.fillWidth: true }
         Button {
@@ -41,10 +45,9 @@ Dialog {
             font.capitalization: Font.MixedCase
             Material.background: d.aksiyonRenk
             Material.foreground: "white"
-            Layout.rightMargin: 16
-            Layout.bottomMargin: 8
             onClicked: { d._result = "confirm"; d.close() }
         }
+      }
     }
     onClosed: { answered(_result); destroy() }
 }

@@ -12,8 +12,9 @@ Item {
     property bool showing: false
     property int duration: 4000
 
-    function show(text, color, style) {
-        queue.push({ text: text, color: color, style: style === undefined ? SnackStil.Yuvarlak : style })
+    function show(text, color, style, duration) {
+        queue.push({ text: text, color: color, style: style === undefined ? SnackStil.Yuvarlak : style,
+                     duration: duration === undefined ? host.duration : duration })
         if (!showing) next()
     }
     function next() {
@@ -24,6 +25,7 @@ Item {
         box.style = m.style
         showing = true
         box.opacity = 1
+        timer.interval = m.duration
         timer.restart()
     }
 
@@ -53,7 +55,6 @@ Item {
     }
     Timer {
         id: timer
-        interval: host.duration
         onTriggered: { box.opacity = 0; gap.start() }
     }
     Timer { id: gap; interval: 200; onTriggered: host.next() }

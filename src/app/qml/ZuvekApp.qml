@@ -36,7 +36,7 @@ ApplicationWindow {
         switch (gate.screen) {
         case AuthGate.SignIn: Nav.reset(Qt.resolvedUrl("GirisEkrani.qml")); break
         case AuthGate.Verification: Nav.reset(Qt.resolvedUrl("PlaceholderEkrani.qml"), { title: "DogrulamaEkrani" }); break
-        case AuthGate.Home: Nav.reset(Qt.resolvedUrl("PlaceholderEkrani.qml"), { title: "AnaSayfa" }); break
+        case AuthGate.Home: Nav.reset(Qt.resolvedUrl("AnaSayfa.qml")); break
         default: Nav.reset(Qt.resolvedUrl("SplashEkrani.qml"))
         }
     }
@@ -50,11 +50,15 @@ ApplicationWindow {
     }
 
     SnackHost { id: snacks; z: 100 }
+    Component { id: sheetComponent; BottomSheet {} }
+    Component { id: confirmComponent; OnayDialog {} }
 
     Component.onCompleted: {
         Nav.stack = stack
         Nav.overlay = Overlay.overlay
         Nav.snackHost = snacks
+        Nav.sheetComponent = sheetComponent
+        Nav.confirmComponent = confirmComponent
         showGateScreen()
     }
 }

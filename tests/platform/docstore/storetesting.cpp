@@ -1,7 +1,9 @@
 #include "storetesting.h"
 
 #include "docstore/json.h"
+#include "docstore/firestore/firestorestore.h"
 #include "docstore/local/localstore.h"
+#include "support/emulators.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -22,6 +24,29 @@ public:
 private:
     QTemporaryDir dir_;
     std::unique_ptr<LocalStore> store_;
+};
+
+// The cloud store on the Firestore emulator (one per test program), with the emulator's
+// administrator token; every test works under its own root document, so nothing is cleared.
+class FirestoreBackend : public StoreBackend {
+public:
+    FirestoreBackend() { store_ = open(); }
+    DocumentStore &store() override { return *store_; }
+    std::unique_ptr<DocumentStore> openSecondClient() override { return open(); }
+    void closeStore() override { store_.reset(); }
+
+    static std::unique_ptr<FirestoreStore> open()
+    {
+        FirestoreOptions options;
+        options.projectId = QStringLiteral("demo-zuvek-store");
+        options.host = FirestoreEmulator::instance().host();
+        options.tls = false;
+        options.token = [](bool) -> QCoro::Task<QString> { co_return QStringLiteral("owner"); };
+        return std::make_unique<FirestoreStore>(std::move(options));
+    }
+
+private:
+    std::unique_ptr<FirestoreStore> store_;
 };
 
 bool matchValue(const Value &actual, const Value &expected, Timestamp earliest, Timestamp latest)
@@ -46,6 +71,7 @@ std::vector<BackendFactory> storeBackends()
 {
     return {
         {"local", [] { return std::unique_ptr<StoreBackend>(new LocalBackend); }},
+        {"firestore", [] { return std::unique_ptr<StoreBackend>(new FirestoreBackend); }},
     };
 }
 

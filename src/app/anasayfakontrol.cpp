@@ -1,0 +1,45 @@
+#include "anasayfakontrol.h"
+
+#include "data/paths.h"
+
+namespace zuvek::app {
+
+QCoro::Task<bool> isAdmin(docstore::DocumentStore &store, QString uid)
+{
+    const docstore::DocumentSnapshot profile = co_await store.get(data::userDoc(uid));
+    co_return profile.exists && profile.get(data::f::rol).toString() == data::val::admin;
+}
+
+AnaSayfaKontrol::AnaSayfaKontrol(QObject *parent) : QObject(parent) {}
+
+void AnaSayfaKontrol::setSeciliSekme(int index)
+{
+    if (index < 0 || index >= sekmeSayisi() || index == seciliSekme_)
+        return;
+    seciliSekme_ = index;
+    Q_EMIT seciliSekmeChanged();
+}
+
+void AnaSayfaKontrol::adminKontrol() { adminKontrolAsync(); }
+
+QCoro::Task<> AnaSayfaKontrol::adminKontrolAsync()
+{
+    if (!auth_ || !store_)
+        co_return;
+    const auto user = auth_->currentUser();
+    if (!user || user->uid.contains(QLatin1Char('/')))
+        co_return;
+    QPointer<AnaSayfaKontrol> self(this);
+    bool admin = false;
+    try {
+        admin = co_await isAdmin(*store_, user->uid);
+    } catch (const docstore::StoreError &) {
+        co_return; // the admin tab stays hidden, no message
+    }
+    if (!self || admin == adminMi_)
+        co_return;
+    adminMi_ = admin;
+    Q_EMIT adminMiChanged();
+}
+
+} // namespace zuvek::app

@@ -1,0 +1,48 @@
+#pragma once
+// The home shell: the selected tab and whether the user gets the admin tab.
+
+#include "auth/authservice.h"
+#include "docstore/documentstore.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+
+namespace zuvek::app {
+
+// Whether the user's profile document has `rol` exactly "admin" (a single read).
+QCoro::Task<bool> isAdmin(docstore::DocumentStore &store, QString uid);
+
+class AnaSayfaKontrol : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(zuvek::docstore::DocumentStore *store MEMBER store_ NOTIFY servislerChanged)
+    Q_PROPERTY(zuvek::auth::AuthService *auth MEMBER auth_ NOTIFY servislerChanged)
+    Q_PROPERTY(int seciliSekme READ seciliSekme WRITE setSeciliSekme NOTIFY seciliSekmeChanged)
+    Q_PROPERTY(bool adminMi READ adminMi NOTIFY adminMiChanged)
+    Q_PROPERTY(int sekmeSayisi READ sekmeSayisi NOTIFY adminMiChanged)
+public:
+    explicit AnaSayfaKontrol(QObject *parent = nullptr);
+
+    int seciliSekme() const { return seciliSekme_; }
+    void setSeciliSekme(int index);
+    bool adminMi() const { return adminMi_; }
+    int sekmeSayisi() const { return adminMi_ ? 4 : 3; }
+
+    // The start-up check; runs without being awaited by the shell.
+    Q_INVOKABLE void adminKontrol();
+    QCoro::Task<> adminKontrolAsync();
+
+Q_SIGNALS:
+    void servislerChanged();
+    void seciliSekmeChanged();
+    void adminMiChanged();
+
+private:
+    QPointer<docstore::DocumentStore> store_;
+    QPointer<auth::AuthService> auth_;
+    int seciliSekme_ = 0;
+    bool adminMi_ = false;
+};
+
+} // namespace zuvek::app

@@ -1,0 +1,137 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zuvek
+
+// The first tab: greeting, the two summary cards and up to three devices, all live.
+Item {
+    id: pano
+    objectName: "AnaDashboard"
+    readonly property string uid: kb.uid
+    readonly property string adSoyad: kb.adSoyad
+    readonly property string foto: kb.foto
+
+    KullaniciBilgisi { id: kb; auth: Services.auth }
+
+    DocumentListModel {
+        id: baglantilar
+        store: Services.store
+        koleksiyon: pano.uid ? "kullanicilar/" + pano.uid + "/cihazlarim" : ""
+    }
+    OnlineCihazSayaci { id: sayac; store: Services.store; uid: pano.uid }
+    Connections {
+        target: AppAyarlari
+        function onDegisti() { sayac.yenile() } // a redraw recounts
+    }
+
+    Rectangle {
+        id: ust
+        width: parent.width
+        height: 60
+        color: Renkler.karanlik ? "#0A0A0A" : "white"
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            spacing: 8
+            Image {
+                source: "qrc:/qt/qml/Zuvek/assets/images/zuvek_logo.png"
+                sourceSize: Qt.size(96, 96)
+                Layout.preferredWidth: 40
+                Layout.preferredHeight: 40
+                fillMode: Image.PreserveAspectFit
+            }
+            Item { Layout.fillWidth: true }
+            BildirimIkonu { }
+            Rectangle {
+                id: avatar
+                width: 40; height: 40; radius: 20
+                color: Renkler.marka
+                Label {
+                    anchors.centerIn: parent
+                    text: Avatar.metin(pano.foto, pano.adSoyad)
+                    color: "white"
+                    font.bold: true
+                    font.pixelSize: 16
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: {
+                        const sheet = Nav.bottomSheet(Qt.resolvedUrl("ProfilMenusu.qml"), {})
+                        sheet.closed.connect(kb.yenile)
+                    }
+                }
+            }
+        }
+    }
+
+    Flickable {
+        anchors.top: ust.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        contentHeight: kolon.implicitHeight + 32
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+        ColumnLayout {
+            id: kolon
+            x: 20
+            y: 20
+            width: parent.width - 40
+            spacing: 0
+            readonly property int toplam: baglantilar.hata ? 0 : baglantilar.count
+
+            Label {
+                text: AppAyarlari.metin.hosgeldiniz_isim + ", " + Avatar.ilkKelime(pano.adSoyad) + "!"
+                font.pixelSize: 26
+                font.bold: true
+                color: Renkler.baslik
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+            Label {
+                text: AppAyarlari.metin.cihaz_yonet
+                color: Renkler.altYazi
+                font.pixelSize: 14
+                Layout.topMargin: 4
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+            }
+            RowLayout {
+                Layout.topMargin: 20
+                Layout.fillWidth: true
+                spacing: 12
+                OzetKart { Layout.fillWidth: true; Layout.preferredWidth: 1; ikon: "devices"; etiket: "Toplam Cihaz"; deger: String(kolon.toplam); vurgu: Renkler.marka }
+                OzetKart { Layout.fillWidth: true; Layout.preferredWidth: 1; ikon: "wifi"; etiket: "Çevrimiçi"; deger: String(sayac.sayi); vurgu: "#4CAF50" }
+            }
+            ColumnLayout {
+                visible: kolon.toplam === 0
+                Layout.fillWidth: true
+                Layout.topMargin: 40
+                spacing: 8
+                Ikon { ad: "home"; boyut: 72; color: Renkler.baslik; opacity: 0.3; Layout.alignment: Qt.AlignHCenter }
+                Label { text: AppAyarlari.metin.henuz_cihaz_yok; font.bold: true; font.pixelSize: 17; color: Renkler.baslik; Layout.alignment: Qt.AlignHCenter }
+                Label { text: AppAyarlari.metin.cihaz_ekle_aciklama; color: Renkler.altYazi; Layout.alignment: Qt.AlignHCenter; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+            }
+            Label {
+                visible: kolon.toplam > 0
+                text: "Son Cihazlar"
+                font.bold: true
+                font.pixelSize: 18
+                color: Renkler.baslik
+                Layout.topMargin: 24
+                Layout.bottomMargin: 10
+            }
+            Repeater {
+                model: IlkSatirlar { sinir: 3; sourceModel: baglantilar.hata ? null : baglantilar }
+                delegate: DashboardCihazKarti {
+                    required property int index
+                    required property var veri
+                    giris: veri
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: index < 2 ? 10 : 0
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zuvek
+
+// The home shell: one tab's screen and the bottom navigation. Only the selected tab's
+// screen exists; switching tabs creates it afresh.
+Page {
+    id: shell
+    objectName: "AnaSayfa"
+    property alias seciliSekme: k.seciliSekme
+    background: Rectangle { color: Renkler.ekranArkaPlan }
+
+    AnaSayfaKontrol {
+        id: k
+        store: Services.store
+        auth: Services.auth
+        Component.onCompleted: adminKontrol()
+    }
+
+    readonly property var sekmeler: [
+        { anahtar: "ana_sayfa", ikon: "home", url: "AnaDashboard.qml" },
+        { anahtar: "nep_cihazlarim", ikon: "devices", url: "NepCihazlarim.qml" },
+        { anahtar: "nep_ekle", ikon: "add_circle_outline", seciliIkon: "add_circle", url: "NepEkle.qml" },
+        { anahtar: "admin_paneli", ikon: "admin_panel_settings", url: "AdminPaneli.qml" }
+    ]
+
+    Loader {
+        id: govde
+        anchors.fill: parent
+        anchors.bottomMargin: nav.height
+        source: Qt.resolvedUrl(shell.sekmeler[k.seciliSekme].url)
+    }
+
+    Rectangle {
+        id: nav
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 72
+        color: Renkler.navArkaPlan
+        Rectangle { width: parent.width; height: 1; color: Renkler.ayirici }
+        RowLayout {
+            anchors.fill: parent
+            spacing: 0
+            Repeater {
+                model: k.sekmeSayisi
+                delegate: Item {
+                    id: entry
+                    required property int index
+                    readonly property var sekme: shell.sekmeler[index]
+                    readonly property bool secili: k.seciliSekme === index
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: AppAyarlari.metin[sekme.anahtar]
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: k.seciliSekme = index
+                    Keys.onSpacePressed: k.seciliSekme = index
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: 4
+                        Rectangle {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 60
+                            height: 30
+                            radius: 15
+                            color: entry.secili ? Renkler.navGosterge : "transparent"
+                            border.width: entry.activeFocus ? 2 : 0
+                            border.color: Renkler.tema.primary
+                            Ikon {
+                                anchors.centerIn: parent
+                                ad: entry.secili && entry.sekme.seciliIkon ? entry.sekme.seciliIkon : entry.sekme.ikon
+                                color: Renkler.karanlik ? "white" : (entry.secili ? Renkler.marka : "#5F6368")
+                            }
+                        }
+                        Label {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: AppAyarlari.metin[entry.sekme.anahtar]
+                            font.pixelSize: 12
+                            font.bold: entry.secili
+                            color: Renkler.karanlik ? "white" : (entry.secili ? Renkler.marka : "#5F6368")
+                            width: Math.min(implicitWidth, entry.width - 4)
+                            elide: Text.ElideRight
+                            horizontalAlignment: Text.AlignHCenter
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: k.seciliSekme = entry.index
+                    }
+                }
+            }
+        }
+    }
+}

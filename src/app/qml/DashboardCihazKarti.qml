@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zuvek
+
+// One device row of the dashboard, live on its device document.
+Rectangle {
+    id: row
+    property var giris: ({})   // the link document's fields
+    readonly property string kod: giris.cihaz_kod || ""
+    readonly property string isim: giris.cihaz_ismi !== undefined ? giris.cihaz_ismi : "NEP Cihaz"
+    readonly property color durumRenk: cihaz.online ? "#4CAF50" : "#F44336"
+    implicitHeight: 68
+    radius: 14
+    color: Renkler.kart
+
+    CihazIzleyici { id: cihaz; store: Services.store; kod: row.kod }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        spacing: 12
+        Rectangle {
+            width: 44; height: 44; radius: 12
+            color: cihaz.online ? Qt.rgba(0.298, 0.686, 0.314, 0.1) : Qt.rgba(0.169, 0.204, 0.502, 0.1)
+            Ikon { anchors.centerIn: parent; ad: "devices"; color: cihaz.online ? "#4CAF50" : Renkler.marka; boyut: 22 }
+        }
+        Label {
+            text: row.isim
+            font.pixelSize: 15
+            font.weight: 600
+            color: Renkler.baslik
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+        Rectangle { width: 8; height: 8; radius: 4; color: row.durumRenk }
+        Label { text: cihaz.online ? "Online" : "Offline"; color: row.durumRenk; font.pixelSize: 12; font.weight: 600 }
+        Ikon { ad: "arrow_forward_ios"; boyut: 14; color: Renkler.altYazi }
+    }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: Nav.push(Qt.resolvedUrl("CihazDetayEkrani.qml"),
+                            { kod: row.kod, isim: row.isim, erisim: row.giris.erisim !== undefined ? row.giris.erisim : "tam" })
+    }
+}

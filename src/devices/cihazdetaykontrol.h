@@ -1,0 +1,50 @@
+#pragma once
+// Relay control of the device detail screen: one relay, or all at once (after the
+// screen's warning). Nothing is writable while the device is offline.
+
+#include "cihazizleyici.h"
+
+namespace zuvek::devices {
+
+class CihazDetayKontrol : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(zuvek::devices::CihazIzleyici *cihaz READ cihaz CONSTANT)
+    Q_PROPERTY(zuvek::docstore::DocumentStore *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(QString kod READ kod WRITE setKod NOTIFY kodChanged)
+    Q_PROPERTY(QString erisim MEMBER erisim_ NOTIFY erisimChanged)
+    Q_PROPERTY(bool tamErisim READ tamErisim NOTIFY erisimChanged)
+public:
+    explicit CihazDetayKontrol(QObject *parent = nullptr);
+
+    CihazIzleyici *cihaz() { return &cihaz_; }
+    docstore::DocumentStore *store() const { return cihaz_.store(); }
+    void setStore(docstore::DocumentStore *s);
+    QString kod() const { return cihaz_.kod(); }
+    void setKod(const QString &k);
+    bool tamErisim() const { return erisim_ == QLatin1String("tam"); }
+
+    // Sets one relay; false (nothing written) while the device is offline.
+    Q_INVOKABLE bool roleDegistir(const QString &key, bool value);
+    QCoro::Task<bool> roleDegistirAsync(QString key, bool value);
+    // Sets every relay of the shown map to `value` in one write, after the screen's warning
+    // was confirmed. False when nothing was written (offline, or no relays).
+    Q_INVOKABLE void tumunuDegistir(bool value);
+    QCoro::Task<bool> tumunuDegistirAsync(bool value);
+    // The warning texts of all on / all off.
+    Q_INVOKABLE static QString uyariBaslik(bool value);
+    Q_INVOKABLE static QString uyariMetin(bool value);
+    // Puts a text on the system clipboard.
+    Q_INVOKABLE static void kopyala(const QString &text);
+
+Q_SIGNALS:
+    void storeChanged();
+    void kodChanged();
+    void erisimChanged();
+
+private:
+    CihazIzleyici cihaz_;
+    QString erisim_ = QStringLiteral("tam");
+};
+
+} // namespace zuvek::devices

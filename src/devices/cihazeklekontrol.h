@@ -1,0 +1,67 @@
+#pragma once
+// Looking a device code up and linking the found device to the signed-in user.
+
+#include "auth/authservice.h"
+#include "docstore/documentstore.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+
+namespace zuvek::devices {
+
+class CihazEkleKontrol : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(zuvek::docstore::DocumentStore *store MEMBER store_ NOTIFY servislerChanged)
+    Q_PROPERTY(zuvek::auth::AuthService *auth MEMBER auth_ NOTIFY servislerChanged)
+    Q_PROPERTY(QString kod MEMBER kod_ NOTIFY kodChanged)       // the code field as typed
+    Q_PROPERTY(QString isim MEMBER isim_ NOTIFY isimChanged)    // the name field as typed
+    Q_PROPERTY(bool mesgul READ mesgul NOTIFY durumChanged)
+    Q_PROPERTY(bool bulundu READ bulundu NOTIFY durumChanged)
+    Q_PROPERTY(QString bulunanKod READ bulunanKod NOTIFY durumChanged)
+    // The found device's type for the found panel ("NEP Cihaz" when it has none).
+    Q_PROPERTY(QString bulunanTip READ bulunanTip NOTIFY durumChanged)
+    Q_PROPERTY(bool araEtkin READ araEtkin NOTIFY durumChanged)
+    Q_PROPERTY(bool baglaEtkin READ baglaEtkin NOTIFY durumChanged)
+public:
+    explicit CihazEkleKontrol(QObject *parent = nullptr);
+
+    bool mesgul() const { return mesgul_; }
+    bool bulundu() const { return bulundu_; }
+    QString bulunanKod() const { return bulunanKod_; }
+    QString bulunanTip() const;
+    bool araEtkin() const { return !mesgul_ && !bulundu_; }
+    bool baglaEtkin() const { return !mesgul_ && bulundu_; }
+
+    Q_INVOKABLE void koduAra();
+    QCoro::Task<> koduAraAsync();
+    Q_INVOKABLE void cihaziBagla();
+    // Links; after success waits `kapatmaGecikmesiMs` and asks the screen to close.
+    QCoro::Task<> cihaziBaglaAsync();
+    int kapatmaGecikmesiMs = 1000;
+
+Q_SIGNALS:
+    void servislerChanged();
+    void kodChanged();
+    void isimChanged();
+    void durumChanged();
+    void snack(const QString &metin, const QColor &renk, int stil);
+    // The link is done and a second has passed: close every screen above the home shell.
+    void kapat();
+
+private:
+    void setMesgul(bool v);
+    void mesaj(const QString &text, const QColor &color);
+
+    QPointer<docstore::DocumentStore> store_;
+    QPointer<auth::AuthService> auth_;
+    QString kod_, isim_;
+    bool mesgul_ = false;
+    bool bulundu_ = false;
+    QString bulunanKod_;
+    docstore::DocumentSnapshot bulunan_;
+};
+
+} // namespace zuvek::devices

@@ -1,0 +1,85 @@
+#include "cihazizleyici.h"
+
+#include "data/device.h"
+#include "data/paths.h"
+
+namespace zuvek::devices {
+
+using namespace docstore;
+
+CihazIzleyici::CihazIzleyici(QObject *parent) : QObject(parent) {}
+
+void CihazIzleyici::setStore(DocumentStore *s)
+{
+    if (store_ == s)
+        return;
+    store_ = s;
+    Q_EMIT storeChanged();
+    restart();
+}
+
+void CihazIzleyici::setKod(const QString &kod)
+{
+    if (kod_ == kod)
+        return;
+    kod_ = kod;
+    Q_EMIT kodChanged();
+    restart();
+}
+
+void CihazIzleyici::restart()
+{
+    sub_.reset();
+    const bool hadState = yuklendi_ || snapshot_.exists;
+    yuklendi_ = false;
+    snapshot_ = {};
+    if (hadState)
+        Q_EMIT degisti();
+    if (!store_ || kod_.isEmpty() || kod_.contains(QLatin1Char('/')))
+        return; // names no device document: shown as offline
+    sub_ = store_->listen(data::deviceDoc(kod_),
+                          [this](const DocumentSnapshot &s) {
+                              snapshot_ = s;
+                              yuklendi_ = true;
+                              Q_EMIT degisti();
+                          },
+                          [this](const StoreError &) {
+                              // Shown as offline from here on.
+                              snapshot_ = {};
+                              Q_EMIT degisti();
+                          });
+}
+
+bool CihazIzleyici::online() const
+{
+    return data::isOnline(snapshot_);
+}
+
+Map CihazIzleyici::kontrol() const
+{
+    return snapshot_.get(data::f::kontrol).toMap();
+}
+
+QVariantList CihazIzleyici::roleler() const
+{
+    const Map relays = kontrol();
+    const Map names = snapshot_.get(data::f::roleIsimleri).toMap();
+    QVariantList out;
+    for (const QString &key : data::sortedRelayKeys(relays.keys())) {
+        const Value name = names.value(key);
+        out.append(QVariantMap{
+            {QStringLiteral("anahtar"), key},
+            {QStringLiteral("ad"), name.isString() ? name.toString() : data::defaultRelayName(key)},
+            {QStringLiteral("acik"), relays.value(key).isBool() && relays.value(key).toBool()},
+        });
+    }
+    return out;
+}
+
+QString CihazIzleyici::cihazTipi() const
+{
+    const Value type = snapshot_.get(data::f::cihazTipi);
+    return type.isString() ? type.toString() : data::val::nep;
+}
+
+} // namespace zuvek::devices

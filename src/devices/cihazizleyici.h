@@ -1,0 +1,55 @@
+#pragma once
+// Follows one device document live: online state, relays in display order, type.
+
+#include "docstore/documentstore.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QVariantList>
+
+namespace zuvek::devices {
+
+class CihazIzleyici : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(zuvek::docstore::DocumentStore *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(QString kod READ kod WRITE setKod NOTIFY kodChanged)
+    Q_PROPERTY(bool yuklendi READ yuklendi NOTIFY degisti)  // a snapshot arrived
+    Q_PROPERTY(bool mevcut READ mevcut NOTIFY degisti)      // the document exists
+    Q_PROPERTY(bool online READ online NOTIFY degisti)
+    // [{anahtar, ad, acik}] in relay order.
+    Q_PROPERTY(QVariantList roleler READ roleler NOTIFY degisti)
+    Q_PROPERTY(QString cihazTipi READ cihazTipi NOTIFY degisti)
+public:
+    explicit CihazIzleyici(QObject *parent = nullptr);
+
+    docstore::DocumentStore *store() const { return store_; }
+    void setStore(docstore::DocumentStore *s);
+    QString kod() const { return kod_; }
+    void setKod(const QString &kod);
+
+    bool yuklendi() const { return yuklendi_; }
+    bool mevcut() const { return snapshot_.exists; }
+    bool online() const;
+    QVariantList roleler() const;
+    QString cihazTipi() const;
+    const docstore::DocumentSnapshot &snapshot() const { return snapshot_; }
+    docstore::Map kontrol() const;
+
+Q_SIGNALS:
+    void storeChanged();
+    void kodChanged();
+    void degisti();
+
+private:
+    void restart();
+
+    QPointer<docstore::DocumentStore> store_;
+    QString kod_;
+    Subscription sub_;
+    docstore::DocumentSnapshot snapshot_;
+    bool yuklendi_ = false;
+};
+
+} // namespace zuvek::devices

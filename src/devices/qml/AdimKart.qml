@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zuvek
+
+// A numbered step panel: the number in a filled circle, the title, the content below.
+Rectangle {
+    id: kart
+    property string numara
+    property string baslik
+    default property alias icerik: icerikKolon.data
+    implicitHeight: kolon.implicitHeight + 32
+    radius: 18
+    color: Renkler.karanlik ? "#111111" : "white"
+    ColumnLayout {
+        id: kolon
+        x: 16; y: 16
+        width: parent.width - 32
+        spacing: 14
+        RowLayout {
+            spacing: 10
+            Rectangle {
+                width: 28; height: 28; radius: 14
+                color: Renkler.tema.primary
+                Label { anchors.centerIn: parent; text: kart.numara; color: "white"; font.bold: true }
+            }
+            Label { text: kart.baslik; font.bold: true; font.pixelSize: 16; color: Renkler.metin }
+        }
+        ColumnLayout { id: icerikKolon; Layout.fillWidth: true; spacing: 12 }
+    }
+}

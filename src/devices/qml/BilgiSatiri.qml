@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zuvek
+
+// One information row: icon, label over value, optionally a copy button.
+RowLayout {
+    id: satir
+    property string etiket
+    property string deger
+    property string ikon
+    property bool kopyalanabilir: false
+    signal kopyala(string metin)
+    spacing: 12
+    Rectangle {
+        width: 38; height: 38; radius: 10
+        color: Qt.rgba(Renkler.tema.primary.r, Renkler.tema.primary.g, Renkler.tema.primary.b, 0.1)
+        Ikon { anchors.centerIn: parent; ad: satir.ikon; boyut: 20; color: Renkler.karanlik ? "white" : Renkler.marka }
+    }
+    ColumnLayout {
+        spacing: 2
+        Layout.fillWidth: true
+        Label { text: satir.etiket; color: Renkler.altYazi; font.pixelSize: 12 }
+        Label { text: satir.deger; color: Renkler.metin; font.pixelSize: 15; font.weight: 600; elide: Text.ElideRight; Layout.fillWidth: true }
+    }
+    ToolButton {
+        visible: satir.kopyalanabilir
+        contentItem: Ikon { ad: "content_copy"; boyut: 20; color: Renkler.altYazi }
+        Accessible.name: "Kopyala"
+        onClicked: satir.kopyala(satir.deger)
+    }
+}

@@ -1,0 +1,199 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Controls.Material
+import Zuvek
+
+// One device: online state, relays with switches, all on / all off, code and type; the
+// invite button and shared users for full access. Everything shown comes from the live
+// device document; every command is a write into its `kontrol`.
+Page {
+    id: ekran
+    objectName: "CihazDetayEkrani"
+    property string kod
+    property string isim
+    property string erisim: "tam"
+    readonly property color yesil: "#4CAF50"
+    readonly property color kirmizi: "#F44336"
+    readonly property bool online: k.cihaz.online
+    background: Rectangle { color: Renkler.ekranArkaPlan }
+
+    CihazDetayKontrol { id: k; store: Services.store; kod: ekran.kod; erisim: ekran.erisim }
+
+    function tumu(deger) {
+        Nav.confirm({ baslik: k.uyariBaslik(deger), soru: k.uyariMetin(deger), aksiyonMetni: "Onaylıyorum",
+                      aksiyonRenk: deger ? ekran.yesil : ekran.kirmizi },
+                    function(sonuc) { if (sonuc === "confirm") k.tumunuDegistir(deger) })
+    }
+
+    header: UstCubuk {
+        baslik: ekran.isim
+        ToolButton {
+            visible: k.tamErisim
+            contentItem: Ikon { ad: "person_add"; color: Renkler.appBarOnPlan }
+            Accessible.name: AppAyarlari.metin.kullanici_ekle
+            onClicked: Nav.push(Qt.resolvedUrl("PlaceholderEkrani.qml"), { title: "KullaniciEkleEkrani" })
+        }
+    }
+
+    BusyIndicator { anchors.centerIn: parent; visible: !k.cihaz.yuklendi; running: visible }
+
+    Flickable {
+        anchors.fill: parent
+        visible: k.cihaz.yuklendi
+        contentHeight: kolon.implicitHeight + 40
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+        ColumnLayout {
+            id: kolon
+            x: 16; y: 16
+            width: parent.width - 32
+            spacing: 16
+
+            // Status
+            Rectangle {
+                id: durumPanel
+                Layout.fillWidth: true
+                implicitHeight: 80
+                radius: 16
+                readonly property color c: ekran.online ? ekran.yesil : ekran.kirmizi
+                color: Qt.rgba(c.r, c.g, c.b, 0.08)
+                border.color: c
+                border.width: 1.5
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    spacing: 14
+                    Rectangle {
+                        width: 48; height: 48; radius: 12
+                        color: Qt.rgba(durumPanel.c.r, durumPanel.c.g, durumPanel.c.b, 0.15)
+                        Ikon { anchors.centerIn: parent; ad: ekran.online ? "wifi" : "wifi_off"; color: durumPanel.c }
+                    }
+                    ColumnLayout {
+                        spacing: 2
+                        Layout.fillWidth: true
+                        Label { text: ekran.online ? AppAyarlari.metin.online : AppAyarlari.metin.offline; color: ekran.online ? ekran.yesil : ekran.kirmizi; font.bold: true; font.pixelSize: 17 }
+                        Label { text: ekran.kod; color: Renkler.altYazi; font.pixelSize: 13 }
+                    }
+                    PulsingDot { visible: ekran.online }
+                }
+            }
+
+            // All on / all off
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                AksiyonButon {
+                    Layout.fillWidth: true; Layout.preferredWidth: 1
+                    etiket: AppAyarlari.metin.tumunu_ac; ikon: "power_settings_new"; renk: ekran.yesil
+                    aksiyon: ekran.online ? function() { ekran.tumu(true) } : null
+                }
+                AksiyonButon {
+                    Layout.fillWidth: true; Layout.preferredWidth: 1
+                    etiket: AppAyarlari.metin.tumunu_kapat; ikon: "power_off"; renk: ekran.kirmizi
+                    aksiyon: ekran.online ? function() { ekran.tumu(false) } : null
+                }
+            }
+
+            // Relays
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: roleKolon.implicitHeight + 24
+                radius: 16
+                color: Renkler.kart
+                ColumnLayout {
+                    id: roleKolon
+                    x: 16; y: 12
+                    width: parent.width - 32
+                    spacing: 0
+                    RowLayout {
+                        spacing: 10
+                        Layout.bottomMargin: 10
+                        Ikon { ad: "toggle_on"; color: Renkler.karanlik ? "white" : Renkler.marka }
+                        Label { text: AppAyarlari.metin.role_kontrolleri; font.bold: true; font.pixelSize: 16; color: Renkler.baslik }
+                    }
+                    Rectangle { Layout.fillWidth: true; height: 1; color: Renkler.ayirici }
+                    Label {
+                        visible: k.cihaz.roleler.length === 0
+                        text: "Bu cihaza henüz röle tanımlanmamış."
+                        color: Renkler.altYazi
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: true
+                        Layout.topMargin: 14
+                        Layout.bottomMargin: 6
+                    }
+                    Repeater {
+                        model: k.cihaz.roleler
+                        delegate: ColumnLayout {
+                            id: roleSatir
+                            required property var modelData
+                            required property int index
+                            readonly property bool acik: modelData.acik
+                            Layout.fillWidth: true
+                            spacing: 0
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Layout.topMargin: 10
+                                Layout.bottomMargin: 10
+                                spacing: 12
+                                Rectangle {
+                                    width: 44; height: 44; radius: 12
+                                    color: roleSatir.acik ? Qt.rgba(0.298, 0.686, 0.314, 0.12) : (Renkler.karanlik ? Qt.rgba(1, 1, 1, 0.1) : "#F5F5F5")
+                                    border.width: roleSatir.acik ? 1.5 : 0
+                                    border.color: ekran.yesil
+                                    Behavior on color { ColorAnimation { duration: 250 } }
+                                    Ikon { anchors.centerIn: parent; ad: roleSatir.acik ? "power_settings_new" : "power_off"; color: roleSatir.acik ? ekran.yesil : Renkler.altYazi }
+                                    MouseArea {
+                                        anchors.fill: parent
+                                        enabled: ekran.online
+                                        cursorShape: ekran.online ? Qt.PointingHandCursor : Qt.ArrowCursor
+                                        onClicked: k.roleDegistir(roleSatir.modelData.anahtar, !roleSatir.acik)
+                                    }
+                                }
+                                ColumnLayout {
+                                    spacing: 2
+                                    Layout.fillWidth: true
+                                    Label { text: roleSatir.modelData.ad; font.weight: 600; font.pixelSize: 15; color: Renkler.metin; elide: Text.ElideRight; Layout.fillWidth: true }
+                                    Label { text: roleSatir.acik ? AppAyarlari.metin.acik : AppAyarlari.metin.kapali; color: roleSatir.acik ? ekran.yesil : Renkler.altYazi; font.pixelSize: 12 }
+                                }
+                                Switch {
+                                    checked: roleSatir.acik
+                                    enabled: ekran.online
+                                    Material.accent: ekran.yesil
+                                    Accessible.name: roleSatir.modelData.ad
+                                    // The switch shows the document; a toggle only asks for a write.
+                                    onToggled: { const istenen = checked; checked = Qt.binding(() => roleSatir.acik); k.roleDegistir(roleSatir.modelData.anahtar, istenen) }
+                                }
+                            }
+                            Rectangle { visible: roleSatir.index < k.cihaz.roleler.length - 1; Layout.fillWidth: true; height: 1; color: Renkler.ayirici }
+                        }
+                    }
+                }
+            }
+
+            // Information
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: bilgiKolon.implicitHeight + 32
+                radius: 16
+                color: Renkler.kart
+                ColumnLayout {
+                    id: bilgiKolon
+                    x: 16; y: 16
+                    width: parent.width - 32
+                    spacing: 14
+                    Label { text: AppAyarlari.metin.cihaz_bilgileri; font.bold: true; font.pixelSize: 16; color: Renkler.baslik }
+                    BilgiSatiri {
+                        Layout.fillWidth: true
+                        ikon: "qr_code"; etiket: AppAyarlari.metin.cihaz_kodu; deger: ekran.kod; kopyalanabilir: true
+                        onKopyala: (metin) => { k.kopyala(metin); Nav.snack("Kopyalandı!", "#323232", SnackStil.Kare, 1000) }
+                    }
+                    BilgiSatiri {
+                        Layout.fillWidth: true
+                        ikon: "devices"; etiket: AppAyarlari.metin.cihaz_tipi; deger: k.cihaz.cihazTipi
+                    }
+                }
+            }
+        }
+    }
+}

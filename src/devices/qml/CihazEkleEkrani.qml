@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zuvek
+
+// Look a device code up, then name the found device and link it.
+Page {
+    id: ekran
+    objectName: "CihazEkleEkrani"
+    property string ilkKod: ""
+    background: Rectangle { color: Renkler.ekranArkaPlan }
+
+    CihazEkleKontrol {
+        id: k
+        store: Services.store
+        auth: Services.auth
+        kod: kodAlan.text
+        isim: isimAlan.text
+        onSnack: (metin, renk, stil) => Nav.snack(metin, renk, stil)
+        onKapat: Nav.popToFirst()
+    }
+    Component.onCompleted: {
+        kodAlan.text = ilkKod
+        if (ilkKod !== "")
+            Qt.callLater(k.koduAra) // once, right after the first frame
+    }
+
+    header: UstCubuk {
+        baslik: "NEP Cihaz Ekle"
+        ToolButton {
+            contentItem: Ikon { ad: "qr_code_scanner"; color: Renkler.appBarOnPlan }
+            Accessible.name: "QR Kod Tara"
+            onClicked: Nav.replace(Qt.resolvedUrl("QRTaramaEkrani.qml"))
+        }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: kolon.implicitHeight + 40
+        clip: true
+        ColumnLayout {
+            id: kolon
+            x: 16; y: 16
+            width: parent.width - 32
+            spacing: 16
+            AdimKart {
+                Layout.fillWidth: true
+                numara: "1"; baslik: "Cihaz Kodunu Girin"
+                TextField {
+                    id: kodAlan
+                    Layout.fillWidth: true
+                    placeholderText: "ZUVEK-XXXX"
+                    font.bold: true
+                    font.letterSpacing: 1.5
+                    font.capitalization: Font.AllUppercase
+                    inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
+                    leftPadding: 44
+                    rightPadding: 40
+                    focus: true
+                    onAccepted: k.koduAra()
+                    Ikon { anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter; ad: "qr_code"; color: Renkler.tema.primary }
+                    Ikon { visible: k.bulundu; anchors.right: parent.right; anchors.rightMargin: 8; anchors.verticalCenter: parent.verticalCenter; ad: "check_circle"; color: "#4CAF50" }
+                }
+                Button {
+                    Layout.fillWidth: true
+                    implicitHeight: 50
+                    enabled: k.araEtkin
+                    font.capitalization: Font.MixedCase
+                    Material.background: Renkler.tema.primary
+                    Material.foreground: "white"
+                    text: k.mesgul && !k.bulundu ? "" : (k.bulundu ? "Cihaz Bulundu ✓" : "Cihazı Ara")
+                    onClicked: k.koduAra()
+                    BusyIndicator { anchors.centerIn: parent; visible: k.mesgul && !k.bulundu; running: visible; width: 26; height: 26; Material.accent: "white" }
+                }
+            }
+            AdimKart {
+                Layout.fillWidth: true
+                numara: "2"; baslik: "Cihaz Bilgileri"
+                opacity: k.bulundu ? 1 : 0.4
+                Behavior on opacity { NumberAnimation { duration: 300 } }
+                Rectangle {
+                    visible: k.bulundu
+                    Layout.fillWidth: true
+                    implicitHeight: 64
+                    radius: 12
+                    color: Qt.rgba(0.298, 0.686, 0.314, 0.1)
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.margins: 12
+                        spacing: 12
+                        Ikon { ad: "devices"; color: "#4CAF50" }
+                        ColumnLayout {
+                            spacing: 2
+                            Label { text: k.bulunanTip; font.bold: true; color: "#4CAF50" }
+                            Label { text: k.bulunanKod; color: "#4CAF50"; font.pixelSize: 12 }
+                        }
+                    }
+                }
+                TextField {
+                    id: isimAlan
+                    Layout.fillWidth: true
+                    enabled: k.bulundu
+                    placeholderText: "Cihaz İsmi (örn: Salon Lambası)"
+                    leftPadding: 44
+                    onAccepted: k.cihaziBagla()
+                    Ikon { anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter; ad: "label_outline"; color: Renkler.tema.primary }
+                }
+            }
+            Button {
+                Layout.fillWidth: true
+                implicitHeight: 54
+                enabled: k.baglaEtkin
+                font.capitalization: Font.MixedCase
+                font.bold: true
+                Material.background: k.bulundu ? Renkler.tema.primary : "#9E9E9E"
+                Material.foreground: "white"
+                text: k.mesgul && k.bulundu ? "" : "Cihazı Bağla"
+                onClicked: k.cihaziBagla()
+                BusyIndicator { anchors.centerIn: parent; visible: k.mesgul && k.bulundu; running: visible; width: 26; height: 26; Material.accent: "white" }
+            }
+        }
+    }
+}

@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zuvek
+
+// One device of the list: live online state, tap to open, bin to remove.
+Rectangle {
+    id: kart
+    property var giris: ({})
+    readonly property string kod: giris.cihaz_kod !== undefined ? giris.cihaz_kod : ""
+    readonly property string isim: giris.cihaz_ismi !== undefined ? giris.cihaz_ismi : "NEP Cihaz"
+    readonly property string erisim: giris.erisim !== undefined ? giris.erisim : "tam"
+    readonly property color yesil: "#4CAF50"
+    readonly property color kirmizi: "#F44336"
+    implicitHeight: 84
+    radius: 16
+    color: Renkler.kart
+    border.width: activeFocus ? 2 : 0
+    border.color: Renkler.tema.primary
+    activeFocusOnTab: true
+    Keys.onReturnPressed: ac()
+    Accessible.role: Accessible.Button
+    Accessible.name: isim
+
+    function ac() {
+        Nav.push(Qt.resolvedUrl("CihazDetayEkrani.qml"), { kod: kart.kod, isim: kart.isim, erisim: kart.erisim })
+    }
+
+    CihazIzleyici { id: cihaz; store: Services.store; kod: kart.kod }
+    CihazKartiKontrol {
+        id: k
+        store: Services.store
+        auth: Services.auth
+        ayarlar: AppAyarlari
+        onSnack: (metin, renk, stil) => Nav.snack(metin, renk, stil)
+    }
+
+    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: kart.ac() }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 6
+        spacing: 12
+        Rectangle {
+            width: 50; height: 50; radius: 14
+            color: cihaz.online ? Qt.rgba(0.298, 0.686, 0.314, 0.12) : Qt.rgba(Renkler.tema.primary.r, Renkler.tema.primary.g, Renkler.tema.primary.b, 0.12)
+            Ikon { anchors.centerIn: parent; ad: "devices"; color: cihaz.online ? kart.yesil : Renkler.tema.primary; boyut: 26 }
+        }
+        ColumnLayout {
+            spacing: 4
+            Layout.fillWidth: true
+            Label { text: kart.isim; font.bold: true; font.pixelSize: 16; color: Renkler.metin; elide: Text.ElideRight; Layout.fillWidth: true }
+            RowLayout {
+                spacing: 6
+                Label { text: kart.kod; color: Renkler.altYazi; font.pixelSize: 13; elide: Text.ElideRight; Layout.maximumWidth: 130 }
+                Rectangle {
+                    visible: kart.erisim === "normal"
+                    radius: 6
+                    color: Qt.rgba(1, 0.596, 0, 0.15)
+                    implicitWidth: badge.implicitWidth + 10
+                    implicitHeight: badge.implicitHeight + 4
+                    Label { id: badge; anchors.centerIn: parent; text: "Normal Erişim"; color: "#FF9800"; font.pixelSize: 10; font.bold: true }
+                }
+            }
+        }
+        Rectangle {
+            radius: 12
+            implicitWidth: pill.implicitWidth + 16
+            implicitHeight: 26
+            color: cihaz.online ? Qt.rgba(0.298, 0.686, 0.314, 0.12) : Qt.rgba(0.957, 0.263, 0.212, 0.12)
+            Row {
+                id: pill
+                anchors.centerIn: parent
+                spacing: 5
+                Rectangle { width: 7; height: 7; radius: 3.5; anchors.verticalCenter: parent.verticalCenter; color: cihaz.online ? kart.yesil : kart.kirmizi }
+                Label { text: cihaz.online ? "Online" : "Offline"; color: cihaz.online ? kart.yesil : kart.kirmizi; font.pixelSize: 12; font.bold: true }
+            }
+        }
+        ToolButton {
+            contentItem: Ikon { ad: "delete_outline"; color: kart.kirmizi }
+            Accessible.name: AppAyarlari.metin.cihaz_sil
+            onClicked: Nav.confirm({ baslik: AppAyarlari.t("cihaz_sil"), soru: AppAyarlari.t("cihaz_sil_onay"),
+                                     aksiyonMetni: AppAyarlari.t("sil"), aksiyonRenk: kart.kirmizi },
+                                   function(sonuc) { if (sonuc === "confirm") k.cihazSil(kart.giris) })
+        }
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zuvek
+
+// One way of adding a device: icon tile, title over subtitle, forward arrow; the whole
+// card reacts to a tap (or Enter).
+Rectangle {
+    id: kart
+    property string ikon
+    property string baslik
+    property string altBaslik
+    signal secildi()
+    implicitHeight: 88
+    radius: 18
+    color: Renkler.karanlik ? "#111111" : "white"
+    border.color: Qt.rgba(Renkler.tema.primary.r, Renkler.tema.primary.g, Renkler.tema.primary.b, activeFocus ? 0.9 : 0.2)
+    border.width: activeFocus ? 2 : 1
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: baslik
+    Keys.onReturnPressed: secildi()
+    Keys.onSpacePressed: secildi()
+    RowLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 14
+        Rectangle {
+            width: 54; height: 54; radius: 14
+            color: Renkler.tema.primary
+            Ikon { anchors.centerIn: parent; ad: kart.ikon; color: "white"; boyut: 28 }
+        }
+        ColumnLayout {
+            spacing: 3
+            Layout.fillWidth: true
+            Label { text: kart.baslik; font.bold: true; font.pixelSize: 16; color: Renkler.metin; elide: Text.ElideRight; Layout.fillWidth: true }
+            Label { text: kart.altBaslik; color: Renkler.altYazi; font.pixelSize: 13; elide: Text.ElideRight; Layout.fillWidth: true }
+        }
+        Ikon { ad: "arrow_forward_ios"; boyut: 16; color: Renkler.altYazi }
+    }
+    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: kart.secildi() }
+}

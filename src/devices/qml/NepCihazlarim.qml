@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zuvek
+
+// The second tab: every device linked to the user, owned or shared, live.
+Item {
+    id: tab
+    objectName: "NepCihazlarim"
+    KullaniciBilgisi { id: kb; auth: Services.auth }
+    DocumentListModel {
+        id: liste
+        store: Services.store
+        koleksiyon: kb.uid ? "kullanicilar/" + kb.uid + "/cihazlarim" : ""
+    }
+
+    BaslikCubugu { id: baslik; width: parent.width; baslik: AppAyarlari.metin.nep_cihazlarim }
+
+    Item {
+        anchors.top: baslik.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+
+        BusyIndicator { anchors.centerIn: parent; running: visible; visible: !liste.yuklendi && !liste.hata }
+        Label { anchors.centerIn: parent; visible: liste.hata; text: "Hata oluştu"; color: Renkler.altYazi }
+        ColumnLayout {
+            anchors.centerIn: parent
+            width: parent.width - 48
+            visible: liste.yuklendi && !liste.hata && liste.count === 0
+            spacing: 8
+            Ikon { ad: "devices"; boyut: 80; color: Renkler.karanlik ? "white" : Renkler.tema.primary; opacity: 0.3; Layout.alignment: Qt.AlignHCenter }
+            Label { text: AppAyarlari.metin.henuz_cihaz_yok; font.bold: true; font.pixelSize: 18; color: Renkler.baslik; Layout.alignment: Qt.AlignHCenter }
+            Label { text: AppAyarlari.metin.cihaz_ekle_aciklama; color: Renkler.altYazi; wrapMode: Text.WordWrap; horizontalAlignment: Text.AlignHCenter; Layout.fillWidth: true }
+        }
+        ListView {
+            anchors.fill: parent
+            anchors.margins: 16
+            visible: liste.yuklendi && !liste.hata && liste.count > 0
+            model: liste
+            spacing: 12
+            clip: true
+            ScrollBar.vertical: ScrollBar {}
+            delegate: CihazKarti {
+                required property var veri
+                width: ListView.view.width
+                giris: veri
+            }
+        }
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zuvek
+
+// The third tab: add a device by QR code or by typing its code.
+Item {
+    objectName: "NepEkle"
+    BaslikCubugu { id: baslik; width: parent.width; baslik: AppAyarlari.metin.nep_ekle }
+    ColumnLayout {
+        anchors.top: baslik.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 20
+        spacing: 16
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            implicitHeight: bilgi.implicitHeight + 32
+            radius: 16
+            color: Qt.rgba(Renkler.tema.primary.r, Renkler.tema.primary.g, Renkler.tema.primary.b, 0.06)
+            border.color: Qt.rgba(Renkler.tema.primary.r, Renkler.tema.primary.g, Renkler.tema.primary.b, 0.2)
+            ColumnLayout {
+                id: bilgi
+                x: 16; y: 16
+                width: parent.width - 32
+                spacing: 6
+                Ikon { ad: "info_outline"; color: Renkler.tema.primary; boyut: 30; Layout.alignment: Qt.AlignHCenter }
+                Label { text: "Cihaz Eklemek İçin Bir Yöntem Seçin"; font.bold: true; font.pixelSize: 16; color: Renkler.metin; wrapMode: Text.WordWrap; horizontalAlignment: Text.AlignHCenter; Layout.fillWidth: true }
+                Label { text: "QR kodu okutun veya cihaz kodunu manuel girin"; color: Renkler.altYazi; wrapMode: Text.WordWrap; horizontalAlignment: Text.AlignHCenter; Layout.fillWidth: true }
+            }
+        }
+        EklemeYontemiKart {
+            Layout.fillWidth: true
+            ikon: "qr_code_scanner"; baslik: "QR Kod ile Ekle"; altBaslik: "Cihaz üzerindeki QR kodu okut"
+            onSecildi: Nav.push(Qt.resolvedUrl("QRTaramaEkrani.qml"))
+        }
+        EklemeYontemiKart {
+            Layout.fillWidth: true
+            ikon: "keyboard"; baslik: "Manuel Kod ile Ekle"; altBaslik: "ZUVEK-XXXX kodunu girerek bağla"
+            onSecildi: Nav.push(Qt.resolvedUrl("CihazEkleEkrani.qml"), { ilkKod: "" })
+        }
+    }
+}

@@ -1,0 +1,982 @@
+#include "firestorestore.h"
+
+#include "backoff.h"
+#include "docstore/local/mutations.h"
+#include "grpcclient.h"
+#include "wire.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QPromise>
+#include <QTimer>
+#include <QUrl>
+
+#include <deque>
+#include <map>
+#include <set>
+
+Q_LOGGING_CATEGORY(lcFirestore, "zuvek.docstore.firestore")
+
+namespace zuvek::docstore {
+
+using namespace firestore;
+
+namespace {
+
+constexpr int kUnauthenticated = 16;
+
+// A document as this client knows it: not known at all, known to be missing, or found.
+struct DocState {
+    enum Kind { Unknown, Missing, Found } kind = Unknown;
+    Map data;
+};
+
+struct WriteOutcome {
+    bool ok = true;
+    QString code;
+    QString message;
+};
+
+struct PendingWrite {
+    enum Kind { Set, Merge, Update, Delete };
+    Kind kind = Set;
+    DocumentPath path;
+    Map data;
+    FieldUpdates updates;
+    Timestamp localTime;   // stands in for the server's time until the write is confirmed
+    v1::Write proto;
+    bool acked = false;
+    Timestamp commitTime;  // from the service, once acked
+    Timestamp serverTime;  // the value of its server timestamps, once acked
+    std::shared_ptr<QPromise<WriteOutcome>> promise = std::make_shared<QPromise<WriteOutcome>>();
+
+    void finish(WriteOutcome outcome)
+    {
+        promise->addResult(std::move(outcome));
+        promise->finish();
+    }
+};
+using WritePtr = std::shared_ptr<PendingWrite>;
+
+// The document after `w`, on top of `base`. Own writes use the time they were made for
+// server timestamps until the service tells the real one.
+DocState applyWrite(const PendingWrite &w, DocState base)
+{
+    const Timestamp t = w.acked ? w.serverTime : w.localTime;
+    switch (w.kind) {
+    case PendingWrite::Set:
+        return DocState{DocState::Found, mutation::applySet(w.data, t)};
+    case PendingWrite::Merge:
+        // A merge onto a document this client has not seen shows the merged fields alone.
+        return DocState{DocState::Found, mutation::applyMerge(base.kind == DocState::Found ? base.data : Map(), w.data, t)};
+    case PendingWrite::Update:
+        // An update needs the document to exist; on an unknown one it shows nothing yet.
+        if (base.kind != DocState::Found)
+            return base;
+        return DocState{DocState::Found, mutation::applyUpdate(base.data, w.updates, t)};
+    case PendingWrite::Delete:
+        return DocState{DocState::Missing, {}};
+    }
+    return base;
+}
+
+bool isTransientWriteError(int code)
+{
+    switch (code) {
+    case 4:  // deadline exceeded
+    case 8:  // resource exhausted
+    case 10: // aborted
+    case 14: // unavailable
+        return true;
+    default:
+        return false;
+    }
+}
+
+StoreError storeError(const RpcStatus &s)
+{
+    return StoreError(statusCodeName(s.code), s.message);
+}
+
+} // namespace
+
+struct FirestoreStore::Impl {
+    struct Listener {
+        quint64 id = 0;
+        std::optional<DocumentPath> document;
+        std::optional<Query> query;
+        DocumentCallback onDocument;
+        QueryCallback onQuery;
+        ErrorCallback onError;
+        bool active = true;
+        bool delivered = false;
+        DocumentSnapshot lastDocument;
+        QuerySnapshot lastQuery;
+        int targetId = 0;
+    };
+    using ListenerPtr = std::shared_ptr<Listener>;
+
+    // One target of the Listen stream. Changes are gathered in `changes` and applied to
+    // `docs` only at a consistent snapshot of the whole stream once the target is current,
+    // so listeners never see a half-received state.
+    struct Target {
+        int id = 0;
+        quint64 listenerId = 0;
+        v1::Target spec;
+        std::optional<DocumentPath> document; // a document target
+        std::optional<Query> query;
+        std::map<QString, Map> docs;                    // matching documents, by path
+        std::map<QString, std::optional<Map>> changes;  // since the last snapshot (nullopt: gone)
+        bool resetPending = false; // replace `docs` by `changes` at the next commit
+        bool current = false;      // CURRENT received since the target was (re)added
+        bool committed = false;    // `docs` holds a consistent state
+        Timestamp readTime;        // of `docs`
+        QByteArray resumeToken;    // of the committed state
+        QByteArray pendingToken;   // of the gathered changes
+
+        bool covers(const DocumentPath &p) const
+        {
+            return document ? *document == p : p.parent() == query->collection;
+        }
+        size_t countAfterChanges() const
+        {
+            size_t n = resetPending ? 0 : docs.size();
+            for (const auto &[path, change] : changes) {
+                const bool had = !resetPending && docs.count(path);
+                if (change && !had)
+                    ++n;
+                else if (!change && had)
+                    --n;
+            }
+            return n;
+        }
+    };
+
+    FirestoreStore *q = nullptr;
+    FirestoreOptions options;
+    Names names;
+    Metadata baseMetadata;
+    // The receiver of the stream's messages goes after the client: the client's destructor
+    // joins its thread while the receiver can still take posted messages.
+    std::unique_ptr<QObject> receiver = std::make_unique<QObject>();
+    std::unique_ptr<GrpcClient> grpc;
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+
+    std::map<quint64, ListenerPtr> listeners;
+    std::map<int, Target> targets;
+    quint64 nextListenerId = 1;
+    int nextTargetId = 1;
+
+    std::shared_ptr<ListenStream> stream;
+    quint64 streamGeneration = 0;
+    bool streamStarting = false;
+    bool restartWanted = false;
+    bool forceTokenRefresh = false;
+    bool streamHeardFrom = false;
+    int streamsOpened = 0;
+    Backoff backoff;
+    QTimer reconnectTimer;
+
+    std::deque<WritePtr> writes; // in the order they were made; confirmed ones until seen on the stream
+    bool pumping = false;
+    bool raiseQueued = false;
+
+    Impl(FirestoreStore *store, FirestoreOptions opts)
+        : q(store), options(std::move(opts)), names(options.projectId, options.databaseId)
+    {
+        const std::string database = names.database();
+        baseMetadata.emplace_back("google-cloud-resource-prefix", database);
+        baseMetadata.emplace_back("x-goog-request-params",
+                                  "database=" + QUrl::toPercentEncoding(QString::fromStdString(database)).toStdString());
+        grpc = std::make_unique<GrpcClient>(options.host, options.tls);
+        reconnectTimer.setSingleShot(true);
+        QObject::connect(&reconnectTimer, &QTimer::timeout, receiver.get(), [this] { ensureStream(); });
+    }
+
+    ~Impl()
+    {
+        alive.reset();
+        for (auto &[id, l] : listeners)
+            l->active = false;
+        for (const WritePtr &w : writes)
+            if (!w->acked)
+                w->finish({false, QStringLiteral("cancelled"), QStringLiteral("the store was closed before the write was confirmed")});
+        if (stream)
+            stream->cancel();
+        grpc.reset();
+    }
+
+    Metadata metadata(const QString &token) const
+    {
+        Metadata md = baseMetadata;
+        if (!token.isEmpty())
+            md.emplace_back("authorization", "Bearer " + token.toStdString());
+        return md;
+    }
+
+    QCoro::Task<QString> fetchToken(bool force)
+    {
+        if (!options.token)
+            co_return QString();
+        try {
+            // Awaited as a named task (GCC 12 and temporaries inside co_await).
+            QCoro::Task<QString> pending = options.token(force);
+            const QString token = co_await std::move(pending);
+            co_return token;
+        } catch (const std::exception &e) {
+            qCWarning(lcFirestore) << "no access token for the call:" << e.what();
+            co_return QString();
+        }
+    }
+
+    // ---- views ----
+
+    // What this client knows of `path` from the committed state of its targets.
+    DocState knownState(const DocumentPath &path, const Target *preferred) const
+    {
+        const QString key = path.toString();
+        auto look = [&](const Target &t) -> std::optional<DocState> {
+            if (!t.committed)
+                return std::nullopt;
+            auto it = t.docs.find(key);
+            if (it != t.docs.end())
+                return DocState{DocState::Found, it->second};
+            if (t.document && *t.document == path)
+                return DocState{DocState::Missing, {}};
+            return std::nullopt;
+        };
+        if (preferred)
+            if (auto s = look(*preferred))
+                return *s;
+        for (const auto &[id, t] : targets)
+            if (auto s = look(t))
+                return *s;
+        return {};
+    }
+
+    // The own writes that a state read at `readTime` does not contain yet.
+    bool writeApplies(const PendingWrite &w, std::optional<Timestamp> readTime) const
+    {
+        return !readTime || !w.acked || w.commitTime > *readTime;
+    }
+
+    DocumentSnapshot documentView(const DocumentPath &path, DocState base, std::optional<Timestamp> readTime) const
+    {
+        bool pending = false;
+        const QString key = path.toString();
+        for (const WritePtr &w : writes) {
+            if (w->path.toString() != key || !writeApplies(*w, readTime))
+                continue;
+            base = applyWrite(*w, std::move(base));
+            pending = pending || !w->acked;
+        }
+        DocumentSnapshot s;
+        s.path = path;
+        s.exists = base.kind == DocState::Found;
+        if (s.exists)
+            s.data = std::move(base.data);
+        s.hasPendingWrites = pending;
+        return s;
+    }
+
+    // The query's result from the service's documents plus own writes. nullopt when a
+    // limited result cannot be completed locally (an own write pushed a document out and
+    // the next one is not known): the service's answer is awaited instead.
+    std::optional<QuerySnapshot> queryView(const Query &query, const std::map<QString, Map> &serverDocs,
+                                           std::optional<Timestamp> readTime, const Target *target) const
+    {
+        std::map<QString, DocState> states;
+        std::set<QString> pending;
+        for (const auto &[key, data] : serverDocs)
+            states[key] = DocState{DocState::Found, data};
+        bool touched = false;
+        for (const WritePtr &w : writes) {
+            if (w->path.parent() != query.collection || !writeApplies(*w, readTime))
+                continue;
+            const QString key = w->path.toString();
+            auto it = states.find(key);
+            if (it == states.end())
+                it = states.emplace(key, knownState(w->path, target)).first;
+            it->second = applyWrite(*w, std::move(it->second));
+            if (!w->acked)
+                pending.insert(key);
+            touched = true;
+        }
+        QuerySnapshot snapshot;
+        for (auto &[key, state] : states) {
+            if (state.kind != DocState::Found || !queryMatches(query, state.data))
+                continue;
+            snapshot.documents.append(DocumentSnapshot{DocumentPath(key), true, state.data, pending.count(key) > 0});
+        }
+        orderAndLimit(query, snapshot.documents);
+        if (touched && query.limit && target && qsizetype(serverDocs.size()) >= *query.limit
+            && snapshot.documents.size() < *query.limit)
+            return std::nullopt;
+        for (const DocumentSnapshot &d : snapshot.documents)
+            snapshot.hasPendingWrites = snapshot.hasPendingWrites || d.hasPendingWrites;
+        return snapshot;
+    }
+
+    static bool sameData(const DocumentSnapshot &a, const DocumentSnapshot &b)
+    {
+        return a.path == b.path && a.exists == b.exists && a.data == b.data;
+    }
+    static bool sameData(const QuerySnapshot &a, const QuerySnapshot &b)
+    {
+        if (a.documents.size() != b.documents.size())
+            return false;
+        for (qsizetype i = 0; i < a.documents.size(); ++i)
+            if (!sameData(a.documents[i], b.documents[i]))
+                return false;
+        return true;
+    }
+
+    // Delivers the current view to each listener whose view changed (or that has seen
+    // nothing yet). Callbacks may end subscriptions or destroy the store.
+    void deliver(const std::vector<ListenerPtr> &batch)
+    {
+        const std::weak_ptr<int> token = alive;
+        for (const ListenerPtr &l : batch) {
+            if (!l->active)
+                continue;
+            auto t = targets.find(l->targetId);
+            if (t == targets.end() || !t->second.committed)
+                continue;
+            if (l->document) {
+                DocumentSnapshot s = documentView(*l->document, knownState(*l->document, &t->second), t->second.readTime);
+                const bool changed = !l->delivered || !sameData(s, l->lastDocument)
+                    || (options.includeMetadataChanges && s.hasPendingWrites != l->lastDocument.hasPendingWrites);
+                if (!changed)
+                    continue;
+                l->delivered = true;
+                l->lastDocument = s;
+                l->onDocument(s);
+            } else {
+                std::optional<QuerySnapshot> s = queryView(*l->query, t->second.docs, t->second.readTime, &t->second);
+                if (!s)
+                    continue;
+                const bool changed = !l->delivered || !sameData(*s, l->lastQuery)
+                    || (options.includeMetadataChanges && s->hasPendingWrites != l->lastQuery.hasPendingWrites);
+                if (!changed)
+                    continue;
+                l->delivered = true;
+                l->lastQuery = *s;
+                l->onQuery(*s);
+            }
+            if (token.expired())
+                return;
+        }
+    }
+
+    std::vector<ListenerPtr> allListeners(bool onlyDelivered) const
+    {
+        std::vector<ListenerPtr> out;
+        for (const auto &[id, l] : listeners)
+            if (!onlyDelivered || l->delivered)
+                out.push_back(l);
+        return out;
+    }
+
+    // Own writes changed: listeners see it from the event loop, once per batch of changes.
+    void scheduleRaise()
+    {
+        if (raiseQueued)
+            return;
+        raiseQueued = true;
+        QMetaObject::invokeMethod(receiver.get(), [this] {
+            raiseQueued = false;
+            deliver(allListeners(true));
+        }, Qt::QueuedConnection);
+    }
+
+    // ---- listeners and targets ----
+
+    Subscription addListener(ListenerPtr l)
+    {
+        l->id = nextListenerId++;
+        Target t;
+        t.id = nextTargetId++;
+        t.listenerId = l->id;
+        if (l->document) {
+            t.document = l->document;
+            t.spec.mutable_documents()->add_documents(names.document(*l->document));
+        } else {
+            t.query = l->query;
+            auto *qt = t.spec.mutable_query();
+            qt->set_parent(names.queryParent(l->query->collection));
+            *qt->mutable_structured_query() = structuredQuery(*l->query);
+        }
+        l->targetId = t.id;
+        listeners.emplace(l->id, l);
+        const int id = t.id;
+        targets.emplace(id, std::move(t));
+        if (stream)
+            sendAdd(targets.at(id));
+        else
+            ensureStream();
+        return Subscription([weak = std::weak_ptr<int>(alive), this, listenerId = l->id] {
+            if (!weak.expired())
+                removeListener(listenerId);
+        });
+    }
+
+    void removeListener(quint64 listenerId)
+    {
+        auto it = listeners.find(listenerId);
+        if (it == listeners.end())
+            return;
+        it->second->active = false;
+        const int targetId = it->second->targetId;
+        listeners.erase(it);
+        if (targets.erase(targetId) && stream) {
+            v1::ListenRequest r;
+            r.set_database(names.database());
+            r.set_remove_target(targetId);
+            stream->send(std::move(r));
+        }
+    }
+
+    void failTarget(int targetId, const StoreError &error)
+    {
+        auto t = targets.find(targetId);
+        if (t == targets.end())
+            return;
+        auto l = listeners.find(t->second.listenerId);
+        targets.erase(t);
+        if (l == listeners.end())
+            return;
+        ListenerPtr listener = l->second;
+        listener->active = false;
+        listeners.erase(l);
+        if (listener->onError)
+            listener->onError(error);
+    }
+
+    // ---- the Listen stream ----
+
+    void sendAdd(Target &t)
+    {
+        v1::ListenRequest r;
+        r.set_database(names.database());
+        v1::Target *spec = r.mutable_add_target();
+        *spec = t.spec;
+        spec->set_target_id(t.id);
+        if (!t.resumeToken.isEmpty()) {
+            spec->set_resume_token(t.resumeToken.constData(), size_t(t.resumeToken.size()));
+            spec->mutable_expected_count()->set_value(int(t.docs.size()));
+        }
+        t.current = false;
+        t.changes.clear();
+        t.pendingToken.clear();
+        stream->send(std::move(r));
+    }
+
+    void ensureStream()
+    {
+        if (stream || streamStarting || targets.empty() || reconnectTimer.isActive())
+            return;
+        startStream();
+    }
+
+    QCoro::Task<> startStream()
+    {
+        streamStarting = true;
+        QPointer<FirestoreStore> self(q);
+        const bool force = std::exchange(forceTokenRefresh, false);
+        QCoro::Task<QString> pending = fetchToken(force);
+        const QString token = co_await std::move(pending);
+        if (!self)
+            co_return;
+        streamStarting = false;
+        if (stream || targets.empty())
+            co_return;
+        const quint64 generation = ++streamGeneration;
+        streamHeardFrom = false;
+        ++streamsOpened;
+        stream = grpc->listen(
+            metadata(token), receiver.get(),
+            [this, generation](v1::ListenResponse m) {
+                if (generation == streamGeneration)
+                    onMessage(m);
+            },
+            [this, generation](RpcStatus s) {
+                if (generation == streamGeneration)
+                    onClosed(s);
+            });
+        for (auto &[id, t] : targets)
+            sendAdd(t);
+    }
+
+    void onClosed(const RpcStatus &status)
+    {
+        stream.reset();
+        ++streamGeneration;
+        for (auto &[id, t] : targets) {
+            t.current = false;
+            t.changes.clear();
+            t.resetPending = false;
+            t.pendingToken.clear();
+        }
+        if (std::exchange(restartWanted, false)) {
+            ensureStream();
+            return;
+        }
+        if (status.code == kUnauthenticated)
+            forceTokenRefresh = true;
+        if (targets.empty())
+            return;
+        const int delay = backoff.nextDelayMs();
+        qCInfo(lcFirestore) << "listen stream ended (" << statusCodeName(status.code) << status.message
+                            << "); reconnecting in" << delay << "ms";
+        reconnectTimer.start(delay);
+    }
+
+    std::vector<int> idsOf(const google::protobuf::RepeatedField<int32_t> &ids) const
+    {
+        std::vector<int> out;
+        if (ids.empty()) {
+            for (const auto &[id, t] : targets)
+                out.push_back(id);
+        } else {
+            for (int id : ids)
+                if (targets.count(id))
+                    out.push_back(id);
+        }
+        return out;
+    }
+
+    void onMessage(const v1::ListenResponse &m)
+    {
+        if (!streamHeardFrom) {
+            streamHeardFrom = true;
+            backoff.reset();
+        }
+        switch (m.response_type_case()) {
+        case v1::ListenResponse::kTargetChange:
+            onTargetChange(m.target_change());
+            break;
+        case v1::ListenResponse::kDocumentChange: {
+            const v1::DocumentChange &c = m.document_change();
+            const auto path = names.pathOf(c.document().name());
+            if (!path)
+                break;
+            const QString key = path->toString();
+            const Map data = fromProto(c.document().fields());
+            for (int id : c.target_ids())
+                if (auto t = targets.find(id); t != targets.end())
+                    t->second.changes[key] = data;
+            for (int id : c.removed_target_ids())
+                if (auto t = targets.find(id); t != targets.end())
+                    t->second.changes[key] = std::nullopt;
+            break;
+        }
+        case v1::ListenResponse::kDocumentDelete:
+            removeFromTargets(m.document_delete().document(), m.document_delete().removed_target_ids());
+            break;
+        case v1::ListenResponse::kDocumentRemove:
+            removeFromTargets(m.document_remove().document(), m.document_remove().removed_target_ids());
+            break;
+        case v1::ListenResponse::kFilter:
+            onExistenceFilter(m.filter());
+            break;
+        case v1::ListenResponse::RESPONSE_TYPE_NOT_SET:
+            break;
+        }
+    }
+
+    void removeFromTargets(const std::string &name, const google::protobuf::RepeatedField<int32_t> &ids)
+    {
+        const auto path = names.pathOf(name);
+        if (!path)
+            return;
+        for (int id : ids)
+            if (auto t = targets.find(id); t != targets.end())
+                t->second.changes[path->toString()] = std::nullopt;
+    }
+
+    void onExistenceFilter(const v1::ExistenceFilter &f)
+    {
+        auto it = targets.find(f.target_id());
+        if (it == targets.end())
+            return;
+        Target &t = it->second;
+        if (t.countAfterChanges() == size_t(f.count()))
+            return;
+        // Documents were deleted or left the target while this client did not follow it:
+        // listen again from scratch; the state shown stays until the new one is complete.
+        qCInfo(lcFirestore) << "target" << t.id << "is out of step (" << t.countAfterChanges() << "documents here," << f.count()
+                            << "at the service); listening again";
+        if (!stream)
+            return;
+        v1::ListenRequest r;
+        r.set_database(names.database());
+        r.set_remove_target(t.id);
+        stream->send(std::move(r));
+        t.resumeToken.clear();
+        sendAdd(t);
+        t.resetPending = true;
+    }
+
+    void onTargetChange(const v1::TargetChange &c)
+    {
+        const std::vector<int> ids = idsOf(c.target_ids());
+        switch (c.target_change_type()) {
+        case v1::TargetChange::REMOVE:
+            if (c.has_cause() && c.cause().code() != 0) {
+                const StoreError error(statusCodeName(c.cause().code()), QString::fromStdString(c.cause().message()));
+                for (int id : ids)
+                    failTarget(id, error);
+            }
+            return;
+        case v1::TargetChange::CURRENT:
+            for (int id : ids)
+                targets.at(id).current = true;
+            break;
+        case v1::TargetChange::RESET:
+            for (int id : ids) {
+                Target &t = targets.at(id);
+                t.changes.clear();
+                t.resetPending = true;
+                t.current = false;
+            }
+            break;
+        case v1::TargetChange::ADD:
+        case v1::TargetChange::NO_CHANGE:
+        default:
+            break;
+        }
+        if (!c.resume_token().empty()) {
+            const QByteArray token(c.resume_token().data(), qsizetype(c.resume_token().size()));
+            for (int id : ids)
+                targets.at(id).pendingToken = token;
+        }
+        if (c.target_change_type() == v1::TargetChange::NO_CHANGE && c.target_ids().empty() && c.has_read_time())
+            onConsistentSnapshot(fromProto(c.read_time()));
+    }
+
+    // The whole stream reached a consistent state at `readTime`: current targets take their
+    // gathered changes, confirmed writes that the state now contains are dropped, and the
+    // listeners whose view changed are told.
+    void onConsistentSnapshot(Timestamp readTime)
+    {
+        for (auto &[id, t] : targets) {
+            if (!t.current)
+                continue;
+            if (std::exchange(t.resetPending, false))
+                t.docs.clear();
+            for (auto &[key, change] : t.changes) {
+                if (change)
+                    t.docs[key] = std::move(*change);
+                else
+                    t.docs.erase(key);
+            }
+            t.changes.clear();
+            t.committed = true;
+            t.readTime = readTime;
+            if (!t.pendingToken.isEmpty())
+                t.resumeToken = std::exchange(t.pendingToken, {});
+        }
+        std::erase_if(writes, [&](const WritePtr &w) {
+            if (!w->acked || w->commitTime > readTime)
+                return false;
+            for (const auto &[id, t] : targets)
+                if (t.covers(w->path) && !t.current)
+                    return false;
+            return true;
+        });
+        deliver(allListeners(false));
+    }
+
+    // ---- writes ----
+
+    QFuture<WriteOutcome> enqueue(WritePtr w)
+    {
+        QFuture<WriteOutcome> future = w->promise->future();
+        w->promise->start();
+        writes.push_back(w);
+        scheduleRaise();
+        if (!pumping)
+            pump();
+        return future;
+    }
+
+    bool coveredByTarget(const DocumentPath &p) const
+    {
+        for (const auto &[id, t] : targets)
+            if (t.covers(p))
+                return true;
+        return false;
+    }
+
+    WritePtr nextUnconfirmed() const
+    {
+        for (const WritePtr &w : writes)
+            if (!w->acked)
+                return w;
+        return nullptr;
+    }
+
+    // Sends the writes one at a time, in order; a write the service could not take for a
+    // passing reason (unreachable, overloaded) is sent again after a pause.
+    QCoro::Task<> pump()
+    {
+        pumping = true;
+        QPointer<FirestoreStore> self(q);
+        Backoff retry;
+        bool force = false;
+        bool refreshed = false;
+        while (WritePtr w = nextUnconfirmed()) {
+            v1::CommitRequest request;
+            request.set_database(names.database());
+            *request.add_writes() = w->proto;
+            QCoro::Task<QString> pendingToken = fetchToken(force);
+            const QString token = co_await std::move(pendingToken);
+            if (!self)
+                co_return;
+            const QFuture<RpcReply<v1::CommitResponse>> call = grpc->commit(request, metadata(token), options.callTimeoutMs);
+            const RpcReply<v1::CommitResponse> reply = co_await call;
+            if (!self)
+                co_return;
+            force = false;
+            if (reply.status.ok()) {
+                confirm(w, reply.response);
+                retry.reset();
+                refreshed = false;
+                continue;
+            }
+            if (reply.status.code == kUnauthenticated && !refreshed) {
+                force = refreshed = true;
+                continue;
+            }
+            if (isTransientWriteError(reply.status.code)) {
+                const int delay = retry.nextDelayMs();
+                qCInfo(lcFirestore) << "write not taken (" << statusCodeName(reply.status.code) << "); sending again in"
+                                    << delay << "ms";
+                co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
+                if (!self)
+                    co_return;
+                continue;
+            }
+            refuse(w, reply.status);
+        }
+        pumping = false;
+    }
+
+    void confirm(const WritePtr &w, const v1::CommitResponse &response)
+    {
+        w->acked = true;
+        w->commitTime = fromProto(response.commit_time());
+        w->serverTime = w->commitTime;
+        if (response.write_results_size() > 0) {
+            for (const v1::Value &v : response.write_results(0).transform_results()) {
+                if (v.has_timestamp_value()) {
+                    w->serverTime = fromProto(v.timestamp_value());
+                    break;
+                }
+            }
+        }
+        // Kept (shown as confirmed) until the stream delivers a state that contains it.
+        if (!coveredByTarget(w->path))
+            std::erase(writes, w);
+        w->finish({});
+        scheduleRaise();
+    }
+
+    void refuse(const WritePtr &w, const RpcStatus &status)
+    {
+        std::erase(writes, w);
+        w->finish({false, statusCodeName(status.code), status.message});
+        scheduleRaise(); // listeners see the state before the write again
+    }
+
+    WritePtr makeWrite(PendingWrite::Kind kind, const DocumentPath &path)
+    {
+        auto w = std::make_shared<PendingWrite>();
+        w->kind = kind;
+        w->path = path;
+        w->localTime = Timestamp::now();
+        return w;
+    }
+};
+
+FirestoreStore::FirestoreStore(FirestoreOptions options, QObject *parent)
+    : DocumentStore(parent), d(std::make_unique<Impl>(this, std::move(options)))
+{
+}
+
+FirestoreStore::~FirestoreStore() = default;
+
+int FirestoreStore::listenStreamsOpened() const
+{
+    return d->streamsOpened;
+}
+
+void FirestoreStore::credentialsChanged()
+{
+    if (d->stream) {
+        d->restartWanted = true;
+        d->stream->cancel();
+    }
+}
+
+namespace {
+
+QCoro::Task<> awaitWrite(QPointer<FirestoreStore> self, QFuture<WriteOutcome> future)
+{
+    Q_UNUSED(self);
+    const WriteOutcome outcome = co_await future;
+    if (!outcome.ok)
+        throw StoreError(outcome.code, outcome.message);
+}
+
+} // namespace
+
+QCoro::Task<DocumentSnapshot> FirestoreStore::get(DocumentPath path)
+{
+    QPointer<FirestoreStore> self(this);
+    v1::BatchGetDocumentsRequest request;
+    request.set_database(d->names.database());
+    request.add_documents(d->names.document(path));
+    bool force = false;
+    for (int attempt = 0;; ++attempt) {
+        QCoro::Task<QString> pendingToken = d->fetchToken(force);
+        const QString token = co_await std::move(pendingToken);
+        if (!self)
+            throw StoreError(QStringLiteral("cancelled"), QStringLiteral("the store was closed"));
+        const auto call = d->grpc->batchGet(request, d->metadata(token), d->options.callTimeoutMs);
+        const auto reply = co_await call;
+        if (!self)
+            throw StoreError(QStringLiteral("cancelled"), QStringLiteral("the store was closed"));
+        if (reply.status.code == kUnauthenticated && attempt == 0) {
+            force = true;
+            continue;
+        }
+        if (!reply.status.ok())
+            throw storeError(reply.status);
+        DocState base{DocState::Missing, {}};
+        std::optional<Timestamp> readTime;
+        for (const v1::BatchGetDocumentsResponse &r : reply.response) {
+            if (r.has_read_time())
+                readTime = fromProto(r.read_time());
+            if (r.has_found())
+                base = DocState{DocState::Found, fromProto(r.found().fields())};
+        }
+        co_return d->documentView(path, std::move(base), readTime);
+    }
+}
+
+QCoro::Task<QuerySnapshot> FirestoreStore::query(Query query)
+{
+    validateQuery(query);
+    QPointer<FirestoreStore> self(this);
+    v1::RunQueryRequest request;
+    request.set_parent(d->names.queryParent(query.collection));
+    *request.mutable_structured_query() = structuredQuery(query);
+    bool force = false;
+    for (int attempt = 0;; ++attempt) {
+        QCoro::Task<QString> pendingToken = d->fetchToken(force);
+        const QString token = co_await std::move(pendingToken);
+        if (!self)
+            throw StoreError(QStringLiteral("cancelled"), QStringLiteral("the store was closed"));
+        const auto call = d->grpc->runQuery(request, d->metadata(token), d->options.callTimeoutMs);
+        const auto reply = co_await call;
+        if (!self)
+            throw StoreError(QStringLiteral("cancelled"), QStringLiteral("the store was closed"));
+        if (reply.status.code == kUnauthenticated && attempt == 0) {
+            force = true;
+            continue;
+        }
+        if (!reply.status.ok())
+            throw storeError(reply.status);
+        std::map<QString, Map> docs;
+        Timestamp readTime{0};
+        for (const v1::RunQueryResponse &r : reply.response) {
+            if (r.has_read_time())
+                readTime = std::max(readTime, fromProto(r.read_time()));
+            if (!r.has_document())
+                continue;
+            if (const auto p = d->names.pathOf(r.document().name()))
+                docs[p->toString()] = fromProto(r.document().fields());
+        }
+        std::optional<QuerySnapshot> view = d->queryView(query, docs, readTime, nullptr);
+        co_return view.value_or(QuerySnapshot{});
+    }
+}
+
+QCoro::Task<> FirestoreStore::set(DocumentPath path, Map data)
+{
+    mutation::applySet(data, {}); // the embedded store's checks: no delete, no sentinel in arrays
+    auto w = d->makeWrite(PendingWrite::Set, path);
+    w->data = data;
+    w->proto = setWrite(d->names, path, data);
+    QFuture<WriteOutcome> outcome = d->enqueue(w);
+    QCoro::Task<> waiting = awaitWrite(this, outcome);
+    co_await std::move(waiting);
+}
+
+QCoro::Task<> FirestoreStore::setMerge(DocumentPath path, Map data)
+{
+    mutation::applyMerge({}, data, {});
+    auto w = d->makeWrite(PendingWrite::Merge, path);
+    w->data = data;
+    w->proto = mergeWrite(d->names, path, data);
+    QFuture<WriteOutcome> outcome = d->enqueue(w);
+    QCoro::Task<> waiting = awaitWrite(this, outcome);
+    co_await std::move(waiting);
+}
+
+QCoro::Task<> FirestoreStore::update(DocumentPath path, FieldUpdates updates)
+{
+    mutation::applyUpdate({}, updates, {});
+    auto w = d->makeWrite(PendingWrite::Update, path);
+    w->updates = updates;
+    w->proto = updateWrite(d->names, path, updates);
+    QFuture<WriteOutcome> outcome = d->enqueue(w);
+    QCoro::Task<> waiting = awaitWrite(this, outcome);
+    co_await std::move(waiting);
+}
+
+QCoro::Task<DocumentPath> FirestoreStore::add(CollectionPath collection, Map data)
+{
+    mutation::applySet(data, {});
+    const DocumentPath path = collection.document(generateId());
+    auto w = d->makeWrite(PendingWrite::Set, path);
+    w->data = data;
+    w->proto = setWrite(d->names, path, data);
+    QFuture<WriteOutcome> outcome = d->enqueue(w);
+    QCoro::Task<> waiting = awaitWrite(this, outcome);
+    co_await std::move(waiting);
+    co_return path;
+}
+
+QCoro::Task<> FirestoreStore::remove(DocumentPath path)
+{
+    auto w = d->makeWrite(PendingWrite::Delete, path);
+    w->proto = deleteWrite(d->names, path);
+    QFuture<WriteOutcome> outcome = d->enqueue(w);
+    QCoro::Task<> waiting = awaitWrite(this, outcome);
+    co_await std::move(waiting);
+}
+
+Subscription FirestoreStore::listen(DocumentPath path, DocumentCallback onSnapshot, ErrorCallback onError)
+{
+    auto l = std::make_shared<Impl::Listener>();
+    l->document = std::move(path);
+    l->onDocument = std::move(onSnapshot);
+    l->onError = std::move(onError);
+    return d->addListener(std::move(l));
+}
+
+Subscription FirestoreStore::listen(Query query, QueryCallback onSnapshot, ErrorCallback onError)
+{
+    validateQuery(query);
+    auto l = std::make_shared<Impl::Listener>();
+    l->query = std::move(query);
+    l->onQuery = std::move(onSnapshot);
+    l->onError = std::move(onError);
+    return d->addListener(std::move(l));
+}
+
+} // namespace zuvek::docstore

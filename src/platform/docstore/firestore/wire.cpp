@@ -1,0 +1,399 @@
+#include "wire.h"
+
+#include "docstore/local/mutations.h"
+#include "docstore/storeerror.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zuvek::docstore::firestore {
+
+namespace {
+
+StoreError invalid(const QString &message)
+{
+    return StoreError(QStringLiteral("invalid-argument"), message);
+}
+
+std::string utf8(const QString &s)
+{
+    return s.toStdString();
+}
+
+QString qs(const std::string &s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+bool isPlainSegment(const QString &s)
+{
+    if (s.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        const bool letter = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            || c == QLatin1Char('_');
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (!letter && !(digit && i > 0))
+            return false;
+    }
+    return true;
+}
+
+// Where the write sentinels of a value sit: server times become transforms, deletes
+// become mask entries without a value.
+struct Split {
+    QList<FieldPath> serverTimes;
+};
+
+// Copies `v` without its server-time sentinels (recording their paths).
+Value stripServerTimes(const Value &v, const FieldPath &at, Split &split)
+{
+    const Map *m = v.asMap();
+    if (!m)
+        return v;
+    Map out;
+    for (auto it = m->cbegin(); it != m->cend(); ++it) {
+        FieldPath sub = at;
+        sub.append(it.key());
+        if (it.value().type() == Value::Type::ServerTimestamp)
+            split.serverTimes.append(sub);
+        else
+            out.insert(it.key(), stripServerTimes(it.value(), sub, split));
+    }
+    return Value(out);
+}
+
+void setAt(Map &m, const FieldPath &path, qsizetype i, const Value &value)
+{
+    if (i + 1 == path.size()) {
+        m.insert(path[i], value);
+        return;
+    }
+    Value &child = m[path[i]];
+    if (!child.isMap())
+        child = Value(Map());
+    setAt(*child.asMap(), path, i + 1, value);
+}
+
+void collectLeaves(const Map &m, const FieldPath &prefix, FieldUpdates &out)
+{
+    for (auto it = m.cbegin(); it != m.cend(); ++it) {
+        FieldPath path = prefix;
+        path.append(it.key());
+        const Map *sub = it.value().asMap();
+        if (sub && !sub->isEmpty())
+            collectLeaves(*sub, path, out);
+        else
+            out.append({path, it.value()});
+    }
+}
+
+void putFields(const Map &m, v1::Document *doc)
+{
+    auto *fields = doc->mutable_fields();
+    for (auto it = m.cbegin(); it != m.cend(); ++it)
+        toProto(it.value(), &(*fields)[utf8(it.key())]);
+}
+
+void addServerTimes(const QList<FieldPath> &paths, v1::Write &w)
+{
+    for (const FieldPath &p : paths) {
+        auto *t = w.add_update_transforms();
+        t->set_field_path(utf8(encodeFieldPath(p)));
+        t->set_set_to_server_value(v1::DocumentTransform::FieldTransform::REQUEST_TIME);
+    }
+}
+
+// Document ids compare as UTF-8 bytes, as the service orders names.
+int compareIds(const QString &a, const QString &b)
+{
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+
+} // namespace
+
+Names::Names(const QString &projectId, const QString &databaseId)
+    : database_(utf8(QStringLiteral("projects/%1/databases/%2").arg(projectId, databaseId))), root_(database_ + "/documents")
+{
+}
+
+std::string Names::document(const DocumentPath &path) const
+{
+    return root_ + '/' + utf8(path.toString());
+}
+
+std::string Names::queryParent(const CollectionPath &collection) const
+{
+    const QStringList &segs = collection.segments();
+    if (segs.size() == 1)
+        return root_;
+    return root_ + '/' + utf8(segs.mid(0, segs.size() - 1).join(QLatin1Char('/')));
+}
+
+std::optional<DocumentPath> Names::pathOf(const std::string &name) const
+{
+    if (name.size() <= root_.size() + 1 || name.compare(0, root_.size(), root_) != 0 || name[root_.size()] != '/')
+        return std::nullopt;
+    const QString rel = qs(name.substr(root_.size() + 1));
+    if (!DocumentPath::isValid(rel))
+        return std::nullopt;
+    return DocumentPath(rel);
+}
+
+QString encodeFieldPath(const FieldPath &path)
+{
+    QStringList out;
+    for (const QString &seg : path) {
+        if (isPlainSegment(seg)) {
+            out.append(seg);
+            continue;
+        }
+        QString quoted = seg;
+        quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        quoted.replace(QLatin1Char('`'), QLatin1String("\\`"));
+        out.append(QLatin1Char('`') + quoted + QLatin1Char('`'));
+    }
+    return out.join(QLatin1Char('.'));
+}
+
+Timestamp fromProto(const google::protobuf::Timestamp &t)
+{
+    return Timestamp{t.seconds() * 1000000 + t.nanos() / 1000};
+}
+
+void toProto(Timestamp t, google::protobuf::Timestamp *out)
+{
+    qint64 seconds = t.micros / 1000000;
+    qint64 micros = t.micros % 1000000;
+    if (micros < 0) {
+        micros += 1000000;
+        seconds -= 1;
+    }
+    out->set_seconds(seconds);
+    out->set_nanos(int(micros * 1000));
+}
+
+void toProto(const Value &v, v1::Value *out)
+{
+    switch (v.type()) {
+    case Value::Type::Null: out->set_null_value(google::protobuf::NULL_VALUE); return;
+    case Value::Type::Boolean: out->set_boolean_value(v.toBool()); return;
+    case Value::Type::Integer: out->set_integer_value(v.toInteger()); return;
+    case Value::Type::Double: out->set_double_value(v.toDouble()); return;
+    case Value::Type::Timestamp: toProto(v.toTimestamp(), out->mutable_timestamp_value()); return;
+    case Value::Type::String: out->set_string_value(utf8(v.toString())); return;
+    case Value::Type::Bytes: {
+        const QByteArray b = v.toBytes();
+        out->set_bytes_value(std::string(b.constData(), size_t(b.size())));
+        return;
+    }
+    case Value::Type::Map: {
+        auto *fields = out->mutable_map_value()->mutable_fields();
+        const Map *m = v.asMap();
+        for (auto it = m->cbegin(); it != m->cend(); ++it)
+            toProto(it.value(), &(*fields)[utf8(it.key())]);
+        return;
+    }
+    case Value::Type::Array: {
+        auto *values = out->mutable_array_value();
+        for (const Value &e : v.toArray())
+            toProto(e, values->add_values());
+        return;
+    }
+    case Value::Type::ServerTimestamp:
+    case Value::Type::Delete:
+        break;
+    }
+    throw invalid(QStringLiteral("a write sentinel cannot be stored as a value"));
+}
+
+Value fromProto(const v1::Value &v)
+{
+    switch (v.value_type_case()) {
+    case v1::Value::kBooleanValue: return Value(v.boolean_value());
+    case v1::Value::kIntegerValue: return Value(qint64(v.integer_value()));
+    case v1::Value::kDoubleValue: return Value(v.double_value());
+    case v1::Value::kTimestampValue: return Value(fromProto(v.timestamp_value()));
+    case v1::Value::kStringValue: return Value(qs(v.string_value()));
+    case v1::Value::kBytesValue: return Value(QByteArray(v.bytes_value().data(), qsizetype(v.bytes_value().size())));
+    case v1::Value::kReferenceValue: return Value(qs(v.reference_value()));
+    case v1::Value::kArrayValue: {
+        Array a;
+        a.reserve(v.array_value().values_size());
+        for (const v1::Value &e : v.array_value().values())
+            a.append(fromProto(e));
+        return Value(a);
+    }
+    case v1::Value::kMapValue: return Value(fromProto(v.map_value().fields()));
+    case v1::Value::kNullValue:
+    case v1::Value::VALUE_TYPE_NOT_SET:
+        break;
+    }
+    return Value();
+}
+
+Map fromProto(const google::protobuf::Map<std::string, v1::Value> &fields)
+{
+    Map m;
+    for (const auto &[key, value] : fields)
+        m.insert(qs(key), fromProto(value));
+    return m;
+}
+
+v1::Write setWrite(const Names &names, const DocumentPath &path, const Map &data)
+{
+    v1::Write w;
+    Split split;
+    const Value stripped = stripServerTimes(Value(data), {}, split);
+    w.mutable_update()->set_name(names.document(path));
+    putFields(stripped.toMap(), w.mutable_update());
+    addServerTimes(split.serverTimes, w);
+    return w;
+}
+
+v1::Write mergeWrite(const Names &names, const DocumentPath &path, const Map &data)
+{
+    v1::Write w;
+    w.mutable_update()->set_name(names.document(path));
+    FieldUpdates leaves;
+    collectLeaves(data, {}, leaves);
+    Map fields;
+    QList<FieldPath> serverTimes;
+    for (const auto &[leaf, value] : leaves) {
+        if (value.type() == Value::Type::ServerTimestamp) {
+            serverTimes.append(leaf);
+            continue;
+        }
+        w.mutable_update_mask()->add_field_paths(utf8(encodeFieldPath(leaf)));
+        if (value.type() != Value::Type::Delete)
+            setAt(fields, leaf, 0, value);
+    }
+    putFields(fields, w.mutable_update());
+    if (!w.has_update_mask())
+        w.mutable_update_mask(); // an empty mask: nothing but transforms is written
+    addServerTimes(serverTimes, w);
+    return w;
+}
+
+v1::Write updateWrite(const Names &names, const DocumentPath &path, const FieldUpdates &updates)
+{
+    v1::Write w;
+    w.mutable_update()->set_name(names.document(path));
+    w.mutable_update_mask();
+    Map fields;
+    Split split;
+    for (const auto &[field, value] : updates) {
+        if (value.type() == Value::Type::ServerTimestamp) {
+            split.serverTimes.append(field);
+            continue;
+        }
+        w.mutable_update_mask()->add_field_paths(utf8(encodeFieldPath(field)));
+        if (value.type() != Value::Type::Delete)
+            setAt(fields, field, 0, stripServerTimes(value, field, split));
+    }
+    putFields(fields, w.mutable_update());
+    addServerTimes(split.serverTimes, w);
+    w.mutable_current_document()->set_exists(true);
+    return w;
+}
+
+v1::Write deleteWrite(const Names &names, const DocumentPath &path)
+{
+    v1::Write w;
+    w.set_delete_(names.document(path));
+    return w;
+}
+
+void validateQuery(const Query &q)
+{
+    auto checkField = [](const FieldPath &f) {
+        if (f.isEmpty() || std::any_of(f.cbegin(), f.cend(), [](const QString &s) { return s.isEmpty(); }))
+            throw invalid(QStringLiteral("query field \"%1\" is not a field path").arg(f.join(QLatin1Char('.'))));
+    };
+    if (q.where) {
+        checkField(q.where->field);
+        if (q.where->value.isSentinel())
+            throw invalid(QStringLiteral("a query cannot compare with a write sentinel"));
+    }
+    if (q.orderByDesc)
+        checkField(*q.orderByDesc);
+    if (q.limit && *q.limit <= 0)
+        throw invalid(QStringLiteral("a query limit must be positive"));
+}
+
+v1::StructuredQuery structuredQuery(const Query &q)
+{
+    v1::StructuredQuery sq;
+    sq.add_from()->set_collection_id(utf8(q.collection.id()));
+    if (q.where) {
+        const QString field = encodeFieldPath(q.where->field);
+        const Value &value = q.where->value;
+        if (value.isNull() || (value.isDouble() && std::isnan(value.toDouble()))) {
+            auto *u = sq.mutable_where()->mutable_unary_filter();
+            u->mutable_field()->set_field_path(utf8(field));
+            u->set_op(value.isNull() ? v1::StructuredQuery::UnaryFilter::IS_NULL : v1::StructuredQuery::UnaryFilter::IS_NAN);
+        } else {
+            auto *f = sq.mutable_where()->mutable_field_filter();
+            f->mutable_field()->set_field_path(utf8(field));
+            f->set_op(v1::StructuredQuery::FieldFilter::EQUAL);
+            toProto(value, f->mutable_value());
+        }
+    }
+    if (q.orderByDesc) {
+        auto *o = sq.add_order_by();
+        o->mutable_field()->set_field_path(utf8(encodeFieldPath(*q.orderByDesc)));
+        o->set_direction(v1::StructuredQuery::DESCENDING);
+        // Ties go by name in the direction of the last order, as the service does anyway.
+        auto *byName = sq.add_order_by();
+        byName->mutable_field()->set_field_path("__name__");
+        byName->set_direction(v1::StructuredQuery::DESCENDING);
+    }
+    if (q.limit)
+        sq.mutable_limit()->set_value(*q.limit);
+    return sq;
+}
+
+bool queryMatches(const Query &q, const Map &data)
+{
+    if (q.where) {
+        const Value *v = lookup(data, q.where->field);
+        if (!v || *v != q.where->value)
+            return false;
+    }
+    if (q.orderByDesc && !lookup(data, *q.orderByDesc))
+        return false;
+    return true;
+}
+
+void orderAndLimit(const Query &q, QList<DocumentSnapshot> &docs)
+{
+    if (q.orderByDesc) {
+        const FieldPath &f = *q.orderByDesc;
+        std::stable_sort(docs.begin(), docs.end(), [&f](const DocumentSnapshot &a, const DocumentSnapshot &b) {
+            const Value *x = lookup(a.data, f), *y = lookup(b.data, f);
+            const int c = Value::compare(x ? *x : Value(), y ? *y : Value());
+            return c != 0 ? c > 0 : compareIds(a.id(), b.id()) > 0;
+        });
+    } else {
+        std::stable_sort(docs.begin(), docs.end(),
+                         [](const DocumentSnapshot &a, const DocumentSnapshot &b) { return compareIds(a.id(), b.id()) < 0; });
+    }
+    if (q.limit && docs.size() > *q.limit)
+        docs.resize(*q.limit);
+}
+
+QString statusCodeName(int code)
+{
+    static const char *const names[] = {
+        "ok", "cancelled", "unknown", "invalid-argument", "deadline-exceeded", "not-found", "already-exists",
+        "permission-denied", "resource-exhausted", "failed-precondition", "aborted", "out-of-range",
+        "unimplemented", "internal", "unavailable", "data-loss", "unauthenticated",
+    };
+    if (code >= 0 && code < int(std::size(names)))
+        return QString::fromLatin1(names[code]);
+    return QStringLiteral("unknown");
+}
+
+} // namespace zuvek::docstore::firestore

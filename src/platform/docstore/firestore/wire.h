@@ -1,0 +1,70 @@
+#pragma once
+// Conversions between the store's types and the Cloud Firestore v1 messages: values,
+// resource names, field paths, writes (update masks, server-time transforms,
+// preconditions) and structured queries; plus the local evaluation of a query, which the
+// client needs to show its own pending writes in query results.
+
+#include "docstore/documentstore.h"
+#include "docstore/query.h"
+
+#include "google/firestore/v1/firestore.pb.h"
+
+#include <optional>
+#include <string>
+
+namespace zuvek::docstore::firestore {
+
+namespace v1 = ::google::firestore::v1;
+
+// "projects/P/databases/D" and the names of documents and query parents below it.
+class Names {
+public:
+    Names(const QString &projectId, const QString &databaseId);
+    const std::string &database() const { return database_; }
+    const std::string &documentsRoot() const { return root_; }
+    std::string document(const DocumentPath &path) const;
+    // The parent resource of a query on `collection` (the root, or the parent document).
+    std::string queryParent(const CollectionPath &collection) const;
+    // The path of a document name under this database; nullopt for anything else.
+    std::optional<DocumentPath> pathOf(const std::string &name) const;
+
+private:
+    std::string database_;
+    std::string root_; // database_ + "/documents"
+};
+
+// A field path as the service writes it: segments joined by dots, where a segment that is
+// not a plain identifier ([A-Za-z_][A-Za-z_0-9]*) is quoted in backticks (with the backtick and the backslash
+// escaped by a backslash).
+QString encodeFieldPath(const FieldPath &path);
+
+Timestamp fromProto(const google::protobuf::Timestamp &t);
+void toProto(Timestamp t, google::protobuf::Timestamp *out);
+
+// Throws StoreError("invalid-argument") for a write sentinel.
+void toProto(const Value &v, v1::Value *out);
+Value fromProto(const v1::Value &v);
+Map fromProto(const google::protobuf::Map<std::string, v1::Value> &fields);
+
+// The writes of the four kinds of write. The data has been validated by the caller (the
+// same checks as the embedded store). Update carries the exists precondition.
+v1::Write setWrite(const Names &names, const DocumentPath &path, const Map &data);
+v1::Write mergeWrite(const Names &names, const DocumentPath &path, const Map &data);
+v1::Write updateWrite(const Names &names, const DocumentPath &path, const FieldUpdates &updates);
+v1::Write deleteWrite(const Names &names, const DocumentPath &path);
+
+// Throws StoreError("invalid-argument") for a query the service would refuse.
+void validateQuery(const Query &query);
+v1::StructuredQuery structuredQuery(const Query &query);
+
+// Local evaluation, with the service's rules: equality as the database compares values,
+// documents without the order field left out, ties and the default order by document id
+// (compared as UTF-8 bytes).
+bool queryMatches(const Query &query, const Map &data);
+// Sorts `docs` into query order and applies the limit.
+void orderAndLimit(const Query &query, QList<DocumentSnapshot> &docs);
+
+// The canonical name of a gRPC status code ("not-found", "permission-denied", ...).
+QString statusCodeName(int code);
+
+} // namespace zuvek::docstore::firestore

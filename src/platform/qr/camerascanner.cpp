@@ -1,0 +1,217 @@
+#include "camerascanner.h"
+
+#include "qrcodec.h"
+
+#include <QCamera>
+#include <QCameraDevice>
+#include <QImageReader>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <chrono>
+
+namespace zuvek::qr {
+
+CameraScanner::CameraScanner(QObject *parent)
+    : QObject(parent)
+    , clock_([] {
+        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch()).count());
+    })
+    , devices_(new QMediaDevices(this))
+{
+    available_ = !QMediaDevices::videoInputs().isEmpty();
+    connect(devices_, &QMediaDevices::videoInputsChanged, this, &CameraScanner::refreshAvailable);
+    connect(&watcher_, &QFutureWatcherBase::finished, this, &CameraScanner::onJobFinished);
+}
+
+CameraScanner::~CameraScanner()
+{
+    // A decode still running works on its own copy of the frame; its result is dropped.
+    watcher_.disconnect(this);
+    stop();
+}
+
+bool CameraScanner::active() const
+{
+    return camera_ && camera_->isActive();
+}
+
+bool CameraScanner::torchAvailable() const
+{
+    return active() && camera_->isTorchModeSupported(QCamera::TorchOn);
+}
+
+void CameraScanner::setClock(Clock clock)
+{
+    clock_ = std::move(clock);
+}
+
+void CameraScanner::refreshAvailable()
+{
+    const bool now = !QMediaDevices::videoInputs().isEmpty();
+    if (now == available_)
+        return;
+    available_ = now;
+    Q_EMIT availableChanged();
+    // A camera plugged in while the scanner is shown starts at once.
+    if (available_ && wanted_ && !camera_)
+        start();
+}
+
+void CameraScanner::start()
+{
+    wanted_ = true;
+    if (camera_ || !available_)
+        return;
+
+    const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
+    if (inputs.isEmpty())
+        return;
+    auto rear = std::find_if(inputs.cbegin(), inputs.cend(),
+                             [](const QCameraDevice &d) { return d.position() == QCameraDevice::BackFace; });
+    QCameraDevice device = rear != inputs.cend() ? *rear : QMediaDevices::defaultVideoInput();
+    if (device.isNull())
+        device = inputs.constFirst();
+
+    camera_ = std::make_unique<QCamera>(device);
+    session_ = std::make_unique<QMediaCaptureSession>();
+    session_->setCamera(camera_.get());
+    connect(camera_.get(), &QCamera::activeChanged, this, [this](bool on) {
+        // The torch modes are known only once the camera runs.
+        if (on && camera_->isTorchModeSupported(QCamera::TorchOn))
+            camera_->setTorchMode(torch_ ? QCamera::TorchOn : QCamera::TorchOff);
+        Q_EMIT activeChanged();
+        Q_EMIT torchAvailableChanged();
+    });
+    connect(camera_.get(), &QCamera::errorOccurred, this, [this](QCamera::Error, const QString &message) {
+        Q_EMIT error(message.isEmpty() ? QStringLiteral("the camera failed") : message);
+    });
+    connectSink();
+    camera_->start();
+}
+
+void CameraScanner::stop()
+{
+    wanted_ = false;
+    const bool wasActive = active();
+    if (camera_) {
+        if (torch_ && camera_->isTorchModeSupported(QCamera::TorchOn))
+            camera_->setTorchMode(QCamera::TorchOff);
+        camera_->disconnect(this);
+        session_->setVideoSink(nullptr);
+        session_->setCamera(nullptr);
+        camera_.reset();
+        session_.reset();
+    }
+    if (torch_) {
+        torch_ = false;
+        Q_EMIT torchChanged();
+    }
+    if (wasActive) {
+        Q_EMIT activeChanged();
+        Q_EMIT torchAvailableChanged();
+    }
+}
+
+void CameraScanner::setTorch(bool on)
+{
+    if (torch_ == on)
+        return;
+    torch_ = on;
+    if (camera_ && camera_->isTorchModeSupported(QCamera::TorchOn))
+        camera_->setTorchMode(on ? QCamera::TorchOn : QCamera::TorchOff);
+    Q_EMIT torchChanged();
+}
+
+void CameraScanner::setVideoSink(QVideoSink *sink)
+{
+    if (externalSink_ == sink)
+        return;
+    externalSink_ = sink;
+    connectSink();
+    Q_EMIT videoSinkChanged();
+}
+
+void CameraScanner::connectSink()
+{
+    QObject::disconnect(sinkConnection_);
+    QVideoSink *sink = externalSink_.data();
+    if (!sink && session_) {
+        if (!ownSink_)
+            ownSink_ = std::make_unique<QVideoSink>();
+        sink = ownSink_.get();
+    }
+    if (session_)
+        session_->setVideoSink(sink);
+    if (sink)
+        sinkConnection_ = connect(sink, &QVideoSink::videoFrameChanged, this, &CameraScanner::onFrame);
+}
+
+void CameraScanner::onFrame(const QVideoFrame &frame)
+{
+    // Converting a frame costs time on this thread: only do it for frames that will be decoded.
+    if (!frame.isValid() || busy() || throttled())
+        return;
+    feedImage(frame.toImage());
+}
+
+bool CameraScanner::throttled() const
+{
+    return lastReport_ && clock_() - *lastReport_ < reportIntervalMs;
+}
+
+void CameraScanner::feedImage(const QImage &image)
+{
+    if (image.isNull() || busy() || throttled())
+        return;
+    runJob([image] { return Job{decode(image), {}, false}; });
+}
+
+void CameraScanner::scanImageFile(const QString &path)
+{
+    if (busy()) {
+        pendingFiles_.append(path);
+        return;
+    }
+    runJob([path] {
+        QImageReader reader(path);
+        const QImage image = reader.read();
+        if (image.isNull())
+            return Job{{}, QStringLiteral("cannot read %1: %2").arg(path, reader.errorString()), true};
+        const QStringList codes = decode(image);
+        if (codes.isEmpty())
+            return Job{{}, QStringLiteral("no code found in %1").arg(path), true};
+        return Job{codes, {}, true};
+    });
+}
+
+void CameraScanner::runJob(std::function<Job()> work)
+{
+    decoding_ = true;
+    watcher_.setFuture(QtConcurrent::run(std::move(work)));
+}
+
+void CameraScanner::onJobFinished()
+{
+    decoding_ = false;
+    const Job job = watcher_.result();
+    const QPointer<CameraScanner> self(this); // a receiver may delete the scanner
+    if (job.fromFile) {
+        if (!job.error.isEmpty())
+            Q_EMIT error(job.error);
+        else
+            Q_EMIT detected(job.codes);
+    } else if (!job.codes.isEmpty() && !throttled()) {
+        lastReport_ = clock_();
+        Q_EMIT detected(job.codes);
+    }
+    if (self && !busy() && !pendingFiles_.isEmpty())
+        scanImageFile(pendingFiles_.takeFirst());
+}
+
+} // namespace zuvek::qr

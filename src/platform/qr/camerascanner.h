@@ -1,0 +1,113 @@
+#pragma once
+// A live code scanner on the machine's camera: preview into a video sink, decoding of
+// the frames on a worker thread, at most one report every 250 ms, and the torch.
+// The screen that shows it wraps it for QML.
+
+#include <QFutureWatcher>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVideoSink>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QCamera;
+class QMediaCaptureSession;
+class QMediaDevices;
+class QVideoFrame;
+
+namespace zuvek::qr {
+
+class CameraScanner : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
+    Q_PROPERTY(bool active READ active NOTIFY activeChanged)
+    Q_PROPERTY(bool torchAvailable READ torchAvailable NOTIFY torchAvailableChanged)
+    Q_PROPERTY(bool torch READ torch WRITE setTorch NOTIFY torchChanged)
+    Q_PROPERTY(QVideoSink *videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
+
+public:
+    // Milliseconds on a monotonic clock; tests put a hand-driven clock in its place.
+    using Clock = std::function<qint64()>;
+    static constexpr qint64 reportIntervalMs = 250;
+
+    explicit CameraScanner(QObject *parent = nullptr);
+    ~CameraScanner() override;
+
+    // Whether the machine has a camera. Without one, start() does nothing and codes can
+    // still be read from image files (scanImageFile).
+    bool available() const { return available_; }
+    // Whether the camera is running.
+    bool active() const;
+    // Known once the camera runs; false without a camera or when it has no torch.
+    bool torchAvailable() const;
+    // The torch state asked for; off at start and whenever the scanner stops.
+    bool torch() const { return torch_; }
+
+    QVideoSink *videoSink() const { return externalSink_; }
+    // Where the preview goes (the sink of a QML VideoOutput). Frames are read from it for
+    // decoding; without one the scanner decodes from a sink of its own.
+    void setVideoSink(QVideoSink *sink);
+
+    void setClock(Clock clock);
+    // True while a decode is running; frames that arrive meanwhile are dropped.
+    bool busy() const { return decoding_; }
+
+public Q_SLOTS:
+    // Opens the rear camera (else the default, else the first one) and starts scanning.
+    void start();
+    void stop();
+    void setTorch(bool on);
+
+    // One frame to decode. Dropped while a decode runs or within 250 ms of the last report;
+    // a frame with at least one code is reported through detected().
+    void feedImage(const QImage &image);
+    // Reads a still image file and reports its codes through detected(), or error() when
+    // the file cannot be read or holds no code. Not subject to dropping or the interval.
+    void scanImageFile(const QString &path);
+
+Q_SIGNALS:
+    // The raw text of every code found in one frame, never empty.
+    void detected(const QStringList &codes);
+    void error(const QString &message);
+    void availableChanged();
+    void activeChanged();
+    void torchAvailableChanged();
+    void torchChanged();
+    void videoSinkChanged();
+
+private:
+    struct Job {
+        QStringList codes;
+        QString error;  // a still image that could not be read
+        bool fromFile = false;
+    };
+
+    void refreshAvailable();
+    void connectSink();
+    void onFrame(const QVideoFrame &frame);
+    bool throttled() const;
+    void runJob(std::function<Job()> work);
+    void onJobFinished();
+
+    bool available_ = false;
+    bool torch_ = false;
+    bool wanted_ = false; // start() was called and stop() not since
+    bool decoding_ = false;
+    Clock clock_;
+    std::optional<qint64> lastReport_;
+
+    QMediaDevices *devices_ = nullptr;
+    std::unique_ptr<QMediaCaptureSession> session_;
+    std::unique_ptr<QCamera> camera_;
+    QPointer<QVideoSink> externalSink_;
+    std::unique_ptr<QVideoSink> ownSink_;
+    QMetaObject::Connection sinkConnection_;
+
+    QFutureWatcher<Job> watcher_;
+    QStringList pendingFiles_; // files asked for while a decode ran
+};
+
+} // namespace zuvek::qr
