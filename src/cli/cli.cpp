@@ -149,6 +149,7 @@ int runCli(int argc, char **argv)
     addDocCommands(commands);
     addLocalCommands(commands);
     addDeviceCommands(commands);
+    addUserDeviceCommands(commands);
     addQrCommands(commands);
 
     Context ctx;

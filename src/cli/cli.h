@@ -77,6 +77,7 @@ void addDocCommands(QList<Command> &commands);
 void addAccountCommands(QList<Command> &commands);
 void addLocalCommands(QList<Command> &commands);
 void addDeviceCommands(QList<Command> &commands);
+void addUserDeviceCommands(QList<Command> &commands);
 void addQrCommands(QList<Command> &commands);
 
 int runCli(int argc, char **argv);

@@ -255,3 +255,97 @@ TEST_F(Cli, SimulatorFollowsRelaysAndReportsOnlineState)
 }
 
 } // namespace
+
+namespace {
+
+class UserCli : public Cli {
+protected:
+    void SetUp() override
+    {
+        const Result demo = ctl({"demo"});
+        ASSERT_EQ(demo.code, 0) << demo.err.toStdString();
+        const auto m = QRegularExpression("demo@zuvek.local\\s+password: (\\S+)").match(demo.out);
+        ASSERT_TRUE(m.hasMatch());
+        ASSERT_EQ(ctl({"login", "demo@zuvek.local"}, m.captured(1).toUtf8() + "\n").code, 0);
+    }
+    QJsonObject device(const QString &code)
+    {
+        return json(ctl({"doc", "get", "cihazlar/" + code}).out).value("data").toObject();
+    }
+};
+
+TEST_F(UserCli, RelayCommandsFollowTheScreensRules)
+{
+    // Offline: refused, nothing written.
+    Result r = ctl({"relay", "ZUVEK-1001", "role_1", "on"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("çevrimdışı")) << r.err.toStdString();
+    EXPECT_FALSE(device("ZUVEK-1001").value("kontrol").toObject().value("role_1").toBool());
+
+    ASSERT_EQ(ctl({"doc", "update", "cihazlar/ZUVEK-1001", R"(durum="online")"}).code, 0);
+    ASSERT_EQ(ctl({"relay", "zuvek-1001", "role_2", "on"}).code, 0);
+    QJsonObject kontrol = device("ZUVEK-1001").value("kontrol").toObject();
+    EXPECT_EQ(kontrol, (QJsonObject{{"role_1", false}, {"role_2", true}, {"role_3", false}, {"role_4", false}}));
+
+    // All relays: the warning is asked, and a refusal writes nothing.
+    r = ctl({"relay", "ZUVEK-1001", "--all", "on"}, "h\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("⚠️ Dikkat: Tümünü Aç"));
+    EXPECT_FALSE(device("ZUVEK-1001").value("kontrol").toObject().value("role_1").toBool());
+    EXPECT_EQ(ctl({"relay", "ZUVEK-1001", "--all", "on"}, "e\n").code, 0);
+    kontrol = device("ZUVEK-1001").value("kontrol").toObject();
+    for (const QString &key : kontrol.keys())
+        EXPECT_TRUE(kontrol.value(key).toBool()) << key.toStdString();
+    EXPECT_EQ(ctl({"relay", "ZUVEK-1001", "--all", "off", "--yes"}).code, 0);
+
+    struct Case { QStringList args; int code; const char *inErr; };
+    const Case refusals[] = {
+        {{"relay", "ZUVEK-1001", "role_9", "on"}, 1, "no relay role_9"},
+        {{"relay", "ZUVEK-1003", "role_1", "on"}, 1, "cihaz listenizde yok"},   // not the user's device
+        {{"relay", "ZUVEK-1001", "role_1", "maybe"}, 2, "on or off"},
+        {{"relay", "ZUVEK-1001", "on"}, 2, "--all"},
+        {{"relay", "NOPE-1", "role_1", "on"}, 2, "not a device code"},
+    };
+    for (const Case &c : refusals) {
+        const Result res = ctl(c.args);
+        EXPECT_EQ(res.code, c.code) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(res.err.contains(QString::fromUtf8(c.inErr))) << res.err.toStdString();
+    }
+}
+
+TEST_F(UserCli, LinkListShowAndUnlink)
+{
+    Result r = ctl({"link", "zuvek-9999", "--name", "X"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("Cihaz bulunamadı"));
+    r = ctl({"link", "ZUVEK-1001", "--name", "X"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("Bu cihaz zaten kayıtlı")) << "also when linked by oneself";
+    r = ctl({"link", " zuvek-1003 ", "--name", "  Mutfak "});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Cihaz başarıyla eklendi! 🎉"));
+    const QJsonObject linked = device("ZUVEK-1003");
+    EXPECT_EQ(linked.value("cihaz_ismi").toString(), "Mutfak");
+    EXPECT_EQ(linked.value("kontrol").toObject().size(), 4) << "linking leaves exactly four relays";
+    EXPECT_EQ(linked.value("role_isimleri").toObject().size(), 8);
+
+    const QStringList lines = ctl({"devices"}).out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(json(lines[2]).value("isim").toString(), "Mutfak");
+    EXPECT_EQ(json(lines[2]).value("erisim").toString(), "tam");
+
+    const QJsonObject shown = json(ctl({"device", "show", "ZUVEK-1003"}).out);
+    EXPECT_EQ(shown.value("tip").toString(), "NEP-8R");
+    EXPECT_EQ(shown.value("roleler").toArray().size(), 4);
+
+    r = ctl({"unlink", "ZUVEK-1003"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Cihaz silindi"));
+    const QJsonObject freed = device("ZUVEK-1003");
+    EXPECT_EQ(freed.value("kullanici_id").toString(), "");
+    EXPECT_TRUE(freed.value("baglanma_tarihi").isNull());
+    EXPECT_EQ(ctl({"devices"}).out.split('\n', Qt::SkipEmptyParts).size(), 2);
+    EXPECT_EQ(ctl({"unlink", "ZUVEK-1003"}).code, 1);
+}
+
+} // namespace

@@ -195,12 +195,13 @@ QString FirestoreEmulator::host() const
     return QStringLiteral("127.0.0.1:%1").arg(port_);
 }
 
-void FirestoreEmulator::restart(const QString &keepProject)
+void FirestoreEmulator::restart(const QString &keepProject, const std::function<void()> &whileDown)
 {
     QString seed;
     if (!keepProject.isEmpty()) {
         static QTemporaryDir exports;
         const QString dir = exports.filePath(QStringLiteral("export-%1").arg(QDateTime::currentMSecsSinceEpoch()));
+        QDir().mkpath(dir);
         const QJsonObject body{{QStringLiteral("database"), QStringLiteral("projects/%1/databases/(default)").arg(keepProject)},
                                {QStringLiteral("export_directory"), dir},
                                {QStringLiteral("export_name"), QStringLiteral("firestore_export")}};
@@ -212,7 +213,23 @@ void FirestoreEmulator::restart(const QString &keepProject)
         seed = dir + QStringLiteral("/firestore_export/firestore_export.overall_export_metadata");
     }
     process_->stop();
+    if (whileDown)
+        whileDown();
     launch(seed);
+    if (!keepProject.isEmpty()) {
+        // The import finishes after the port opens: wait until the data is there.
+        QDeadlineTimer deadline(30000);
+        for (;;) {
+            QByteArray answer;
+            httpRequest("POST", QStringLiteral("http://%1/v1/projects/%2/databases/(default)/documents:listCollectionIds").arg(host(), keepProject),
+                        "{}", &answer, "owner");
+            if (!QJsonDocument::fromJson(answer).object().value(QStringLiteral("collectionIds")).toArray().isEmpty())
+                break;
+            if (deadline.hasExpired())
+                throw std::runtime_error("the restarted emulator did not load its data: " + answer.toStdString());
+            QThread::msleep(100);
+        }
+    }
 }
 
 void FirestoreEmulator::loadRules(const QString &projectId, const QString &rules)

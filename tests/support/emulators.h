@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QProcess;
@@ -43,7 +44,8 @@ public:
     QString host() const;                 // "127.0.0.1:<port>"
     // Stops the emulator and starts it again on the same port; the documents of
     // `keepProject` are carried over (exported before the stop, imported at the start).
-    void restart(const QString &keepProject = {});
+    // `whileDown` runs in between.
+    void restart(const QString &keepProject = {}, const std::function<void()> &whileDown = {});
     // Access rules for one project (each project id is a database of its own).
     void loadRules(const QString &projectId, const QString &rules);
     void clear(const QString &projectId);

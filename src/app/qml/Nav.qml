@@ -21,17 +21,20 @@ QtObject {
     }
 
     // Closes every open sheet and dialog (they destroy themselves when closed).
+    property var openPopups: []
     function closePopups() {
-        if (!overlay) return
-        for (let i = overlay.children.length - 1; i >= 0; --i) {
-            const c = overlay.children[i]
-            if (c && c.close && c.visible !== undefined) c.close()
-        }
+        const popups = openPopups.slice()
+        for (let i = popups.length - 1; i >= 0; --i) popups[i].close()
+    }
+    function track(popup) {
+        openPopups.push(popup)
+        popup.closed.connect(function() { const i = openPopups.indexOf(popup); if (i >= 0) openPopups.splice(i, 1) })
     }
 
     // A bottom sheet over the current screen; returns the sheet (closing it destroys it).
     function bottomSheet(component, properties) {
         const sheet = sheetComponent.createObject(overlay, { content: component, contentProperties: properties || {} })
+        track(sheet)
         sheet.open()
         return sheet
     }
@@ -41,6 +44,7 @@ QtObject {
     function confirm(options, done) {
         const d = confirmComponent.createObject(overlay, options)
         d.answered.connect(function(result) { if (done) done(result) })
+        track(d)
         d.open()
         return d
     }

@@ -20,12 +20,22 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 48 : 320, 400)
     modal: true
-    title: baslik
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    background: Rectangle { radius: 16; color: Renkler.karanlik ? "#111111" : "white" }
 
+    header: Label {
+        text: d.baslik
+        padding: 20
+        bottomPadding: 8
+        font.bold: true
+        font.pixelSize: 18
+        wrapMode: Text.WordWrap
+        color: Renkler.metin
+    }
     contentItem: Label {
         text: d.soru
         wrapMode: Text.WordWrap
+        color: Renkler.metin
     }
     footer: Item {
       implicitHeight: 60
@@ -38,13 +48,13 @@ Dialog {
             flat: true
             text: d.iptalMetni
             font.capitalization: Font.MixedCase
+            Material.foreground: Renkler.karanlik ? "white" : Renkler.marka
             onClicked: { d._result = "cancel"; d.close() }
         }
-        Button {
+        DolguButon {
             text: d.aksiyonMetni
-            font.capitalization: Font.MixedCase
-            Material.background: d.aksiyonRenk
-            Material.foreground: "white"
+            renk: d.aksiyonRenk
+            implicitHeight: 40
             onClicked: { d._result = "confirm"; d.close() }
         }
       }

@@ -72,8 +72,8 @@ Page {
                     ColumnLayout {
                         spacing: 2
                         Layout.fillWidth: true
-                        Label { text: ekran.online ? AppAyarlari.metin.online : AppAyarlari.metin.offline; color: ekran.online ? ekran.yesil : ekran.kirmizi; font.bold: true; font.pixelSize: 17 }
-                        Label { text: ekran.kod; color: Renkler.altYazi; font.pixelSize: 13 }
+                        Label { Layout.fillWidth: true; text: ekran.online ? AppAyarlari.metin.online : AppAyarlari.metin.offline; color: ekran.online ? ekran.yesil : ekran.kirmizi; font.bold: true; font.pixelSize: 17 }
+                        Label { Layout.fillWidth: true; text: ekran.kod; color: Renkler.altYazi; font.pixelSize: 13 }
                     }
                     PulsingDot { visible: ekran.online }
                 }

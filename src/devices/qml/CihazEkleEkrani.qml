@@ -62,16 +62,12 @@ Page {
                     Ikon { anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter; ad: "qr_code"; color: Renkler.tema.primary }
                     Ikon { visible: k.bulundu; anchors.right: parent.right; anchors.rightMargin: 8; anchors.verticalCenter: parent.verticalCenter; ad: "check_circle"; color: "#4CAF50" }
                 }
-                Button {
+                DolguButon {
                     Layout.fillWidth: true
-                    implicitHeight: 50
                     enabled: k.araEtkin
-                    font.capitalization: Font.MixedCase
-                    Material.background: Renkler.tema.primary
-                    Material.foreground: "white"
-                    text: k.mesgul && !k.bulundu ? "" : (k.bulundu ? "Cihaz Bulundu ✓" : "Cihazı Ara")
+                    mesgul: k.mesgul && !k.bulundu
+                    text: k.bulundu ? "Cihaz Bulundu ✓" : "Cihazı Ara"
                     onClicked: k.koduAra()
-                    BusyIndicator { anchors.centerIn: parent; visible: k.mesgul && !k.bulundu; running: visible; width: 26; height: 26; Material.accent: "white" }
                 }
             }
             AdimKart {
@@ -92,8 +88,9 @@ Page {
                         Ikon { ad: "devices"; color: "#4CAF50" }
                         ColumnLayout {
                             spacing: 2
-                            Label { text: k.bulunanTip; font.bold: true; color: "#4CAF50" }
-                            Label { text: k.bulunanKod; color: "#4CAF50"; font.pixelSize: 12 }
+                            Layout.fillWidth: true
+                            Label { text: k.bulunanTip; font.bold: true; color: "#4CAF50"; Layout.fillWidth: true; elide: Text.ElideRight }
+                            Label { text: k.bulunanKod; color: "#4CAF50"; font.pixelSize: 12; Layout.fillWidth: true; elide: Text.ElideRight }
                         }
                     }
                 }
@@ -107,17 +104,13 @@ Page {
                     Ikon { anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter; ad: "label_outline"; color: Renkler.tema.primary }
                 }
             }
-            Button {
+            DolguButon {
                 Layout.fillWidth: true
                 implicitHeight: 54
                 enabled: k.baglaEtkin
-                font.capitalization: Font.MixedCase
-                font.bold: true
-                Material.background: k.bulundu ? Renkler.tema.primary : "#9E9E9E"
-                Material.foreground: "white"
-                text: k.mesgul && k.bulundu ? "" : "Cihazı Bağla"
+                mesgul: k.mesgul && k.bulundu
+                text: "Cihazı Bağla"
                 onClicked: k.cihaziBagla()
-                BusyIndicator { anchors.centerIn: parent; visible: k.mesgul && k.bulundu; running: visible; width: 26; height: 26; Material.accent: "white" }
             }
         }
     }

@@ -1,19 +1,142 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import QtMultimedia
 import Zuvek
 
-// Reads a device code from the camera (filled in once the scanner exists).
+// Reads a device code from the camera (or, without a camera, from an image file) and
+// puts the lookup screen in its place with it.
 Page {
+    id: ekran
     objectName: "QRTaramaEkrani"
+    readonly property color birincil: Renkler.tema.primary
     background: Rectangle { color: "black" }
-    header: UstCubuk { baslik: "QR Kod Tara"; arkaPlan: "black"; onPlan: "white" }
+
+    QRTaramaKontrol {
+        id: k
+        videoSink: onizleme.videoSink
+        onKabulEdildi: (kod) => Nav.replace(Qt.resolvedUrl("CihazEkleEkrani.qml"), { ilkKod: kod })
+        onSnack: (metin, renk, stil) => Nav.snack(metin, renk, stil)
+    }
+
+    header: UstCubuk {
+        baslik: "QR Kod Tara"
+        arkaPlan: "black"
+        onPlan: "white"
+        ToolButton {
+            visible: k.kameraVar
+            contentItem: Ikon { ad: k.fener ? "flash_on" : "flash_off"; color: "white" }
+            Accessible.name: "Fener"
+            onClicked: k.fenerDegistir()
+        }
+    }
+
+    VideoOutput {
+        id: onizleme
+        anchors.fill: parent
+        fillMode: VideoOutput.PreserveAspectCrop
+        visible: k.kameraVar
+    }
+
+    // The scan frame and its corner marks only guide the eye.
+    Rectangle {
+        id: cerceve
+        visible: k.kameraVar
+        anchors.centerIn: parent
+        width: 280; height: 280
+        radius: 16
+        color: "transparent"
+        border.width: 3
+        border.color: ekran.birincil
+    }
+    component Kose: Item {
+        property bool ust: true
+        property bool sol: true
+        width: 30; height: 30
+        x: sol ? cerceve.x - 2 : cerceve.x + cerceve.width - width + 2
+        y: ust ? cerceve.y - 2 : cerceve.y + cerceve.height - height + 2
+        visible: k.kameraVar
+        Rectangle { width: parent.width; height: 5; color: ekran.birincil; y: parent.ust ? 0 : parent.height - 5 }
+        Rectangle { width: 5; height: parent.height; color: ekran.birincil; x: parent.sol ? 0 : parent.width - 5 }
+    }
+    Kose { ust: true; sol: true }
+    Kose { ust: true; sol: false }
+    Kose { ust: false; sol: true }
+    Kose { ust: false; sol: false }
+
+    // Without a camera: say so, and offer reading a picture of the code.
+    ColumnLayout {
+        visible: !k.kameraVar
+        anchors.centerIn: parent
+        width: parent.width - 64
+        spacing: 14
+        Ikon { ad: "no_photography"; boyut: 64; color: Qt.rgba(1, 1, 1, 0.6); Layout.alignment: Qt.AlignHCenter }
+        Label {
+            text: "Bu cihazda kamera bulunamadı"
+            color: "white"
+            font.bold: true
+            font.pixelSize: 17
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
+        Label {
+            text: "QR kodun fotoğrafını seçebilir veya kodu elle girebilirsiniz."
+            color: Qt.rgba(1, 1, 1, 0.7)
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
+        DolguButon {
+            text: "Resimden Oku"
+            Layout.alignment: Qt.AlignHCenter
+            onClicked: dosyaSec.open()
+        }
+    }
+    FileDialog {
+        id: dosyaSec
+        title: "QR kod resmi seçin"
+        nameFilters: ["Resimler (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"]
+        onAccepted: k.resimdenOku(selectedFile)
+    }
+
+    Rectangle {
+        visible: k.kameraVar
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: manuel.top
+        anchors.bottomMargin: 16
+        width: parent.width - 48
+        height: ipucu.implicitHeight + 28
+        radius: 16
+        color: Qt.rgba(0, 0, 0, 0.7)
+        RowLayout {
+            id: ipucu
+            anchors.centerIn: parent
+            width: parent.width - 32
+            spacing: 12
+            Ikon { ad: "qr_code_scanner"; color: "white" }
+            ColumnLayout {
+                spacing: 2
+                Layout.fillWidth: true
+                Label { text: "QR kodu çerçeve içine getirin"; color: "white"; font.bold: true; Layout.fillWidth: true; wrapMode: Text.WordWrap }
+                Label { text: "Otomatik olarak okutulacak"; color: Qt.rgba(1, 1, 1, 0.7); font.pixelSize: 12; Layout.fillWidth: true }
+            }
+        }
+    }
+
     Button {
+        id: manuel
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottomMargin: 24
+        anchors.bottomMargin: 20
         flat: true
-        text: "Manuel Kod Gir"
-        font.capitalization: Font.MixedCase
+        focusPolicy: Qt.StrongFocus
+        contentItem: RowLayout {
+            spacing: 8
+            Ikon { ad: "keyboard"; color: "white" }
+            Label { text: "Manuel Kod Gir"; color: "white"; font.bold: true; font.pixelSize: 15 }
+        }
         onClicked: Nav.replace(Qt.resolvedUrl("CihazEkleEkrani.qml"), { ilkKod: "" })
     }
 }

@@ -463,7 +463,7 @@ struct FirestoreStore::Impl {
         v1::Target *spec = r.mutable_add_target();
         *spec = t.spec;
         spec->set_target_id(t.id);
-        if (!t.resumeToken.isEmpty()) {
+        if (!t.resumeToken.isEmpty() && !qEnvironmentVariableIsSet("ZZ_NO_RESUME")) {
             spec->set_resume_token(t.resumeToken.constData(), size_t(t.resumeToken.size()));
             spec->mutable_expected_count()->set_value(int(t.docs.size()));
         }
@@ -552,6 +552,19 @@ struct FirestoreStore::Impl {
         if (!streamHeardFrom) {
             streamHeardFrom = true;
             backoff.reset();
+        }
+        if (lcFirestore().isDebugEnabled()) {
+            // The message's kind and targets; documents' contents and resume tokens stay out.
+            if (m.has_target_change())
+                qCDebug(lcFirestore) << "target change" << int(m.target_change().target_change_type()) << "targets"
+                                     << QList<int>(m.target_change().target_ids().begin(), m.target_change().target_ids().end())
+                                     << "read time" << m.target_change().has_read_time();
+            else if (m.has_document_change())
+                qCDebug(lcFirestore) << "document change" << QString::fromStdString(m.document_change().document().name());
+            else if (m.has_filter())
+                qCDebug(lcFirestore) << "existence filter" << m.filter().target_id() << m.filter().count();
+            else
+                qCDebug(lcFirestore) << "document removed or deleted";
         }
         switch (m.response_type_case()) {
         case v1::ListenResponse::kTargetChange:

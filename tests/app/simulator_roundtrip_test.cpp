@@ -1,0 +1,54 @@
+// The detail screen's controller against a real relay controller simulator process.
+
+#include "cihazdetaykontrol.h"
+
+#include "data/paths.h"
+#include "data/sequences.h"
+#include "docstore/local/localstore.h"
+#include "support/testsupport.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zuvek;
+using zuvek::test::run;
+using zuvek::test::waitUntil;
+
+TEST(SimulatorRoundTrip, RelaysFlowBothWaysAndStoppingGoesOffline)
+{
+    QTemporaryDir dir;
+    auto store = docstore::LocalStore::open(dir.path());
+    run(data::registerDevice(*store, "ZUVEK-77", "NEP-4R", 4));
+
+    devices::CihazDetayKontrol screen;
+    screen.setStore(store.get());
+    screen.setKod("ZUVEK-77");
+    ASSERT_TRUE(waitUntil([&] { return screen.cihaz()->yuklendi(); }));
+    EXPECT_FALSE(screen.cihaz()->online());
+    EXPECT_FALSE(run(screen.roleDegistirAsync("role_1", true))) << "nothing is written while offline";
+
+    QProcess sim;
+    sim.start(ZUVEKCTL_PATH, {"--data-dir", dir.path(), "device", "simulate", "ZUVEK-77"});
+    QString log;
+    auto logHas = [&](const QString &text) {
+        return waitUntil([&] { log += QString::fromUtf8(sim.readAllStandardOutput()); return log.contains(text); }, 10000);
+    };
+    ASSERT_TRUE(waitUntil([&] { return screen.cihaz()->online(); }, 10000)) << "the simulator reports online";
+
+    // Switched on the screen: the simulator follows.
+    EXPECT_TRUE(run(screen.roleDegistirAsync("role_3", true)));
+    EXPECT_TRUE(logHas("ZUVEK-77 role_3 on")) << log.toStdString();
+
+    // Switched by the command line in another process: the screen shows it.
+    QProcess::execute(ZUVEKCTL_PATH, {"--data-dir", dir.path(), "doc", "update", "cihazlar/ZUVEK-77", "kontrol.role_2=true"});
+    EXPECT_TRUE(logHas("ZUVEK-77 role_2 on"));
+    EXPECT_TRUE(waitUntil([&] { return screen.cihaz()->kontrol().value("role_2").toBool(); }));
+
+    EXPECT_TRUE(run(screen.tumunuDegistirAsync(false)));
+    EXPECT_TRUE(logHas("ZUVEK-77 role_3 off"));
+
+    sim.terminate();
+    ASSERT_TRUE(sim.waitForFinished(10000));
+    EXPECT_TRUE(waitUntil([&] { return !screen.cihaz()->online(); })) << "stopping the simulator turns the screen offline";
+}

@@ -1,0 +1,208 @@
+#pragma once
+// Fixture of the controller suites: a real embedded store and real embedded accounts in a
+// temporary folder. The controllers reach the store through a recorder that logs every
+// read and write and can make chosen ones fail or wait, for the failures and timings the
+// embedded store cannot be made to show on demand.
+
+#include "auth/local/localauth.h"
+#include "data/demo.h"
+#include "data/paths.h"
+#include "docstore/json.h"
+#include "docstore/local/localstore.h"
+#include "support/testsupport.h"
+
+#include <QColor>
+#include <QCoroTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+namespace zuvek::docstore {
+// Readable values in failure messages.
+inline void PrintTo(const Value &v, std::ostream *os)
+{
+    *os << QJsonDocument(QJsonArray{json::toPlain(v)}).toJson(QJsonDocument::Compact).toStdString();
+}
+inline void PrintTo(const Map &m, std::ostream *os)
+{
+    *os << QJsonDocument(json::toPlain(m)).toJson(QJsonDocument::Compact).toStdString();
+}
+} // namespace zuvek::docstore
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(", ").toStdString() << ']'; }
+
+namespace zuvek::test {
+
+using docstore::CollectionPath;
+using docstore::DocumentPath;
+using docstore::DocumentSnapshot;
+using docstore::FieldUpdates;
+using docstore::Map;
+using docstore::StoreError;
+using docstore::Value;
+
+// Forwards to a real store and records what passes through.
+class RecordingStore : public docstore::DocumentStore {
+public:
+    explicit RecordingStore(docstore::DocumentStore &inner) : inner_(inner) {}
+
+    // The n-th write attempt from now on fails as the cloud database refuses a write its
+    // rules forbid (1 = the next one).
+    void failNthWrite(int n) { failAt_ = attempts_ + n; }
+    static QString refusal() { return QStringLiteral("Missing or insufficient permissions."); }
+    bool failReads = false; // every read fails ("unavailable")
+    bool holdReads = false; // reads wait while set (checked every 5 ms)
+    int readDelayMs = 0;    // every read takes at least this long, so overlapping reads show
+
+    // "begin <path>" when a read starts, "end <path>" / "fail <path>" when it answers.
+    QStringList reads;
+    // "<set|merge|update|add|remove> <path>" of every write that reached the store.
+    QStringList writes;
+    // The entries of every update that reached the store, as "field.path=<json>".
+    QList<QStringList> updates;
+
+    QCoro::Task<DocumentSnapshot> get(DocumentPath path) override
+    {
+        const QString p = path.toString();
+        reads.append(QStringLiteral("begin ") + p);
+        while (holdReads)
+            co_await pause(5);
+        if (readDelayMs > 0)
+            co_await pause(readDelayMs);
+        if (failReads) {
+            reads.append(QStringLiteral("fail ") + p);
+            throw StoreError(QStringLiteral("unavailable"), QStringLiteral("The service is currently unavailable."));
+        }
+        DocumentSnapshot s = co_await inner_.get(path);
+        reads.append(QStringLiteral("end ") + p);
+        co_return s;
+    }
+    QCoro::Task<docstore::QuerySnapshot> query(docstore::Query q) override { return inner_.query(q); }
+    QCoro::Task<> set(DocumentPath path, Map data) override
+    {
+        attempt();
+        co_await inner_.set(path, data);
+        writes.append(QStringLiteral("set ") + path.toString());
+    }
+    QCoro::Task<> setMerge(DocumentPath path, Map data) override
+    {
+        attempt();
+        co_await inner_.setMerge(path, data);
+        writes.append(QStringLiteral("merge ") + path.toString());
+    }
+    QCoro::Task<> update(DocumentPath path, FieldUpdates entries) override
+    {
+        attempt();
+        co_await inner_.update(path, entries);
+        writes.append(QStringLiteral("update ") + path.toString());
+        QStringList shown;
+        for (const auto &[field, value] : entries) {
+            const QByteArray json = QJsonDocument(QJsonArray{docstore::json::toPlain(value)}).toJson(QJsonDocument::Compact);
+            shown.append(field.join(QLatin1Char('.')) + QLatin1Char('=') + QString::fromUtf8(json.mid(1, json.size() - 2)));
+        }
+        shown.sort();
+        updates.append(shown);
+    }
+    using DocumentStore::update;
+    QCoro::Task<DocumentPath> add(CollectionPath collection, Map data) override
+    {
+        attempt();
+        const DocumentPath added = co_await inner_.add(collection, data);
+        writes.append(QStringLiteral("add ") + collection.toString());
+        co_return added;
+    }
+    QCoro::Task<> remove(DocumentPath path) override
+    {
+        attempt();
+        co_await inner_.remove(path);
+        writes.append(QStringLiteral("remove ") + path.toString());
+    }
+    Subscription listen(DocumentPath path, DocumentCallback cb, ErrorCallback err = {}) override
+    {
+        return inner_.listen(path, std::move(cb), std::move(err));
+    }
+    Subscription listen(docstore::Query q, QueryCallback cb, ErrorCallback err = {}) override
+    {
+        return inner_.listen(q, std::move(cb), std::move(err));
+    }
+
+    // The documents read, in the order the reads started.
+    QStringList readPaths() const
+    {
+        QStringList out;
+        for (const QString &r : reads)
+            if (r.startsWith(QLatin1String("begin ")))
+                out.append(r.mid(6));
+        return out;
+    }
+
+private:
+    static QCoro::Task<> pause(int ms)
+    {
+        QTimer t;
+        t.setSingleShot(true);
+        t.start(ms);
+        co_await t;
+    }
+    void attempt()
+    {
+        if (++attempts_ == failAt_)
+            throw StoreError(QStringLiteral("permission-denied"), refusal());
+    }
+    docstore::DocumentStore &inner_;
+    int attempts_ = 0;
+    int failAt_ = 0;
+};
+
+// The bottom messages a controller sent, as "<colour>: <text>".
+inline QStringList snacks(const QSignalSpy &spy)
+{
+    QStringList out;
+    for (const QList<QVariant> &args : spy) {
+        const QColor c = args.at(1).value<QColor>();
+        const QString name = c == QColor(0xF4, 0x43, 0x36)   ? QStringLiteral("red")
+                             : c == QColor(0x4C, 0xAF, 0x50) ? QStringLiteral("green")
+                             : c == QColor(0xFF, 0x98, 0x00) ? QStringLiteral("orange")
+                                                             : c.name();
+        out.append(name + QStringLiteral(": ") + args.at(0).toString());
+    }
+    return out;
+}
+
+class StoreFixture : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<docstore::LocalStore> local = docstore::LocalStore::open(dir.path());
+    RecordingStore store{*local};
+    auth::LocalAuth auth{dir.path(), QStringLiteral("app")};
+    auth::User me; // set by signIn()
+
+    // Creates an account with its profile document (as sign-up writes it) and signs it in.
+    void signIn(const QString &name = QStringLiteral("Ayşe Kaya"))
+    {
+        const QString email = QStringLiteral("ayse@example.com"), password = QStringLiteral("secret123");
+        me = run(data::createLocalUser(*local, auth, email, password, name, false, true));
+        run(auth.signIn(email, password));
+    }
+
+    // Direct access to the store, not recorded (set-up and checks).
+    void put(const DocumentPath &path, const Map &fields) { run(local->set(path, fields)); }
+    DocumentSnapshot read(const DocumentPath &path) { return run(local->get(path)); }
+    Map data(const DocumentPath &path) { return read(path).data; }
+    bool exists(const DocumentPath &path) { return read(path).exists; }
+
+    // Hands the store and the account service to a controller's QML properties.
+    void wire(QObject &controller)
+    {
+        controller.setProperty("store", QVariant::fromValue<docstore::DocumentStore *>(&store));
+        controller.setProperty("auth", QVariant::fromValue<auth::AuthService *>(&auth));
+    }
+};
+
+} // namespace zuvek::test

@@ -1,0 +1,52 @@
+#pragma once
+// Helpers of the cloud suites: accounts on the Authentication emulator with their own
+// database client, the administrator's client, and the deployment's access rules loaded
+// into the Firestore emulator.
+
+#include "auth/firebase/firebaseauth.h"
+#include "docstore/firestore/firestorestore.h"
+#include "support/emulators.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+namespace zuvek::test {
+
+// The project whose database carries firestore.rules (the Authentication emulator's project).
+inline const QString kProject = QStringLiteral("demo-zuvek");
+
+// Loads firestore.rules of the source tree into the emulator (once per program).
+void loadDeploymentRules();
+
+// An address nobody else in this run uses.
+QString uniqueEmail(const QString &tag);
+
+struct CloudClientOptions {
+    std::function<QDateTime()> clock;
+    bool includeMetadataChanges = false;
+    bool useKeychain = false;
+    QString sessionDir; // empty: a temporary folder of the client's own
+};
+
+// A signed-in user of the emulators with a database client that uses the user's ID token.
+struct CloudClient {
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<auth::FirebaseAuth> auth;
+    std::unique_ptr<docstore::FirestoreStore> store;
+    QString uid;
+    QString email;
+};
+
+auth::FirebaseAuthOptions authOptions(const QString &sessionDir);
+// A new account (created and signed in) with its own client.
+CloudClient newAccount(const QString &tag, const CloudClientOptions &options = {});
+// A client for an existing saved session (or nobody) in `sessionDir`.
+CloudClient openClient(const QString &sessionDir, const CloudClientOptions &options = {});
+// The emulator's administrator ("Bearer owner"): every access rule is bypassed.
+std::unique_ptr<docstore::FirestoreStore> ownerStore(const QString &project = kProject, bool includeMetadataChanges = false);
+
+} // namespace zuvek::test
