@@ -4,7 +4,7 @@
 # the app closes. Extra arguments go to the app.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/build.sh zuvek zuvekctl
 BIN="$PWD/${BUILD_DIR:-build}/install/bin"
 export ZUVEK_DATA_DIR=${ZUVEK_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/Zuvek/zuvek}
 mkdir -p "$ZUVEK_DATA_DIR"
