@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace zuvek::docstore {
 // Readable values in failure messages.
@@ -34,10 +36,25 @@ inline void PrintTo(const Map &m, std::ostream *os)
 }
 } // namespace zuvek::docstore
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(", ").toStdString() << ']'; }
-
 namespace zuvek::test {
+
+// Texts for comparisons. gtest prints std::string readably; a printer for QString here would
+// clash with the byte dump the program's other suites instantiate for it.
+inline std::string txt(const QString &t) { return t.toStdString(); }
+inline std::vector<std::string> txt(const QStringList &l)
+{
+    std::vector<std::string> out;
+    for (const QString &t : l)
+        out.push_back(t.toStdString());
+    return out;
+}
+inline std::vector<std::vector<std::string>> txt(const QList<QStringList> &ls)
+{
+    std::vector<std::vector<std::string>> out;
+    for (const QStringList &l : ls)
+        out.push_back(txt(l));
+    return out;
+}
 
 using docstore::CollectionPath;
 using docstore::DocumentPath;

@@ -1,0 +1,366 @@
+// The home shell and the dashboard: the admin tab, the avatar's letters, the online count,
+// and the live list models the device lists are drawn from.
+
+#include "storefixture.h"
+
+#include "anasayfakontrol.h"
+#include "dashboard.h"
+#include "documentlistmodel.h"
+#include "kullanicibilgisi.h"
+
+#include <QAbstractItemModelTester>
+#include <QLocale>
+
+using namespace zuvek;
+using namespace zuvek::test;
+using app::AnaSayfaKontrol;
+using app::DocumentListModel;
+using app::IlkSatirlar;
+using app::OnlineCihazSayaci;
+using data::deviceDoc;
+using data::linkDoc;
+using data::userDoc;
+
+namespace {
+
+// ---- home shell ---------------------------------------------------------------------------
+
+using Shell = StoreFixture;
+
+TEST_F(Shell, AdminTabOnlyForRolExactlyAdmin)
+{
+    signIn();
+    struct Case {
+        const char *name;
+        std::optional<Map> profile; // nullopt: no profile document
+        int tabs;
+    };
+    const Case cases[] = {
+        {"admin", Map{{"rol", "admin"}}, 4},
+        {"admin, other flag off", Map{{"rol", "admin"}, {"isAdmin", false}}, 4},
+        {"Admin", Map{{"rol", "Admin"}}, 3},
+        {"ADMIN", Map{{"rol", "ADMIN"}}, 3},
+        {"admin with a space", Map{{"rol", "admin "}}, 3},
+        {"user", Map{{"rol", "user"}}, 3},
+        {"only the other flag", Map{{"isAdmin", true}}, 3},
+        {"rol not a text", Map{{"rol", true}}, 3},
+        {"rol missing", Map{{"ad", "Ayşe Kaya"}}, 3},
+        {"no profile", std::nullopt, 3},
+    };
+    for (const Case &c : cases) {
+        if (c.profile)
+            put(userDoc(me.uid), *c.profile);
+        else
+            run(local->remove(userDoc(me.uid)));
+        store.reads.clear();
+        AnaSayfaKontrol shell;
+        wire(shell);
+        QSignalSpy changed(&shell, &AnaSayfaKontrol::adminMiChanged);
+        shell.setSeciliSekme(2);
+        EXPECT_EQ(shell.sekmeSayisi(), 3) << c.name << ": three tabs at first";
+
+        run(shell.adminKontrolAsync());
+        EXPECT_EQ(shell.sekmeSayisi(), c.tabs) << c.name;
+        EXPECT_EQ(shell.adminMi(), c.tabs == 4) << c.name;
+        EXPECT_EQ(changed.size(), c.tabs == 4 ? 1 : 0) << c.name;
+        EXPECT_EQ(shell.seciliSekme(), 2) << c.name << ": the selected tab is kept";
+        EXPECT_EQ(txt(store.readPaths()), txt(QStringList{"kullanicilar/" + me.uid})) << c.name << ": one read";
+    }
+}
+
+TEST_F(Shell, AdminCheckFailuresLeaveThreeTabs)
+{
+    signIn();
+    put(userDoc(me.uid), {{"rol", "admin"}});
+
+    store.failReads = true;
+    AnaSayfaKontrol failed;
+    wire(failed);
+    QSignalSpy changed(&failed, &AnaSayfaKontrol::adminMiChanged);
+    run(failed.adminKontrolAsync());
+    EXPECT_EQ(failed.sekmeSayisi(), 3);
+    EXPECT_TRUE(changed.isEmpty());
+    store.failReads = false;
+
+    // The shell is gone when the answer arrives: the answer is dropped.
+    store.holdReads = true;
+    auto gone = std::make_unique<AnaSayfaKontrol>();
+    wire(*gone);
+    QCoro::Task<> pending = gone->adminKontrolAsync();
+    gone.reset();
+    store.holdReads = false;
+    run(std::move(pending));
+
+    // Nobody signed in: nothing is read.
+    run(auth.signOut());
+    store.reads.clear();
+    AnaSayfaKontrol signedOut;
+    wire(signedOut);
+    run(signedOut.adminKontrolAsync());
+    EXPECT_EQ(signedOut.sekmeSayisi(), 3);
+    EXPECT_TRUE(store.reads.isEmpty());
+}
+
+TEST_F(Shell, TabIndexStaysWithinTheShownTabs)
+{
+    signIn();
+    put(userDoc(me.uid), {{"rol", "admin"}});
+    AnaSayfaKontrol shell;
+    wire(shell);
+    QSignalSpy switched(&shell, &AnaSayfaKontrol::seciliSekmeChanged);
+    for (const int index : {-1, 3, 4})
+        shell.setSeciliSekme(index);
+    EXPECT_EQ(shell.seciliSekme(), 0);
+    shell.setSeciliSekme(2);
+    shell.setSeciliSekme(2);
+    EXPECT_EQ(shell.seciliSekme(), 2);
+    EXPECT_EQ(switched.size(), 1);
+
+    run(shell.adminKontrolAsync());
+    shell.setSeciliSekme(3);
+    EXPECT_EQ(shell.seciliSekme(), 3) << "the admin tab once shown";
+    shell.setSeciliSekme(4);
+    EXPECT_EQ(shell.seciliSekme(), 3);
+}
+
+// ---- avatar -------------------------------------------------------------------------------
+
+TEST(Avatar, InitialsOfNames)
+{
+    // Upper-casing must not follow the language: a Turkish default locale still gives "I".
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    const struct {
+        QString name, expected;
+    } cases[] = {
+        {"ayşe kaya", "AK"},
+        {"Ayşe", "A"},
+        {"Ali Rıza Kaya", "AR"},
+        {"", "U"},
+        {"  ", "U"},
+        {"ilker", "I"},
+        {"ilker ışık", "II"},
+        {"  çağla öz  ", "ÇÖ"},
+        // Several spaces after the first word: the first letter of the next word.
+        {"a  b", "AB"},
+        {"a   b c", "AB"},
+        {"🐱 kedi", "🐱K"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(txt(app::initials(c.name)), txt(c.expected)) << c.name.toStdString();
+    QLocale::setDefault(previous);
+}
+
+TEST(Avatar, EmojiPhotoOrInitials)
+{
+    const struct {
+        QString photo, name, expected;
+    } cases[] = {
+        {"emoji:🐱", "Ayşe Kaya", "🐱"},
+        {"emoji:emoji:x", "Ayşe Kaya", "emoji:x"},
+        {"https://example.com/a.png", "Ayşe Kaya", "AK"},
+        {"Emoji:🐱", "ali", "A"},
+        {"", "", "U"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(txt(app::Avatar::metin(c.photo, c.name)), txt(c.expected)) << c.photo.toStdString();
+    EXPECT_EQ(txt(app::Avatar::ilkKelime(QStringLiteral("Ayşe Kaya"))), "Ayşe");
+    EXPECT_EQ(txt(app::Avatar::ilkKelime(QString())), "");
+}
+
+// ---- online count -------------------------------------------------------------------------
+
+class OnlineCount : public StoreFixture {
+protected:
+    const QString uid = QStringLiteral("u1");
+
+    void device(const QString &code, const std::optional<QString> &durum)
+    {
+        Map fields{{"kullanici_id", uid}};
+        if (durum)
+            fields["durum"] = *durum;
+        put(deviceDoc(code), fields);
+    }
+    void link(const QString &code) { put(linkDoc(uid, code), {{"cihaz_kod", code}, {"cihaz_ismi", code}}); }
+    QList<DocumentSnapshot> links() { return run(local->query(docstore::Query(data::linksCol(uid)))).documents; }
+};
+
+TEST_F(OnlineCount, CountsOneReadAfterAnother)
+{
+    device("ZUVEK-01", "online");
+    device("ZUVEK-02", "Online");
+    device("ZUVEK-03", "online"); // its entry has no code: skipped
+    // ZUVEK-04 has no device document
+    device("ZUVEK-05", std::nullopt);
+    device("ZUVEK-06", "online");
+    device("ZUVEK-07", "offline");
+    for (const char *code : {"ZUVEK-01", "ZUVEK-02", "ZUVEK-04", "ZUVEK-05", "ZUVEK-06", "ZUVEK-07"})
+        link(code);
+    put(linkDoc(uid, "ZUVEK-03"), {{"cihaz_ismi", "Kodsuz"}});
+
+    store.readDelayMs = 5; // overlapping reads would interleave their begin and end
+    EXPECT_EQ(run(app::onlineSay(store, links())), 2);
+    QStringList expected;
+    for (const char *code : {"ZUVEK-01", "ZUVEK-02", "ZUVEK-04", "ZUVEK-05", "ZUVEK-06", "ZUVEK-07"})
+        expected << QStringLiteral("begin cihazlar/") + code << QStringLiteral("end cihazlar/") + code;
+    EXPECT_EQ(txt(store.reads), txt(expected));
+
+    EXPECT_EQ(run(app::onlineSay(store, {})), 0);
+    store.failReads = true;
+    EXPECT_THROW(run(app::onlineSay(store, links())), StoreError);
+    EXPECT_EQ(txt(store.reads.last()), "fail cihazlar/ZUVEK-01") << "a failed read ends the count";
+}
+
+TEST_F(OnlineCount, CounterFollowsTheListAndRedraws)
+{
+    device("ZUVEK-01", "online");
+    device("ZUVEK-02", "offline");
+    device("ZUVEK-03", "online");
+    link("ZUVEK-01");
+    link("ZUVEK-02");
+
+    OnlineCihazSayaci counter;
+    store.holdReads = true;
+    counter.setStore(&store);
+    counter.setUid(uid);
+    ASSERT_TRUE(waitUntil([&] { return !store.reads.isEmpty(); }));
+    EXPECT_EQ(counter.sayi(), 0) << "0 until the first count is complete";
+    store.holdReads = false;
+    ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 1; }));
+
+    link("ZUVEK-03"); // a change of the list starts a count
+    ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 2; }));
+
+    // A device coming online is counted at the next redraw, not before.
+    device("ZUVEK-02", "online");
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(counter.sayi(), 2);
+    counter.yenile();
+    ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 3; }));
+
+    // While a later count runs, the previous number stays; a failed count shows 0.
+    store.holdReads = true;
+    const qsizetype before = store.reads.size();
+    counter.yenile();
+    ASSERT_TRUE(waitUntil([&] { return store.reads.size() > before; }));
+    EXPECT_EQ(counter.sayi(), 3);
+    store.failReads = true;
+    store.holdReads = false;
+    ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 0; }));
+    store.failReads = false;
+    counter.yenile();
+    ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 3; }));
+
+    run(local->remove(linkDoc(uid, "ZUVEK-01")));
+    ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 2; }));
+}
+
+// ---- live list models ---------------------------------------------------------------------
+
+QStringList ids(const QAbstractItemModel &model)
+{
+    QStringList out;
+    for (int row = 0; row < model.rowCount(); ++row)
+        out << model.index(row, 0).data(DocumentListModel::IdRole).toString();
+    return out;
+}
+
+// (first, last) rows of each rowsInserted / rowsRemoved.
+QList<std::pair<int, int>> rowRanges(const QSignalSpy &spy)
+{
+    QList<std::pair<int, int>> out;
+    for (const QList<QVariant> &args : spy)
+        out.append({args.at(1).toInt(), args.at(2).toInt()});
+    return out;
+}
+
+// (top, bottom) rows of each dataChanged.
+QList<std::pair<int, int>> changedRanges(const QSignalSpy &spy)
+{
+    QList<std::pair<int, int>> out;
+    for (const QList<QVariant> &args : spy)
+        out.append({args.at(0).value<QModelIndex>().row(), args.at(1).value<QModelIndex>().row()});
+    return out;
+}
+
+class ListModels : public StoreFixture {
+protected:
+    const QString uid = QStringLiteral("u1");
+    void link(const QString &code, const QString &name = QStringLiteral("Cihaz"))
+    {
+        put(linkDoc(uid, code), {{"cihaz_kod", code}, {"cihaz_ismi", name}});
+    }
+    void unlink(const QString &code) { run(local->remove(linkDoc(uid, code))); }
+};
+
+TEST_F(ListModels, RowsUpdatedInPlace)
+{
+    for (const char *code : {"ZUVEK-1", "ZUVEK-3", "ZUVEK-5"})
+        link(code);
+    DocumentListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setStore(&store);
+    model.setKoleksiyon(data::linksCol(uid).toString());
+    ASSERT_TRUE(waitUntil([&] { return model.yuklendi(); }));
+    ASSERT_EQ(txt(ids(model)), txt(QStringList{"ZUVEK-1", "ZUVEK-3", "ZUVEK-5"}));
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy delivered(&model, &DocumentListModel::guncellendi);
+    const auto counts = [&] {
+        const QString s = QStringLiteral("changed=%1 inserted=%2 removed=%3 moved=%4 reset=%5")
+                              .arg(changed.size()).arg(inserted.size()).arg(removed.size()).arg(moved.size()).arg(reset.size());
+        for (QSignalSpy *spy : {&changed, &inserted, &removed, &moved, &reset})
+            spy->clear();
+        return s;
+    };
+
+    link("ZUVEK-3", "Salon");
+    ASSERT_TRUE(waitUntil([&] { return model.veri(1)["cihaz_ismi"].toString() == "Salon"; }));
+    EXPECT_EQ(changedRanges(changed), (QList<std::pair<int, int>>{{1, 1}}));
+    EXPECT_EQ(txt(counts()), "changed=1 inserted=0 removed=0 moved=0 reset=0");
+
+    link("ZUVEK-2");
+    ASSERT_TRUE(waitUntil([&] { return model.count() == 4; }));
+    EXPECT_EQ(rowRanges(inserted), (QList<std::pair<int, int>>{{1, 1}})) << "at its sorted place";
+    EXPECT_EQ(txt(counts()), "changed=0 inserted=1 removed=0 moved=0 reset=0");
+    EXPECT_EQ(txt(ids(model)), txt(QStringList{"ZUVEK-1", "ZUVEK-2", "ZUVEK-3", "ZUVEK-5"}));
+
+    unlink("ZUVEK-1");
+    ASSERT_TRUE(waitUntil([&] { return model.count() == 3; }));
+    EXPECT_EQ(rowRanges(removed), (QList<std::pair<int, int>>{{0, 0}}));
+    EXPECT_EQ(txt(counts()), "changed=0 inserted=0 removed=1 moved=0 reset=0");
+    EXPECT_EQ(txt(ids(model)), txt(QStringList{"ZUVEK-2", "ZUVEK-3", "ZUVEK-5"}));
+    EXPECT_EQ(txt(model.veri(1)["cihaz_ismi"].toString()), "Salon");
+    EXPECT_EQ(delivered.size(), 3) << "one update per change";
+}
+
+TEST_F(ListModels, FirstRowsFollowTheFront)
+{
+    for (const char *code : {"ZUVEK-2", "ZUVEK-3", "ZUVEK-4", "ZUVEK-5"})
+        link(code);
+    DocumentListModel model;
+    IlkSatirlar first;
+    first.setSourceModel(&model);
+    QAbstractItemModelTester tester(&first, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setStore(&store);
+    model.setKoleksiyon(data::linksCol(uid).toString());
+    ASSERT_TRUE(waitUntil([&] { return model.count() == 4; }));
+    EXPECT_EQ(txt(ids(first)), txt(QStringList{"ZUVEK-2", "ZUVEK-3", "ZUVEK-4"}));
+
+    link("ZUVEK-1");
+    ASSERT_TRUE(waitUntil([&] { return model.count() == 5; }));
+    EXPECT_EQ(txt(ids(first)), txt(QStringList{"ZUVEK-1", "ZUVEK-2", "ZUVEK-3"}));
+
+    unlink("ZUVEK-2");
+    ASSERT_TRUE(waitUntil([&] { return model.count() == 4; }));
+    EXPECT_EQ(txt(ids(first)), txt(QStringList{"ZUVEK-1", "ZUVEK-3", "ZUVEK-4"}));
+
+    first.setSinir(2);
+    EXPECT_EQ(txt(ids(first)), txt(QStringList{"ZUVEK-1", "ZUVEK-3"}));
+}
+
+} // namespace
