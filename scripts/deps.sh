@@ -18,6 +18,12 @@ PKGS=(
   xvfb xauth fonts-dejavu-core fonts-noto-color-emoji fonts-material-design-icons-iconfont
 )
 
+# The Cloud Firestore emulator for the cloud suites: machine images carry it from Google's
+# package repository; install it where that repository is configured and it is missing.
+if apt-cache show google-cloud-cli-firestore-emulator >/dev/null 2>&1; then
+  PKGS+=(google-cloud-cli-firestore-emulator openjdk-17-jre-headless)
+fi
+
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

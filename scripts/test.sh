@@ -3,5 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
+# The cloud suites start the Firebase emulators themselves: the Authentication emulator
+# is installed into .emulators/ here; a missing Firestore emulator fails the run.
+bash scripts/emulators.sh
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j 2 --timeout 600

@@ -43,7 +43,8 @@ public:
             throw std::runtime_error("connection dropped");
         user_ = signInUser.value_or(auth::User{QStringLiteral("u1"), email, {}, {}, true});
         announceState();
-        co_return *user_;
+        const auth::User signedIn = *user_; // QCoro moves a returned member out: return a copy
+        co_return signedIn;
     }
     QCoro::Task<auth::User> createAccount(QString, QString) override { co_return auth::User{}; }
     QCoro::Task<> signOut() override { user_.reset(); announceState(); co_return; }

@@ -177,8 +177,18 @@ FirestoreEmulator::FirestoreEmulator()
             ("The Cloud Firestore emulator is missing (" + firestoreLauncher()
              + "). Install the Debian package google-cloud-cli-firestore-emulator (scripts/deps.sh does).")
                 .toStdString());
-    port_ = freeLoopbackPort();
-    launch({});
+    // A port found free can be taken by another program before the emulator binds it:
+    // such a start is tried again on another port.
+    for (int attempt = 1;; ++attempt) {
+        port_ = freeLoopbackPort();
+        try {
+            launch({});
+            return;
+        } catch (const std::runtime_error &e) {
+            if (attempt == 3 || !QString::fromUtf8(e.what()).contains(QLatin1String("Address already in use")))
+                throw;
+        }
+    }
 }
 
 void FirestoreEmulator::launch(const QString &seed)
@@ -230,10 +240,13 @@ void FirestoreEmulator::restart(const QString &keepProject, const std::function<
             QThread::msleep(100);
         }
     }
+    for (auto it = rules_.cbegin(); it != rules_.cend(); ++it)
+        loadRules(it.key(), it.value());
 }
 
 void FirestoreEmulator::loadRules(const QString &projectId, const QString &rules)
 {
+    rules_[projectId] = rules; // loaded again after a restart
     const QJsonObject file{{QStringLiteral("name"), QStringLiteral("firestore.rules")}, {QStringLiteral("content"), rules}};
     const QJsonObject body{
         {QStringLiteral("rules"), QJsonObject{{QStringLiteral("files"), QJsonArray{file}}}}};

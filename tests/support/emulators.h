@@ -6,6 +6,7 @@
 // and stopped when the tests end (or killed with the test process if it dies).
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -56,6 +57,7 @@ private:
     int port_ = 0;
     std::unique_ptr<EmulatorProcess> process_;
     QString exportDir_;
+    QMap<QString, QString> rules_;
 };
 
 class AuthEmulator {

@@ -25,7 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(lcFirebaseAuth, "zuvek.auth.firebase")
+Q_LOGGING_CATEGORY(lcFirebaseAuth, "zuvek.auth.firebase", QtInfoMsg)
 
 namespace zuvek::auth {
 
@@ -164,9 +164,11 @@ struct FirebaseAuth::Impl {
     QTimer renewTimer;
     QString storage = QStringLiteral("none");
     quint64 sessionGeneration = 0; // bumped on every sign-in and sign-out
+    QPromise<void> restored;       // finished once the saved session was looked at
 
     Impl(FirebaseAuth *owner, FirebaseAuthOptions opts) : q(owner), options(std::move(opts))
     {
+        restored.start();
         renewTimer.setSingleShot(true);
         QObject::connect(&renewTimer, &QTimer::timeout, q, [this] { renewInBackground(); });
     }
@@ -231,12 +233,20 @@ struct FirebaseAuth::Impl {
 
     // ---- the session ----
 
+    // The lifetime of a new ID token: the service gives seconds as a text ("3600"), its
+    // emulator sometimes as a number.
+    static qint64 lifetime(const QJsonValue &v)
+    {
+        const qint64 secs = v.isString() ? v.toString().toLongLong() : qint64(v.toDouble());
+        return secs > 0 ? secs : 3600;
+    }
+
     void takeTokens(const QString &id, const QString &refresh, qint64 expiresInSecs)
     {
         idToken = id;
         if (!refresh.isEmpty())
             refreshToken = refresh;
-        idTokenExpires = now().addSecs(expiresInSecs > 0 ? expiresInSecs : 3600);
+        idTokenExpires = now().addSecs(expiresInSecs);
         // Renewed ahead of time while the program runs, so calls rarely wait for it.
         const qint64 ms = std::max<qint64>(0, (expiresInSecs - kRefreshMarginSecs) * 1000);
         renewTimer.start(int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
@@ -257,8 +267,8 @@ struct FirebaseAuth::Impl {
         ++sessionGeneration;
         user = userFromJson(answer);
         takeTokens(answer.value(QStringLiteral("idToken")).toString(), answer.value(QStringLiteral("refreshToken")).toString(),
-                   answer.value(QStringLiteral("expiresIn")).toString().toLongLong());
-        saveSession();
+                   lifetime(answer.value(QStringLiteral("expiresIn"))));
+        saveProfile();
         q->announceState();
         Q_EMIT q->credentialsChanged();
         return *user;
@@ -293,6 +303,7 @@ struct FirebaseAuth::Impl {
             co_await pending;
             co_return;
         }
+        qCDebug(lcFirebaseAuth) << "renewing the ID token";
         auto promise = std::make_shared<QPromise<void>>();
         promise->start();
         refreshing = promise;
@@ -310,7 +321,7 @@ struct FirebaseAuth::Impl {
                 failClosed();
             if (generation == sessionGeneration && user) {
                 takeTokens(answer.value(QStringLiteral("id_token")).toString(), answer.value(QStringLiteral("refresh_token")).toString(),
-                           answer.value(QStringLiteral("expires_in")).toString().toLongLong());
+                           lifetime(answer.value(QStringLiteral("expires_in"))));
                 if (answer.value(QStringLiteral("refresh_token")).toString() != QString())
                     saveRefreshToken();
                 Q_EMIT q->idTokenRefreshed();
@@ -334,6 +345,14 @@ struct FirebaseAuth::Impl {
 
     QCoro::Task<QString> validIdToken(bool force)
     {
+        if (!q->isReady()) {
+            // Calls made right at start (the command line) wait for the saved session.
+            const std::weak_ptr<int> token = alive;
+            const QFuture<void> restoring = restored.future();
+            co_await restoring;
+            if (token.expired())
+                failClosed();
+        }
         if (!user)
             co_return QString();
         const std::weak_ptr<int> token = alive;
@@ -343,11 +362,13 @@ struct FirebaseAuth::Impl {
             if (token.expired())
                 failClosed();
         }
-        co_return idToken;
+        // A copy: QCoro's co_return of an lvalue moves from it.
+        co_return QString(idToken);
     }
 
     QCoro::Task<> renewInBackground()
     {
+        qCDebug(lcFirebaseAuth) << "renewing ahead of time";
         try {
             QCoro::Task<> renewal = refresh();
             co_await std::move(renewal);
@@ -403,12 +424,6 @@ struct FirebaseAuth::Impl {
             return;
         ensureDir();
         writePrivateFile(profilePath(), QJsonDocument(userToJson(*user)).toJson(QJsonDocument::Compact));
-    }
-
-    void saveSession()
-    {
-        saveProfile();
-        saveRefreshToken();
     }
 
     QCoro::Task<> saveRefreshToken()
@@ -506,6 +521,7 @@ struct FirebaseAuth::Impl {
         }
         if (!q->isReady())
             q->announceState();
+        restored.finish();
     }
 };
 
@@ -519,6 +535,7 @@ FirebaseAuth::FirebaseAuth(FirebaseAuthOptions options, QObject *parent)
 FirebaseAuth::~FirebaseAuth()
 {
     d->alive.reset();
+    d->restored.finish();
     // Pending requests end now; their coroutines see the service gone and touch nothing.
     const auto replies = d->network.findChildren<QNetworkReply *>();
     for (QNetworkReply *r : replies)
@@ -561,7 +578,12 @@ QCoro::Task<User> FirebaseAuth::signIn(QString email, QString password)
     const QJsonObject first = profile.value(QStringLiteral("users")).toArray().first().toObject();
     for (const char *key : {"email", "displayName", "photoUrl", "emailVerified"})
         answer.insert(QLatin1String(key), first.value(QLatin1String(key)));
-    co_return d->startSession(answer);
+    const User signedIn = d->startSession(answer);
+    // Saved before the operation ends, so that a program that quits right after (the
+    // command line) still finds the session next time.
+    QCoro::Task<> saving = d->saveRefreshToken();
+    co_await std::move(saving);
+    co_return signedIn;
 }
 
 QCoro::Task<User> FirebaseAuth::createAccount(QString email, QString password)
@@ -576,7 +598,10 @@ QCoro::Task<User> FirebaseAuth::createAccount(QString email, QString password)
     if (token.expired())
         failClosed();
     answer.insert(QStringLiteral("emailVerified"), false);
-    co_return d->startSession(answer);
+    const User signedIn = d->startSession(answer);
+    QCoro::Task<> saving = d->saveRefreshToken();
+    co_await std::move(saving);
+    co_return signedIn;
 }
 
 QCoro::Task<> FirebaseAuth::signOut()
@@ -663,7 +688,7 @@ QCoro::Task<> FirebaseAuth::updatePassword(QString newPassword)
     // A password change revokes the older tokens: the new ones keep this session going.
     if (d->user && answer.contains(QStringLiteral("idToken"))) {
         d->takeTokens(answer.value(QStringLiteral("idToken")).toString(), answer.value(QStringLiteral("refreshToken")).toString(),
-                      answer.value(QStringLiteral("expiresIn")).toString().toLongLong());
+                      Impl::lifetime(answer.value(QStringLiteral("expiresIn"))));
         d->saveRefreshToken();
     }
 }

@@ -17,7 +17,7 @@
 #include <map>
 #include <set>
 
-Q_LOGGING_CATEGORY(lcFirestore, "zuvek.docstore.firestore")
+Q_LOGGING_CATEGORY(lcFirestore, "zuvek.docstore.firestore", QtInfoMsg)
 
 namespace zuvek::docstore {
 
@@ -124,7 +124,7 @@ struct FirestoreStore::Impl {
     struct Target {
         int id = 0;
         quint64 listenerId = 0;
-        v1::Target spec;
+        v1::Target definition; // what is listened to (id and resume token are added when sent)
         std::optional<DocumentPath> document; // a document target
         std::optional<Query> query;
         std::map<QString, Map> docs;                    // matching documents, by path
@@ -401,10 +401,10 @@ struct FirestoreStore::Impl {
         t.listenerId = l->id;
         if (l->document) {
             t.document = l->document;
-            t.spec.mutable_documents()->add_documents(names.document(*l->document));
+            t.definition.mutable_documents()->add_documents(names.document(*l->document));
         } else {
             t.query = l->query;
-            auto *qt = t.spec.mutable_query();
+            auto *qt = t.definition.mutable_query();
             qt->set_parent(names.queryParent(l->query->collection));
             *qt->mutable_structured_query() = structuredQuery(*l->query);
         }
@@ -460,12 +460,12 @@ struct FirestoreStore::Impl {
     {
         v1::ListenRequest r;
         r.set_database(names.database());
-        v1::Target *spec = r.mutable_add_target();
-        *spec = t.spec;
-        spec->set_target_id(t.id);
-        if (!t.resumeToken.isEmpty() && !qEnvironmentVariableIsSet("ZZ_NO_RESUME")) {
-            spec->set_resume_token(t.resumeToken.constData(), size_t(t.resumeToken.size()));
-            spec->mutable_expected_count()->set_value(int(t.docs.size()));
+        v1::Target *added = r.mutable_add_target();
+        *added = t.definition;
+        added->set_target_id(t.id);
+        if (!t.resumeToken.isEmpty()) {
+            added->set_resume_token(t.resumeToken.constData(), size_t(t.resumeToken.size()));
+            added->mutable_expected_count()->set_value(int(t.docs.size()));
         }
         t.current = false;
         t.changes.clear();
@@ -638,7 +638,9 @@ struct FirestoreStore::Impl {
         switch (c.target_change_type()) {
         case v1::TargetChange::REMOVE:
             if (c.has_cause() && c.cause().code() != 0) {
-                const StoreError error(statusCodeName(c.cause().code()), QString::fromStdString(c.cause().message()));
+                const QString message = QString::fromStdString(c.cause().message());
+                const StoreError error(statusCodeName(c.cause().code()),
+                                       message.isEmpty() ? QStringLiteral("the listener was ended by the service") : message);
                 for (int id : ids)
                     failTarget(id, error);
             }
@@ -765,8 +767,8 @@ struct FirestoreStore::Impl {
             }
             if (isTransientWriteError(reply.status.code)) {
                 const int delay = retry.nextDelayMs();
-                qCInfo(lcFirestore) << "write not taken (" << statusCodeName(reply.status.code) << "); sending again in"
-                                    << delay << "ms";
+                qCInfo(lcFirestore) << "write not taken (" << statusCodeName(reply.status.code) << reply.status.message
+                                    << "); sending again in" << delay << "ms";
                 co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
                 if (!self)
                     co_return;

@@ -1,0 +1,148 @@
+// zuvekctl on the cloud backend against the emulators: sign-in, the signed-in user, the
+// document commands and the relay-controller simulator, as child processes.
+
+#include "cloudtesting.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <csignal>
+
+namespace zuvek::test {
+namespace {
+
+using namespace zuvek::docstore;
+
+class CloudCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        loadDeploymentRules();
+        config = dir.filePath(QStringLiteral("firebase.json"));
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(R"({"apiKey":"test-api-key","appId":"1:1:web:1","messagingSenderId":"1","projectId":"%1",
+            "authDomain":"%1.example","databaseURL":"","storageBucket":"","measurementId":""})")
+                    .arg(kProject)
+                    .toUtf8());
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FIREBASE_AUTH_EMULATOR_HOST"), AuthEmulator::instance().host());
+        env.insert(QStringLiteral("FIRESTORE_EMULATOR_HOST"), FirestoreEmulator::instance().host());
+        return env;
+    }
+
+    QStringList globalArgs() const
+    {
+        return {QStringLiteral("--backend"), QStringLiteral("firebase"), QStringLiteral("--config"), config,
+                QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("data"))};
+    }
+
+    struct Result {
+        int status = -1;
+        QString out, err;
+    };
+    Result ctl(const QStringList &args, const QByteArray &input = {})
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(QStringLiteral(ZUVEKCTL_PATH), globalArgs() + args);
+        p.write(input);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(60000)) << args.join(' ').toStdString();
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    QTemporaryDir dir;
+    QString config;
+};
+
+TEST_F(CloudCli, SignInWhoamiAndDocumentCommands)
+{
+    CloudClient account = newAccount(QStringLiteral("cli"));
+    const QString password = QStringLiteral("secret-123");
+
+    EXPECT_EQ(ctl({QStringLiteral("whoami")}).status, 1) << "nobody signed in yet";
+    const Result wrong = ctl({QStringLiteral("login"), account.email}, "not-the-password\n");
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("invalid-credential"))) << wrong.err.toStdString();
+    const Result login = ctl({QStringLiteral("login"), account.email}, password.toUtf8() + "\n");
+    ASSERT_EQ(login.status, 0) << login.err.toStdString();
+    EXPECT_FALSE(login.out.contains(password));
+
+    // A later run is still signed in.
+    const Result who = ctl({QStringLiteral("whoami")});
+    ASSERT_EQ(who.status, 0) << who.err.toStdString();
+    const QJsonObject me = QJsonDocument::fromJson(who.out.toUtf8()).object();
+    EXPECT_EQ(me.value(QStringLiteral("uid")).toString(), account.uid);
+    EXPECT_EQ(me.value(QStringLiteral("email")).toString(), account.email);
+
+    const QString own = QStringLiteral("kullanicilar/") + account.uid;
+    const Result set = ctl({QStringLiteral("doc"), QStringLiteral("set"), own, R"({"ad":"Cli","rol":"user","t":{"$serverTimestamp":true}})"});
+    ASSERT_EQ(set.status, 0) << set.err.toStdString();
+    const Result update = ctl({QStringLiteral("doc"), QStringLiteral("update"), own, QStringLiteral(R"(ayar.tema="koyu")")});
+    ASSERT_EQ(update.status, 0) << update.err.toStdString();
+    const Result got = ctl({QStringLiteral("doc"), QStringLiteral("get"), own});
+    ASSERT_EQ(got.status, 0) << got.err.toStdString();
+    const QJsonObject data = QJsonDocument::fromJson(got.out.toUtf8()).object().value(QStringLiteral("data")).toObject();
+    EXPECT_EQ(data.value(QStringLiteral("ad")).toString(), QStringLiteral("Cli"));
+    EXPECT_EQ(data.value(QStringLiteral("ayar")).toObject().value(QStringLiteral("tema")).toString(), QStringLiteral("koyu"));
+    EXPECT_TRUE(data.value(QStringLiteral("t")).toObject().contains(QStringLiteral("$timestamp")));
+
+    const Result added = ctl({QStringLiteral("doc"), QStringLiteral("add"), own + QStringLiteral("/cihazlarim"), R"({"cihaz_kod":"ZUVEK-1"})"});
+    ASSERT_EQ(added.status, 0) << added.err.toStdString();
+    const Result listed = ctl({QStringLiteral("doc"), QStringLiteral("list"), own + QStringLiteral("/cihazlarim"), QStringLiteral("--where"),
+                               QStringLiteral(R"(cihaz_kod=="ZUVEK-1")")});
+    ASSERT_EQ(listed.status, 0);
+    EXPECT_TRUE(listed.out.contains(added.out.trimmed())) << listed.out.toStdString();
+
+    // The rules apply to the command line's user as to the app's.
+    const Result refused = ctl({QStringLiteral("doc"), QStringLiteral("update"), own, QStringLiteral(R"(rol="admin")")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("permission-denied"))) << refused.err.toStdString();
+
+    ASSERT_EQ(ctl({QStringLiteral("doc"), QStringLiteral("delete"), added.out.trimmed()}).status, 0);
+    EXPECT_EQ(ctl({QStringLiteral("logout")}).status, 0);
+    EXPECT_EQ(ctl({QStringLiteral("whoami")}).status, 1);
+}
+
+TEST_F(CloudCli, SimulatorFollowsItsDeviceOnTheCloud)
+{
+    CloudClient owner = newAccount(QStringLiteral("simowner"));
+    auto admin = ownerStore();
+    const QString code = QStringLiteral("ZUVEK-SIM") + DocumentStore::generateId().left(6).toUpper();
+    const DocumentPath device(QStringLiteral("cihazlar/") + code);
+    const Map registered{{"kullanici_id", owner.uid}, {"durum", "offline"}, {"kontrol", Map{{"role_1", false}}}};
+    run(admin->set(device, registered));
+    ASSERT_EQ(ctl({QStringLiteral("login"), owner.email}, "secret-123\n").status, 0);
+
+    QProcess sim;
+    sim.setProcessEnvironment(environment());
+    sim.start(QStringLiteral(ZUVEKCTL_PATH), globalArgs() + QStringList{QStringLiteral("device"), QStringLiteral("simulate"), code});
+    ASSERT_TRUE(sim.waitForStarted());
+    QString output;
+    auto saw = [&](const QString &text) {
+        return waitUntil([&] {
+            output += QString::fromUtf8(sim.readAllStandardOutput());
+            return output.contains(text);
+        }, 30000);
+    };
+    ASSERT_TRUE(saw(QStringLiteral("online"))) << output.toStdString() << sim.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return run(admin->get(device)).get(QStringLiteral("durum")) == Value("online"); }, 10000));
+
+    run(owner.store->update(device, {{"kontrol.role_1", true}}));
+    EXPECT_TRUE(saw(QStringLiteral("role_1 on"))) << output.toStdString();
+
+    ::kill(pid_t(sim.processId()), SIGTERM);
+    ASSERT_TRUE(sim.waitForFinished(30000));
+    output += QString::fromUtf8(sim.readAllStandardOutput());
+    EXPECT_TRUE(output.contains(QStringLiteral("offline"))) << output.toStdString();
+    EXPECT_EQ(run(admin->get(device)).get(QStringLiteral("durum")), Value("offline"));
+}
+
+} // namespace
+} // namespace zuvek::test
