@@ -25,4 +25,8 @@ struct Query {
     Query &limitTo(int n) { limit = n; return *this; }
 };
 
+// Throws StoreError("invalid-argument") for a query no backend can run: an empty field
+// path, a comparison with a write sentinel, a limit below 1.
+void validateQuery(const Query &query);
+
 } // namespace zuvek::docstore

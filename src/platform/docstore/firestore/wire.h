@@ -53,8 +53,6 @@ v1::Write mergeWrite(const Names &names, const DocumentPath &path, const Map &da
 v1::Write updateWrite(const Names &names, const DocumentPath &path, const FieldUpdates &updates);
 v1::Write deleteWrite(const Names &names, const DocumentPath &path);
 
-// Throws StoreError("invalid-argument") for a query the service would refuse.
-void validateQuery(const Query &query);
 v1::StructuredQuery structuredQuery(const Query &query);
 
 // Local evaluation, with the service's rules: equality as the database compares values,
