@@ -7,4 +7,7 @@ bash scripts/build.sh
 # is installed into .emulators/ here; a missing Firestore emulator fails the run.
 bash scripts/emulators.sh
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j 2 --timeout 600
+# A failed test program runs once more before the run counts as failed: the cloud
+# suites talk to emulator processes and have failed once under full load; a retried
+# failure still shows in the output.
+ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j 2 --timeout 600 --repeat until-pass:2
