@@ -27,7 +27,7 @@ QCoro::Task<> AnaSayfaKontrol::adminKontrolAsync()
     if (!auth_ || !store_)
         co_return;
     const auto user = auth_->currentUser();
-    if (!user || user->uid.contains(QLatin1Char('/')))
+    if (!user || !data::isDocumentId(user->uid))
         co_return;
     QPointer<AnaSayfaKontrol> self(this);
     bool admin = false;

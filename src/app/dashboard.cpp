@@ -44,7 +44,7 @@ QCoro::Task<int> onlineSay(docstore::DocumentStore &store, QList<docstore::Docum
     int count = 0;
     for (const docstore::DocumentSnapshot &link : links) {
         const docstore::Value code = link.get(data::f::cihazKod);
-        if (!code.isString() || code.toString().isEmpty() || code.toString().contains(QLatin1Char('/')))
+        if (!code.isString() || !data::isDocumentId(code.toString()))
             continue;
         const docstore::DocumentSnapshot device = co_await store.get(data::deviceDoc(code.toString()));
         if (data::isOnline(device))
@@ -64,7 +64,7 @@ void OnlineCihazSayaci::setUid(const QString &uid)
         return;
     uid_ = uid;
     Q_EMIT uidChanged();
-    links_.setKoleksiyon(uid.isEmpty() || uid.contains(QLatin1Char('/')) ? QString() : data::linksCol(uid).toString());
+    links_.setKoleksiyon(data::isDocumentId(uid) ? data::linksCol(uid).toString() : QString());
 }
 
 void OnlineCihazSayaci::setSayi(int n)

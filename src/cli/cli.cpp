@@ -1,6 +1,8 @@
 #include "cli.h"
 
 #include "auth/autherror.h"
+#include "data/device.h"
+#include "data/paths.h"
 #include "docstore/json.h"
 #include "docstore/storeerror.h"
 
@@ -85,6 +87,14 @@ docstore::Value parseJsonValue(const QString &text, const QString &what)
     } catch (const docstore::StoreError &e) {
         throw UsageError{QStringLiteral("%1: %2").arg(what, e.message())};
     }
+}
+
+QString deviceCodeArgument(const QString &typed)
+{
+    const auto code = data::normalizeDeviceCode(typed);
+    if (!code || !data::isDocumentId(*code))
+        throw UsageError{QStringLiteral("\"%1\" is not a device code (ZUVEK-...)").arg(typed)};
+    return *code;
 }
 
 static const QList<Option> globalOptions = {

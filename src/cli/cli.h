@@ -84,6 +84,8 @@ int runCli(int argc, char **argv);
 
 // The signed-in user of the command line; Failure when nobody is signed in.
 auth::User requireUser(Context &ctx);
+// A typed device code, trimmed and upper-cased; UsageError unless it is "ZUVEK-...".
+QString deviceCodeArgument(const QString &typed);
 // Creates an embedded account and its profile document as sign-up does (--admin also sets the role).
 auth::User addUser(Context &ctx, const QString &email, const QString &password, const QString &name, bool admin, bool verified);
 

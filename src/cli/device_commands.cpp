@@ -30,11 +30,9 @@ static int simulate(Context &ctx, const Args &a)
 {
     QStringList codes;
     for (const QString &typed : a.positional) {
-        const auto code = data::normalizeDeviceCode(typed);
-        if (!code)
-            throw UsageError{QStringLiteral("\"%1\" is not a device code (ZUVEK-...)").arg(typed)};
-        if (!codes.contains(*code))
-            codes.append(*code);
+        const QString code = deviceCodeArgument(typed);
+        if (!codes.contains(code))
+            codes.append(code);
     }
     if (codes.isEmpty() && !a.has("all"))
         throw UsageError{QStringLiteral("name at least one device code, or --all")};

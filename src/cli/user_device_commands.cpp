@@ -22,14 +22,6 @@ namespace zuvek::cli {
 
 using namespace docstore;
 
-static QString deviceCode(const QString &typed)
-{
-    const auto code = data::normalizeDeviceCode(typed);
-    if (!code || code->contains(QLatin1Char('/')))
-        throw UsageError{QStringLiteral("\"%1\" is not a device code (ZUVEK-...)").arg(typed)};
-    return *code;
-}
-
 // The user's link document for a device; Failure when the device is not in their list.
 static DocumentSnapshot requireLink(Context &ctx, const auth::User &user, const QString &code)
 {
@@ -93,7 +85,7 @@ void addUserDeviceCommands(QList<Command> &commands)
     commands.append({{"device", "show"}, "CODE", "Show one of your devices: online state, type and relays.", {}, 1, 1,
         [](Context &ctx, const Args &a) {
             const auth::User user = requireUser(ctx);
-            const QString code = deviceCode(a.positional[0]);
+            const QString code = deviceCodeArgument(a.positional[0]);
             const DocumentSnapshot link = requireLink(ctx, user, code);
             devices::CihazIzleyici device;
             device.setStore(&ctx.store());
@@ -121,7 +113,7 @@ void addUserDeviceCommands(QList<Command> &commands)
                 throw UsageError{QStringLiteral("the state is on or off, not \"%1\"").arg(a.positional.last())};
             const bool value = state == QLatin1String("on");
             const auth::User user = requireUser(ctx);
-            const QString code = deviceCode(a.positional[0]);
+            const QString code = deviceCodeArgument(a.positional[0]);
             requireLink(ctx, user, code);
 
             devices::CihazDetayKontrol detail;
@@ -173,7 +165,7 @@ void addUserDeviceCommands(QList<Command> &commands)
         "device it removes only your own access.", {}, 1, 1,
         [](Context &ctx, const Args &a) {
             const auth::User user = requireUser(ctx);
-            const QString code = deviceCode(a.positional[0]);
+            const QString code = deviceCodeArgument(a.positional[0]);
             const DocumentSnapshot link = requireLink(ctx, user, code);
             app::AppAyarlari ayarlar(nullptr);
             devices::CihazKartiKontrol k;

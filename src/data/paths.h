@@ -9,6 +9,13 @@ namespace zuvek::data {
 using docstore::CollectionPath;
 using docstore::DocumentPath;
 
+// Whether a user id or device code can name a document: typed or stored values with a
+// "/" (or "." / "..") would otherwise address some other path.
+inline bool isDocumentId(const QString &id)
+{
+    return !id.isEmpty() && !id.contains(QLatin1Char('/')) && id != QLatin1String(".") && id != QLatin1String("..");
+}
+
 inline CollectionPath usersCol() { return CollectionPath(col::kullanicilar); }
 inline DocumentPath userDoc(const QString &uid) { return usersCol().document(uid); }
 inline CollectionPath linksCol(const QString &uid) { return userDoc(uid).collection(col::cihazlarim); }

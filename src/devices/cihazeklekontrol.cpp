@@ -1,6 +1,7 @@
 #include "cihazeklekontrol.h"
 
 #include "app/snack.h"
+#include "data/paths.h"
 #include "data/schema.h"
 #include "data/sequences.h"
 
@@ -53,8 +54,8 @@ QCoro::Task<> CihazEkleKontrol::koduAraAsync()
     data::LookupResult result;
     bool failed = false;
     try {
-        // A code with "/" in it names no device document: not found.
-        if (!code.contains(QLatin1Char('/')))
+        // A code that names no document is simply not found.
+        if (data::isDocumentId(code))
             result = co_await data::lookupDevice(*store_, code);
     } catch (const docstore::StoreError &) {
         failed = true;

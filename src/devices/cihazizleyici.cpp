@@ -35,7 +35,7 @@ void CihazIzleyici::restart()
     snapshot_ = {};
     if (hadState)
         Q_EMIT degisti();
-    if (!store_ || kod_.isEmpty() || kod_.contains(QLatin1Char('/')))
+    if (!store_ || !data::isDocumentId(kod_))
         return; // names no device document: shown as offline
     sub_ = store_->listen(data::deviceDoc(kod_),
                           [this](const DocumentSnapshot &s) {

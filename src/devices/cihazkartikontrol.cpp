@@ -1,6 +1,7 @@
 #include "cihazkartikontrol.h"
 
 #include "app/snack.h"
+#include "data/paths.h"
 #include "data/schema.h"
 #include "data/sequences.h"
 
@@ -16,7 +17,7 @@ QCoro::Task<bool> CihazKartiKontrol::cihazSilAsync(QVariantMap giris)
         co_return false;
     const auto user = auth_->currentUser();
     const QString code = giris.value(data::f::cihazKod).toString();
-    if (!user || code.isEmpty() || code.contains(QLatin1Char('/')))
+    if (!user || !data::isDocumentId(code))
         co_return false;
     docstore::Map link;
     const QVariant owner = giris.value(data::f::sahipMi);
