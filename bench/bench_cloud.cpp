@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -47,6 +48,9 @@ int main(int argc, char **argv)
         if (waiting && seen == awaited)
             waiting->quit();
     });
+    // Rounds start once B's listener has its first snapshot (the initial value).
+    while (seen != 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     std::vector<double> ms, acks;
     for (int i = 1; i <= warmup + rounds; ++i) {
         QElapsedTimer t;
@@ -63,6 +67,11 @@ int main(int argc, char **argv)
         if (seen != i) {
             QEventLoop loop;
             waiting = &loop;
+            // A snapshot that never comes is a fault in the client, not a slow round.
+            QTimer::singleShot(10000, &loop, [&] {
+                std::fprintf(stderr, "round %d: client B never showed the value (last seen %lld)\n", i, seen);
+                std::exit(1);
+            });
             loop.exec();
             waiting = nullptr;
         }

@@ -21,10 +21,13 @@ await setDoc(doc(a, 'bench', id), { n: 0 });
 let resolveSeen = null;
 let awaited = 0;
 let seen = -1;
+// Rounds start once B's listener has its first snapshot (the initial value).
+const first = new Promise((r) => { resolveSeen = r; });
 onSnapshot(doc(b, 'bench', id), (s) => {
   seen = s.get('n');
   if (resolveSeen && seen === awaited) resolveSeen();
 });
+await first;
 const ms = [];
 for (let i = 1; i <= warmup + rounds; i++) {
   const t0 = performance.now();

@@ -2,7 +2,7 @@
 # Side by side on one Firestore emulator: write in client A -> snapshot in client B, our
 # C++ client against the official JS SDK (npm firebase@12.19.0 in Node, installed for this
 # benchmark only into .emulators/bench-js, which git ignores). Goal: ours at most 0.8x theirs at p50.
-#   bench/bench_cloud.sh [ROUNDS]      (BUILD_DIR defaults to build)
+#   bench/bench_cloud.sh [ROUNDS]   (BUILD_DIR defaults to build, BLOCKS to 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROUNDS=${1:-200}
@@ -29,6 +29,28 @@ for _ in $(seq 1 300); do
   curl -sf "http://127.0.0.1:$PORT/" >/dev/null 2>&1 && break
   sleep 0.1
 done
-echo "Firestore emulator on 127.0.0.1:$PORT; $ROUNDS rounds each (after 20 warm-up rounds)"
-"$BENCH" "127.0.0.1:$PORT" "$ROUNDS"
-node "$JS/bench_cloud.mjs" "127.0.0.1:$PORT" "$ROUNDS"
+# The emulator is a JVM: whichever client runs first pays for its just-in-time warm-up
+# (measured: the same client is twice as fast on its third block as on its first). So both
+# clients first warm it up untimed, then run alternating blocks; each block prints its p50
+# and the ratio is taken between the medians of the blocks' p50s.
+BLOCKS=${BLOCKS:-3}
+echo "Firestore emulator on 127.0.0.1:$PORT; warming it up with both clients"
+"$BENCH" "127.0.0.1:$PORT" 1000 >/dev/null
+node "$JS/bench_cloud.mjs" "127.0.0.1:$PORT" 1000 >/dev/null
+echo "$BLOCKS alternating blocks of $ROUNDS rounds each (after 20 warm-up rounds per block)"
+OUT=$(mktemp)
+trap 'kill -- -$EMU 2>/dev/null || kill $EMU 2>/dev/null || true; rm -f "$LOG" "$OUT"' EXIT
+for _ in $(seq 1 "$BLOCKS"); do
+  "$BENCH" "127.0.0.1:$PORT" "$ROUNDS" | tee -a "$OUT"
+  node "$JS/bench_cloud.mjs" "127.0.0.1:$PORT" "$ROUNDS" | tee -a "$OUT"
+done
+python3 - "$OUT" <<'PY'
+import re, statistics, sys
+ours, theirs = [], []
+for line in open(sys.argv[1]):
+    m = re.search(r"p50 ([0-9.]+) ms", line)
+    if m:
+        (ours if line.startswith("zuvek") else theirs).append(float(m.group(1)))
+a, b = statistics.median(ours), statistics.median(theirs)
+print(f"median of block p50s: zuvek {a:.2f} ms, JS SDK {b:.2f} ms; ratio {a / b:.2f} (goal at most 0.80)")
+PY

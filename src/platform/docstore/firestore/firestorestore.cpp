@@ -135,6 +135,10 @@ struct FirestoreStore::Impl {
         Timestamp readTime;        // of `docs`
         QByteArray resumeToken;    // of the committed state
         QByteArray pendingToken;   // of the gathered changes
+        // Add and remove requests for this id on the current stream that the service has not
+        // acknowledged yet. Until it has, messages for the id belong to an earlier
+        // registration (before a re-listen) and are dropped.
+        int unacknowledged = 0;
 
         bool covers(const DocumentPath &p) const
         {
@@ -467,9 +471,15 @@ struct FirestoreStore::Impl {
             added->set_resume_token(t.resumeToken.constData(), size_t(t.resumeToken.size()));
             added->mutable_expected_count()->set_value(int(t.docs.size()));
         }
+        else {
+            // Without a resume token the service sends the whole result again: it replaces
+            // what is held rather than adding to it (documents gone meanwhile must go).
+            t.resetPending = true;
+        }
         t.current = false;
         t.changes.clear();
         t.pendingToken.clear();
+        ++t.unacknowledged;
         stream->send(std::move(r));
     }
 
@@ -518,6 +528,7 @@ struct FirestoreStore::Impl {
             t.changes.clear();
             t.resetPending = false;
             t.pendingToken.clear();
+            t.unacknowledged = 0;
         }
         if (std::exchange(restartWanted, false)) {
             ensureStream();
@@ -558,9 +569,16 @@ struct FirestoreStore::Impl {
             if (m.has_target_change())
                 qCDebug(lcFirestore) << "target change" << int(m.target_change().target_change_type()) << "targets"
                                      << QList<int>(m.target_change().target_ids().begin(), m.target_change().target_ids().end())
-                                     << "read time" << m.target_change().has_read_time();
+                                     << "read time"
+                                     << (m.target_change().has_read_time() ? fromProto(m.target_change().read_time()).toRfc3339()
+                                                                           : QStringLiteral("none"));
             else if (m.has_document_change())
-                qCDebug(lcFirestore) << "document change" << QString::fromStdString(m.document_change().document().name());
+                qCDebug(lcFirestore) << "document change" << QString::fromStdString(m.document_change().document().name())
+                                     << "updated" << fromProto(m.document_change().document().update_time()).toRfc3339() << "targets"
+                                     << QList<int>(m.document_change().target_ids().begin(), m.document_change().target_ids().end())
+                                     << "removed from"
+                                     << QList<int>(m.document_change().removed_target_ids().begin(),
+                                                   m.document_change().removed_target_ids().end());
             else if (m.has_filter())
                 qCDebug(lcFirestore) << "existence filter" << m.filter().target_id() << m.filter().count();
             else
@@ -578,11 +596,11 @@ struct FirestoreStore::Impl {
             const QString key = path->toString();
             const Map data = fromProto(c.document().fields());
             for (int id : c.target_ids())
-                if (auto t = targets.find(id); t != targets.end())
-                    t->second.changes[key] = data;
+                if (Target *t = following(id))
+                    t->changes[key] = data;
             for (int id : c.removed_target_ids())
-                if (auto t = targets.find(id); t != targets.end())
-                    t->second.changes[key] = std::nullopt;
+                if (Target *t = following(id))
+                    t->changes[key] = std::nullopt;
             break;
         }
         case v1::ListenResponse::kDocumentDelete:
@@ -605,16 +623,23 @@ struct FirestoreStore::Impl {
         if (!path)
             return;
         for (int id : ids)
-            if (auto t = targets.find(id); t != targets.end())
-                t->second.changes[path->toString()] = std::nullopt;
+            if (Target *t = following(id))
+                t->changes[path->toString()] = std::nullopt;
+    }
+
+    // The target `id` when messages for it are about its current registration.
+    Target *following(int id)
+    {
+        auto t = targets.find(id);
+        return t == targets.end() || t->second.unacknowledged > 0 ? nullptr : &t->second;
     }
 
     void onExistenceFilter(const v1::ExistenceFilter &f)
     {
-        auto it = targets.find(f.target_id());
-        if (it == targets.end())
+        Target *followed = following(f.target_id());
+        if (!followed)
             return;
-        Target &t = it->second;
+        Target &t = *followed;
         if (t.countAfterChanges() == size_t(f.count()))
             return;
         // Documents were deleted or left the target while this client did not follow it:
@@ -627,21 +652,30 @@ struct FirestoreStore::Impl {
         r.set_database(names.database());
         r.set_remove_target(t.id);
         stream->send(std::move(r));
+        ++t.unacknowledged;
         t.resumeToken.clear();
         sendAdd(t);
-        t.resetPending = true;
     }
 
     void onTargetChange(const v1::TargetChange &c)
     {
-        const std::vector<int> ids = idsOf(c.target_ids());
+        // Acknowledgements first: they count down the requests still unanswered.
+        if (c.target_change_type() == v1::TargetChange::ADD
+            || (c.target_change_type() == v1::TargetChange::REMOVE && !(c.has_cause() && c.cause().code() != 0))) {
+            for (int id : c.target_ids())
+                if (auto t = targets.find(id); t != targets.end() && t->second.unacknowledged > 0)
+                    --t->second.unacknowledged;
+        }
+        std::vector<int> ids = idsOf(c.target_ids());
+        std::erase_if(ids, [&](int id) { return !following(id); });
         switch (c.target_change_type()) {
         case v1::TargetChange::REMOVE:
             if (c.has_cause() && c.cause().code() != 0) {
+                // A refusal ends the listener whichever registration it answers.
                 const QString message = QString::fromStdString(c.cause().message());
                 const StoreError error(statusCodeName(c.cause().code()),
                                        message.isEmpty() ? QStringLiteral("the listener was ended by the service") : message);
-                for (int id : ids)
+                for (int id : idsOf(c.target_ids()))
                     failTarget(id, error);
             }
             return;
@@ -756,6 +790,7 @@ struct FirestoreStore::Impl {
                 co_return;
             force = false;
             if (reply.status.ok()) {
+                qCDebug(lcFirestore) << "write confirmed at" << fromProto(reply.response.commit_time()).toRfc3339();
                 confirm(w, reply.response);
                 retry.reset();
                 refreshed = false;

@@ -1,0 +1,18 @@
+// The app's window on the cloud backend: a GUI application (offscreen unless a platform is
+// chosen) with the Material style, as the app itself starts.
+#include <QGuiApplication>
+#include <QQuickStyle>
+#include <QtQml/QQmlExtensionPlugin>
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(ZuvekPlugin)
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
