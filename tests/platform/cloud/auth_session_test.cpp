@@ -119,6 +119,10 @@ TEST(CloudSession, SignedInUserSurvivesARestartAndSecretsStayPrivate)
 
     // Where the token went: the keychain, or else a file only this user can read.
     const QString tokenFile = QDir(dir.path()).filePath(QStringLiteral("session-app.token"));
+    if (qEnvironmentVariableIsSet("ZUVEK_EXPECT_KEYCHAIN")) { // run with a Secret Service keyring
+        EXPECT_EQ(refreshSeen.toStdString(), "keychain");
+        EXPECT_FALSE(QFile::exists(tokenFile));
+    }
     if (refreshSeen == QLatin1String("file")) {
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(tokenFile).constData(), &st), 0);

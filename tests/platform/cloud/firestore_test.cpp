@@ -221,5 +221,25 @@ TEST(FirestoreBackoff, DelaysGrowByHalfUpToAMinuteWithJitter)
     }
 }
 
+TEST(FirestoreFaults, WriteMadeWhileAListenerStartsIsSeen)
+{
+    auto writer = ownerStore();
+    auto reader = ownerStore();
+    for (int round = 0; round < 20; ++round) {
+        const DocumentPath path = uniqueDoc(QStringLiteral("race"));
+        run(writer->set(path, Map{{"n", 0}}));
+        DocLog log(*reader, path);
+        bool done = false;
+        auto write = [](DocumentStore &s, DocumentPath p, bool &flag) -> QCoro::Task<> {
+            const Map one{{"n", 1}};
+            co_await s.set(p, one);
+            flag = true;
+        }(*writer, path, done);
+        ASSERT_TRUE(waitUntil([&] { return done && !log.seen.empty() && log.seen.back().get(QStringLiteral("n")) == Value(1); }, 5000))
+            << "round " << round << ": the reader still shows "
+            << (log.seen.empty() ? -1 : log.seen.back().get(QStringLiteral("n")).toInteger(-1));
+    }
+}
+
 } // namespace
 } // namespace zuvek::test
