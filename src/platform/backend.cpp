@@ -1,65 +1,57 @@
 #include "backend.h"
-#include "auth/firebase/firebaseauth.h"
-#include "auth/firebase/firebaseconfig.h"
+#include "cloudbackend.h"
 #include "auth/local/localauth.h"
-#include "docstore/firestore/firestorestore.h"
 #include "docstore/local/localstore.h"
 #include "util/datadir.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QPointer>
+#include <QFileInfo>
+#include <QLibrary>
 
 namespace zuvek {
 
 namespace {
 
-// The database's token for each call: the signed-in user's ID token (renewed when due).
-QCoro::Task<QString> userToken(QPointer<auth::FirebaseAuth> auth, bool forceRefresh)
+// Where the cloud module is: next to an installed program (<prefix>/lib/zuvek), else in the
+// build tree it was built in.
+QStringList cloudModuleCandidates()
 {
-    if (!auth)
-        co_return QString();
-    QCoro::Task<QString> pending = auth->idToken(forceRefresh);
-    co_return co_await std::move(pending);
+    QStringList out;
+    if (QCoreApplication::instance())
+        out << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/zuvek/" ZUVEK_CLOUD_MODULE_NAME));
+    out << QStringLiteral(ZUVEK_CLOUD_MODULE_BUILD_PATH);
+    return out;
 }
 
 Backend openFirebase(const BackendOptions &options)
 {
-    auth::FirebaseConfig config;
-    try {
-        config = auth::FirebaseConfig::fromFile(options.configFile);
-    } catch (const std::runtime_error &e) {
-        throw BackendError(e.what());
+    // Loaded once and never unloaded (the QLibrary is kept for good): the backend's
+    // objects run the module's code.
+    static OpenCloudBackendFn open = nullptr;
+    if (!open) {
+        QStringList tried;
+        for (const QString &path : cloudModuleCandidates()) {
+            if (!QFileInfo::exists(path))
+                continue;
+            auto *lib = new QLibrary(path);
+            if (auto fn = reinterpret_cast<OpenCloudBackendFn>(lib->resolve(kOpenCloudBackendSymbol))) {
+                open = fn;
+                break;
+            }
+            tried << lib->errorString();
+            delete lib;
+        }
+        if (!open)
+            throw BackendError(("the cloud backend library cannot be loaded"
+                                + (tried.isEmpty() ? QStringLiteral(" (not found: ") + cloudModuleCandidates().join(QStringLiteral(", ")) + ")"
+                                                   : QStringLiteral(": ") + tried.join(QStringLiteral("; "))))
+                                   .toStdString());
     }
-    const auth::CloudEndpoints endpoints = auth::CloudEndpoints::fromEnvironment();
-    const QString dir = resolveDataDir(options.dataDir);
-    if (dir.isEmpty())
-        throw BackendError("no data folder for the saved sign-in: pass --data-dir or set ZUVEK_DATA_DIR");
-
-    auth::FirebaseAuthOptions authOptions;
-    authOptions.apiKey = config.apiKey;
-    authOptions.projectId = config.projectId;
-    authOptions.emulatorHost = endpoints.authEmulatorHost;
-    authOptions.sessionDir = QDir(dir).filePath(QStringLiteral("firebase"));
-    authOptions.client = options.client;
-    auto auth = std::make_unique<auth::FirebaseAuth>(authOptions);
-
-    docstore::FirestoreOptions storeOptions;
-    storeOptions.projectId = config.projectId;
-    if (!endpoints.firestoreEmulatorHost.isEmpty()) {
-        storeOptions.host = endpoints.firestoreEmulatorHost;
-        storeOptions.tls = false;
-    }
-    storeOptions.token = [guard = QPointer<auth::FirebaseAuth>(auth.get())](bool force) { return userToken(guard, force); };
-    auto store = std::make_unique<docstore::FirestoreStore>(storeOptions);
-    QObject::connect(auth.get(), &auth::FirebaseAuth::credentialsChanged, store.get(),
-                     &docstore::FirestoreStore::credentialsChanged);
-
     Backend b;
-    b.store = std::move(store);
-    b.auth = std::move(auth);
-    b.description = QStringLiteral("Firebase project %1").arg(config.projectId);
-    if (!endpoints.authEmulatorHost.isEmpty() || !endpoints.firestoreEmulatorHost.isEmpty())
-        b.description += QStringLiteral(" (emulators)");
+    QString error;
+    if (!open(options, b, error))
+        throw BackendError(error.toStdString());
     return b;
 }
 

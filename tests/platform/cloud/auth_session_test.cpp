@@ -138,8 +138,9 @@ TEST(CloudSession, SignedInUserSurvivesARestartAndSecretsStayPrivate)
     for (const QString &line : log.lines()) {
         EXPECT_FALSE(line.contains(password)) << line.toStdString();
         EXPECT_FALSE(line.contains(idToken)) << line.toStdString();
-        if (!refreshToken.isEmpty())
+        if (!refreshToken.isEmpty()) {
             EXPECT_FALSE(line.contains(QString::fromUtf8(refreshToken))) << line.toStdString();
+        }
     }
     QDirIterator files(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -149,8 +150,9 @@ TEST(CloudSession, SignedInUserSurvivesARestartAndSecretsStayPrivate)
         const QByteArray bytes = other.readAll();
         EXPECT_FALSE(bytes.contains(password.toUtf8())) << path.toStdString();
         EXPECT_FALSE(bytes.contains(idToken.toUtf8())) << path.toStdString();
-        if (path != tokenFile && !refreshToken.isEmpty())
+        if (path != tokenFile && !refreshToken.isEmpty()) {
             EXPECT_FALSE(bytes.contains(refreshToken)) << path.toStdString();
+        }
     }
 
     // Signing out forgets the saved session.

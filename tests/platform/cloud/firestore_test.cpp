@@ -221,6 +221,9 @@ TEST(FirestoreBackoff, DelaysGrowByHalfUpToAMinuteWithJitter)
     }
 }
 
+// A write racing the registration of another client's listener is always seen. (The
+// emulator now and then never completes such a registration; the client then opens its
+// stream again after a quiet spell, so a round may take that long.)
 TEST(FirestoreFaults, WriteMadeWhileAListenerStartsIsSeen)
 {
     auto writer = ownerStore();
@@ -235,7 +238,7 @@ TEST(FirestoreFaults, WriteMadeWhileAListenerStartsIsSeen)
             co_await s.set(p, one);
             flag = true;
         }(*writer, path, done);
-        ASSERT_TRUE(waitUntil([&] { return done && !log.seen.empty() && log.seen.back().get(QStringLiteral("n")) == Value(1); }, 5000))
+        ASSERT_TRUE(waitUntil([&] { return done && !log.seen.empty() && log.seen.back().get(QStringLiteral("n")) == Value(1); }, 40000))
             << "round " << round << ": the reader still shows "
             << (log.seen.empty() ? -1 : log.seen.back().get(QStringLiteral("n")).toInteger(-1));
     }

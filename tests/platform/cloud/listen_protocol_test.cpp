@@ -98,13 +98,13 @@ v1::ListenResponse targetChange(v1::TargetChange::TargetChangeType type, std::ve
 // A global "no change" with a read time: the stream is consistent up to here.
 v1::ListenResponse consistent(int readTimeSeconds) { return targetChange(v1::TargetChange::NO_CHANGE, {}, readTimeSeconds); }
 
-v1::ListenResponse document(const std::string &id, int target)
+v1::ListenResponse document(const std::string &id, int target, int updatedSeconds = 1, const std::string &ad = {})
 {
     v1::ListenResponse m;
     auto *d = m.mutable_document_change()->mutable_document();
     d->set_name(kDocuments + "items/" + id);
-    (*d->mutable_fields())["ad"].set_string_value(id);
-    d->mutable_update_time()->set_seconds(1);
+    (*d->mutable_fields())["ad"].set_string_value(ad.empty() ? id : ad);
+    d->mutable_update_time()->set_seconds(updatedSeconds);
     m.mutable_document_change()->add_target_ids(target);
     return m;
 }
@@ -119,22 +119,38 @@ v1::ListenResponse existenceFilter(int target, int count)
 
 } // namespace
 
+// The scripted server on a free loopback port and a client of it.
+struct ScriptedServer {
+    ScriptedListen service;
+    std::unique_ptr<grpc::Server> server;
+    std::unique_ptr<docstore::FirestoreStore> store;
+
+    ScriptedServer()
+    {
+        int port = 0;
+        grpc::ServerBuilder builder;
+        builder.AddListeningPort("127.0.0.1:0", grpc::InsecureServerCredentials(), &port);
+        builder.RegisterService(&service);
+        server = builder.BuildAndStart();
+        docstore::FirestoreOptions o;
+        o.projectId = QStringLiteral("demo-protocol");
+        o.host = QStringLiteral("127.0.0.1:%1").arg(port);
+        o.tls = false;
+        store = std::make_unique<docstore::FirestoreStore>(o);
+    }
+    ~ScriptedServer()
+    {
+        store.reset();
+        service.close();
+        server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
+    }
+};
+
 TEST(ListenProtocol, ExistenceFilterMismatchListensAgainAndShowsOnlyWholeStates)
 {
-    ScriptedListen service;
-    int port = 0;
-    grpc::ServerBuilder builder;
-    builder.AddListeningPort("127.0.0.1:0", grpc::InsecureServerCredentials(), &port);
-    builder.RegisterService(&service);
-    std::unique_ptr<grpc::Server> server = builder.BuildAndStart();
-    ASSERT_TRUE(server);
-    ASSERT_GT(port, 0);
-
-    docstore::FirestoreOptions o;
-    o.projectId = QStringLiteral("demo-protocol");
-    o.host = QStringLiteral("127.0.0.1:%1").arg(port);
-    o.tls = false;
-    auto store = std::make_unique<docstore::FirestoreStore>(o);
+    ScriptedServer scripted;
+    ScriptedListen &service = scripted.service;
+    auto &store = scripted.store;
 
     std::vector<QStringList> seen;
     Subscription sub = store->listen(docstore::Query(docstore::CollectionPath(QStringLiteral("items"))),
@@ -185,7 +201,28 @@ TEST(ListenProtocol, ExistenceFilterMismatchListensAgainAndShowsOnlyWholeStates)
     EXPECT_EQ(seen.back(), QStringList{"a"});
 
     sub = {};
-    store.reset();
-    service.close();
-    server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
+}
+
+TEST(ListenProtocol, AnOlderVersionArrivingLaterIsIgnored)
+{
+    ScriptedServer scripted;
+    std::vector<QString> seen;
+    Subscription sub = scripted.store->listen(docstore::Query(docstore::CollectionPath(QStringLiteral("items"))),
+                                              [&](const docstore::QuerySnapshot &s) {
+                                                  seen.push_back(s.documents.isEmpty() ? QString()
+                                                                 : s.documents.front().get(QStringLiteral("ad")).toString());
+                                              });
+    ASSERT_TRUE(waitUntil([&] { return scripted.service.requests().size() == 1; }));
+    const int target = scripted.service.requests().front().add_target().target_id();
+    // The newer version (written while the target was being registered) comes first.
+    for (const auto &m : {targetChange(v1::TargetChange::ADD, {target}), document("a", target, 20, "new"), consistent(20),
+                          document("a", target, 10, "old"), targetChange(v1::TargetChange::CURRENT, {target}, 21, "r1"),
+                          consistent(21)})
+        scripted.service.send(m);
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen.back(), QStringLiteral("new"));
+    // A later version still replaces it.
+    scripted.service.send(document("a", target, 30, "newer"));
+    scripted.service.send(consistent(30));
+    EXPECT_TRUE(waitUntil([&] { return seen.back() == QStringLiteral("newer"); }));
 }

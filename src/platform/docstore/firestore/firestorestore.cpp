@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QPromise>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QUrl>
 
@@ -26,6 +27,9 @@ using namespace firestore;
 namespace {
 
 constexpr int kUnauthenticated = 16;
+// A target not current that has heard nothing about itself for this long is added again.
+constexpr int kStallMs = 15000;
+constexpr int kStallCheckMs = 2000;
 
 // A document as this client knows it: not known at all, known to be missing, or found.
 struct DocState {
@@ -129,6 +133,10 @@ struct FirestoreStore::Impl {
         std::optional<Query> query;
         std::map<QString, Map> docs;                    // matching documents, by path
         std::map<QString, std::optional<Map>> changes;  // since the last snapshot (nullopt: gone)
+        // The newest version (update or deletion time) received of each document: an older
+        // one arriving later is stale and ignored (the emulator sometimes sends versions
+        // out of order when a write races the target's registration).
+        std::map<QString, Timestamp> versions;
         bool resetPending = false; // replace `docs` by `changes` at the next commit
         bool current = false;      // CURRENT received since the target was (re)added
         bool committed = false;    // `docs` holds a consistent state
@@ -139,6 +147,20 @@ struct FirestoreStore::Impl {
         // acknowledged yet. Until it has, messages for the id belong to an earlier
         // registration (before a re-listen) and are dropped.
         int unacknowledged = 0;
+        QElapsedTimer sinceHeard; // since the last add request or message naming this target
+
+        // Records `version` of the document `key` unless a newer one was received already.
+        // An unknown time (zero) is always taken.
+        bool takesVersion(const QString &key, Timestamp version)
+        {
+            if (version.micros == 0)
+                return true;
+            Timestamp &newest = versions[key];
+            if (version < newest)
+                return false;
+            newest = version;
+            return true;
+        }
 
         bool covers(const DocumentPath &p) const
         {
@@ -182,6 +204,8 @@ struct FirestoreStore::Impl {
     int streamsOpened = 0;
     Backoff backoff;
     QTimer reconnectTimer;
+    // Looks for targets whose complete state never came (see listenAgainWhereStalled).
+    QTimer stallTimer;
 
     std::deque<WritePtr> writes; // in the order they were made; confirmed ones until seen on the stream
     bool pumping = false;
@@ -196,6 +220,8 @@ struct FirestoreStore::Impl {
                                   "database=" + QUrl::toPercentEncoding(QString::fromStdString(database)).toStdString());
         grpc = std::make_unique<GrpcClient>(options.host, options.tls);
         reconnectTimer.setSingleShot(true);
+        stallTimer.setInterval(kStallCheckMs);
+        QObject::connect(&stallTimer, &QTimer::timeout, receiver.get(), [this] { listenAgainWhereStalled(); });
         QObject::connect(&reconnectTimer, &QTimer::timeout, receiver.get(), [this] { ensureStream(); });
     }
 
@@ -480,7 +506,38 @@ struct FirestoreStore::Impl {
         t.changes.clear();
         t.pendingToken.clear();
         ++t.unacknowledged;
+        t.sinceHeard.start();
         stream->send(std::move(r));
+        if (!stallTimer.isActive())
+            stallTimer.start();
+    }
+
+    // A target that is not current and has heard nothing about itself for a while: the
+    // service took the request but never completed its state (the Firestore emulator does
+    // this now and then when writes race the registration, and then stays silent on that
+    // stream for good). The stream is opened again, resuming every target.
+    void listenAgainWhereStalled()
+    {
+        if (!stream) {
+            stallTimer.stop();
+            return;
+        }
+        bool waiting = false;
+        for (auto &[id, t] : targets) {
+            if (t.current)
+                continue;
+            waiting = true;
+            if (t.sinceHeard.elapsed() < kStallMs)
+                continue;
+            qCInfo(lcFirestore) << "target" << id << "is not current and has heard nothing for" << t.sinceHeard.elapsed() / 1000
+                                << "s; opening the listen stream again";
+            stallTimer.stop();
+            restartWanted = true;
+            stream->cancel();
+            return;
+        }
+        if (!waiting)
+            stallTimer.stop();
     }
 
     void ensureStream()
@@ -522,6 +579,7 @@ struct FirestoreStore::Impl {
     void onClosed(const RpcStatus &status)
     {
         stream.reset();
+        stallTimer.stop();
         ++streamGeneration;
         for (auto &[id, t] : targets) {
             t.current = false;
@@ -584,6 +642,7 @@ struct FirestoreStore::Impl {
             else
                 qCDebug(lcFirestore) << "document removed or deleted";
         }
+        markHeard(m);
         switch (m.response_type_case()) {
         case v1::ListenResponse::kTargetChange:
             onTargetChange(m.target_change());
@@ -595,19 +654,22 @@ struct FirestoreStore::Impl {
                 break;
             const QString key = path->toString();
             const Map data = fromProto(c.document().fields());
+            const Timestamp version = fromProto(c.document().update_time());
             for (int id : c.target_ids())
-                if (Target *t = following(id))
+                if (Target *t = following(id); t && t->takesVersion(key, version))
                     t->changes[key] = data;
             for (int id : c.removed_target_ids())
-                if (Target *t = following(id))
+                if (Target *t = following(id); t && t->takesVersion(key, version))
                     t->changes[key] = std::nullopt;
             break;
         }
         case v1::ListenResponse::kDocumentDelete:
-            removeFromTargets(m.document_delete().document(), m.document_delete().removed_target_ids());
+            removeFromTargets(m.document_delete().document(), m.document_delete().removed_target_ids(),
+                              m.document_delete().has_read_time() ? fromProto(m.document_delete().read_time()) : Timestamp{});
             break;
         case v1::ListenResponse::kDocumentRemove:
-            removeFromTargets(m.document_remove().document(), m.document_remove().removed_target_ids());
+            removeFromTargets(m.document_remove().document(), m.document_remove().removed_target_ids(),
+                              m.document_remove().has_read_time() ? fromProto(m.document_remove().read_time()) : Timestamp{});
             break;
         case v1::ListenResponse::kFilter:
             onExistenceFilter(m.filter());
@@ -617,14 +679,30 @@ struct FirestoreStore::Impl {
         }
     }
 
-    void removeFromTargets(const std::string &name, const google::protobuf::RepeatedField<int32_t> &ids)
+    void markHeard(const v1::ListenResponse &m)
+    {
+        auto mark = [this](const google::protobuf::RepeatedField<int32_t> &ids) {
+            for (int id : ids)
+                if (auto t = targets.find(id); t != targets.end())
+                    t->second.sinceHeard.start();
+        };
+        if (m.has_target_change())
+            mark(m.target_change().target_ids());
+        else if (m.has_document_change()) {
+            mark(m.document_change().target_ids());
+            mark(m.document_change().removed_target_ids());
+        }
+    }
+
+    void removeFromTargets(const std::string &name, const google::protobuf::RepeatedField<int32_t> &ids, Timestamp at)
     {
         const auto path = names.pathOf(name);
         if (!path)
             return;
+        const QString key = path->toString();
         for (int id : ids)
-            if (Target *t = following(id))
-                t->changes[path->toString()] = std::nullopt;
+            if (Target *t = following(id); t && t->takesVersion(key, at))
+                t->changes[key] = std::nullopt;
     }
 
     // The target `id` when messages for it are about its current registration.

@@ -1,0 +1,67 @@
+#include "cloudbackend.h"
+#include "auth/firebase/firebaseauth.h"
+#include "auth/firebase/firebaseconfig.h"
+#include "docstore/firestore/firestorestore.h"
+#include "util/datadir.h"
+
+#include <QDir>
+#include <QPointer>
+
+namespace zuvek {
+
+namespace {
+
+// The database's token for each call: the signed-in user's ID token (renewed when due).
+QCoro::Task<QString> userToken(QPointer<auth::FirebaseAuth> auth, bool forceRefresh)
+{
+    if (!auth)
+        co_return QString();
+    QCoro::Task<QString> pending = auth->idToken(forceRefresh);
+    co_return co_await std::move(pending);
+}
+
+} // namespace
+
+Backend openFirebaseBackend(const BackendOptions &options)
+{
+    auth::FirebaseConfig config;
+    try {
+        config = auth::FirebaseConfig::fromFile(options.configFile);
+    } catch (const std::runtime_error &e) {
+        throw BackendError(e.what());
+    }
+    const auth::CloudEndpoints endpoints = auth::CloudEndpoints::fromEnvironment();
+    const QString dir = resolveDataDir(options.dataDir);
+    if (dir.isEmpty())
+        throw BackendError("no data folder for the saved sign-in: pass --data-dir or set ZUVEK_DATA_DIR");
+
+    auth::FirebaseAuthOptions authOptions;
+    authOptions.apiKey = config.apiKey;
+    authOptions.projectId = config.projectId;
+    authOptions.emulatorHost = endpoints.authEmulatorHost;
+    authOptions.sessionDir = QDir(dir).filePath(QStringLiteral("firebase"));
+    authOptions.client = options.client;
+    auto auth = std::make_unique<auth::FirebaseAuth>(authOptions);
+
+    docstore::FirestoreOptions storeOptions;
+    storeOptions.projectId = config.projectId;
+    if (!endpoints.firestoreEmulatorHost.isEmpty()) {
+        storeOptions.host = endpoints.firestoreEmulatorHost;
+        storeOptions.tls = false;
+    }
+    storeOptions.token = [guard = QPointer<auth::FirebaseAuth>(auth.get())](bool force) { return userToken(guard, force); };
+    auto store = std::make_unique<docstore::FirestoreStore>(storeOptions);
+    QObject::connect(auth.get(), &auth::FirebaseAuth::credentialsChanged, store.get(),
+                     &docstore::FirestoreStore::credentialsChanged);
+
+    Backend b;
+    b.store = std::move(store);
+    b.auth = std::move(auth);
+    b.description = QStringLiteral("Firebase project %1").arg(config.projectId);
+    if (!endpoints.authEmulatorHost.isEmpty() || !endpoints.firestoreEmulatorHost.isEmpty())
+        b.description += QStringLiteral(" (emulators)");
+    return b;
+}
+
+} // namespace zuvek
+
