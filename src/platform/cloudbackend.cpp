@@ -9,9 +9,6 @@
 
 namespace zuvek {
 
-namespace {
-
-// The database's token for each call: the signed-in user's ID token (renewed when due).
 QCoro::Task<QString> userToken(QPointer<auth::FirebaseAuth> auth, bool forceRefresh)
 {
     if (!auth)
@@ -19,8 +16,6 @@ QCoro::Task<QString> userToken(QPointer<auth::FirebaseAuth> auth, bool forceRefr
     QCoro::Task<QString> pending = auth->idToken(forceRefresh);
     co_return co_await std::move(pending);
 }
-
-} // namespace
 
 Backend openFirebaseBackend(const BackendOptions &options)
 {

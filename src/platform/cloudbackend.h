@@ -5,7 +5,16 @@
 
 #include "backend.h"
 
+#include <QCoro/QCoroTask>
+#include <QPointer>
+
 namespace zuvek {
+
+namespace auth { class FirebaseAuth; }
+
+// The database's token for each call: the signed-in user's ID token (renewed when due);
+// empty once the account client is gone.
+QCoro::Task<QString> userToken(QPointer<auth::FirebaseAuth> auth, bool forceRefresh);
 
 // Opens the cloud backend (throws BackendError with a message fit for the user).
 Backend openFirebaseBackend(const BackendOptions &options);

@@ -1,4 +1,5 @@
 #include "cloudtesting.h"
+#include "cloudbackend.h"
 
 #include <QFile>
 #include <QPointer>
@@ -8,14 +9,6 @@ namespace zuvek::test {
 
 namespace {
 
-QCoro::Task<QString> tokenOf(QPointer<auth::FirebaseAuth> auth, bool force)
-{
-    if (!auth)
-        co_return QString();
-    QCoro::Task<QString> pending = auth->idToken(force);
-    co_return co_await std::move(pending);
-}
-
 std::unique_ptr<docstore::FirestoreStore> storeFor(auth::FirebaseAuth *auth, bool metadata)
 {
     docstore::FirestoreOptions o;
@@ -23,7 +16,7 @@ std::unique_ptr<docstore::FirestoreStore> storeFor(auth::FirebaseAuth *auth, boo
     o.host = FirestoreEmulator::instance().host();
     o.tls = false;
     o.includeMetadataChanges = metadata;
-    o.token = [guard = QPointer<auth::FirebaseAuth>(auth)](bool force) { return tokenOf(guard, force); };
+    o.token = [guard = QPointer<auth::FirebaseAuth>(auth)](bool force) { return userToken(guard, force); };
     auto store = std::make_unique<docstore::FirestoreStore>(o);
     QObject::connect(auth, &auth::FirebaseAuth::credentialsChanged, store.get(), &docstore::FirestoreStore::credentialsChanged);
     return store;

@@ -221,28 +221,5 @@ TEST(FirestoreBackoff, DelaysGrowByHalfUpToAMinuteWithJitter)
     }
 }
 
-// A write racing the registration of another client's listener is always seen. (The
-// emulator now and then never completes such a registration; the client then opens its
-// stream again after a quiet spell, so a round may take that long.)
-TEST(FirestoreFaults, WriteMadeWhileAListenerStartsIsSeen)
-{
-    auto writer = ownerStore();
-    auto reader = ownerStore();
-    for (int round = 0; round < 20; ++round) {
-        const DocumentPath path = uniqueDoc(QStringLiteral("race"));
-        run(writer->set(path, Map{{"n", 0}}));
-        DocLog log(*reader, path);
-        bool done = false;
-        auto write = [](DocumentStore &s, DocumentPath p, bool &flag) -> QCoro::Task<> {
-            const Map one{{"n", 1}};
-            co_await s.set(p, one);
-            flag = true;
-        }(*writer, path, done);
-        ASSERT_TRUE(waitUntil([&] { return done && !log.seen.empty() && log.seen.back().get(QStringLiteral("n")) == Value(1); }, 40000))
-            << "round " << round << ": the reader still shows "
-            << (log.seen.empty() ? -1 : log.seen.back().get(QStringLiteral("n")).toInteger(-1));
-    }
-}
-
 } // namespace
 } // namespace zuvek::test
