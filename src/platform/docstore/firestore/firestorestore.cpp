@@ -9,8 +9,8 @@
 #include <QCoro/QCoroTimer>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QPromise>
 #include <QElapsedTimer>
+#include <QPromise>
 #include <QTimer>
 #include <QUrl>
 
@@ -27,7 +27,8 @@ using namespace firestore;
 namespace {
 
 constexpr int kUnauthenticated = 16;
-// A target not current that has heard nothing about itself for this long is added again.
+// A target not current that has heard nothing about itself for this long makes the client
+// open its listen stream again.
 constexpr int kStallMs = 15000;
 constexpr int kStallCheckMs = 2000;
 
@@ -531,8 +532,7 @@ struct FirestoreStore::Impl {
                 continue;
             qCInfo(lcFirestore) << "target" << id << "is not current and has heard nothing for" << t.sinceHeard.elapsed() / 1000
                                 << "s; opening the listen stream again";
-            stallTimer.stop();
-            restartWanted = true;
+            restartWanted = true; // onClosed opens it at once
             stream->cancel();
             return;
         }
@@ -737,9 +737,9 @@ struct FirestoreStore::Impl {
 
     void onTargetChange(const v1::TargetChange &c)
     {
+        const bool refused = c.target_change_type() == v1::TargetChange::REMOVE && c.has_cause() && c.cause().code() != 0;
         // Acknowledgements first: they count down the requests still unanswered.
-        if (c.target_change_type() == v1::TargetChange::ADD
-            || (c.target_change_type() == v1::TargetChange::REMOVE && !(c.has_cause() && c.cause().code() != 0))) {
+        if (c.target_change_type() == v1::TargetChange::ADD || (c.target_change_type() == v1::TargetChange::REMOVE && !refused)) {
             for (int id : c.target_ids())
                 if (auto t = targets.find(id); t != targets.end() && t->second.unacknowledged > 0)
                     --t->second.unacknowledged;
@@ -748,7 +748,7 @@ struct FirestoreStore::Impl {
         std::erase_if(ids, [&](int id) { return !following(id); });
         switch (c.target_change_type()) {
         case v1::TargetChange::REMOVE:
-            if (c.has_cause() && c.cause().code() != 0) {
+            if (refused) {
                 // A refusal ends the listener whichever registration it answers.
                 const QString message = QString::fromStdString(c.cause().message());
                 const StoreError error(statusCodeName(c.cause().code()),
