@@ -1,12 +1,9 @@
-#include "giriskontrol.h"
-
-#include "app/snack.h"
+#include "account/giriskontrol.h"
 
 namespace zuvek::account {
 
-using app::SnackStil;
 
-GirisKontrol::GirisKontrol(QObject *parent) : QObject(parent) {}
+GirisKontrol::GirisKontrol(QObject *parent) : ui::MesajVeren(parent) {}
 
 void GirisKontrol::setAuth(auth::AuthService *a)
 {
@@ -30,15 +27,37 @@ void GirisKontrol::setYukleniyor(bool v)
     Q_EMIT yukleniyorChanged();
 }
 
-QString GirisKontrol::hataMesaji(const QString &code)
+GirisKontrol::Sonuc GirisKontrol::hataSonucu(const QString &code)
 {
     if (code == QLatin1String("invalid-credential"))
-        return QStringLiteral("E-posta veya şifre hatalı");
+        return Sonuc::KimlikHatali;
     if (code == QLatin1String("wrong-password"))
-        return QStringLiteral("Şifre hatalı");
+        return Sonuc::SifreHatali;
     if (code == QLatin1String("user-not-found"))
-        return QStringLiteral("Kullanıcı bulunamadı");
-    return QStringLiteral("Bir hata oluştu");
+        return Sonuc::KullaniciYok;
+    return Sonuc::DigerHata;
+}
+
+ui::Mesaj GirisKontrol::mesaj(Sonuc s)
+{
+    using ui::MesajTuru;
+    switch (s) {
+    case Sonuc::EksikAlan:
+        return {QStringLiteral("tum_alanlari_doldurun"), MesajTuru::Hata};
+    case Sonuc::KimlikHatali:
+        return {QStringLiteral("eposta_veya_sifre_hatali"), MesajTuru::Hata};
+    case Sonuc::SifreHatali:
+        return {QStringLiteral("sifre_hatali"), MesajTuru::Hata};
+    case Sonuc::KullaniciYok:
+        return {QStringLiteral("giris_kullanici_bulunamadi"), MesajTuru::Hata};
+    case Sonuc::DigerHata:
+        return {QStringLiteral("bir_hata_olustu"), MesajTuru::Hata};
+    case Sonuc::GirisYapildi:
+    case Sonuc::SessizHata:
+    case Sonuc::Mesgul:
+        break;
+    }
+    return {};
 }
 
 void GirisKontrol::giris()
@@ -46,30 +65,34 @@ void GirisKontrol::giris()
     girisAsync();
 }
 
-QCoro::Task<> GirisKontrol::girisAsync()
+QCoro::Task<GirisKontrol::Sonuc> GirisKontrol::girisAsync()
 {
     if (yukleniyor_ || !auth_)
-        co_return;
+        co_return Sonuc::Mesgul;
     // Emptiness is tested as typed: a field of spaces passes and is sent trimmed.
     if (email_.isEmpty() || sifre_.isEmpty()) {
-        Q_EMIT snack(QStringLiteral("Lütfen tüm alanları doldurun"), app::renk::kirmizi, SnackStil::Yuvarlak);
-        co_return;
+        bildir(mesaj(Sonuc::EksikAlan));
+        co_return Sonuc::EksikAlan;
     }
     setYukleniyor(true);
     QPointer<GirisKontrol> self(this);
     QPointer<auth::AuthService> service(auth_);
+    const QPointer<ui::MesajYolu> yol = mesajlar_;
+    Sonuc sonuc = Sonuc::GirisYapildi;
     try {
         const auth::User user = co_await service->signIn(email_.trimmed(), sifre_.trimmed());
         if (!user.emailVerified && service)
             co_await service->sendEmailVerification();
     } catch (const auth::AuthError &e) {
-        if (self)
-            Q_EMIT self->snack(hataMesaji(e.code()), app::renk::kirmizi, SnackStil::Yuvarlak);
+        sonuc = hataSonucu(e.code());
     } catch (const std::exception &) {
-        // Other failures end the attempt without a message.
+        sonuc = Sonuc::SessizHata;
     }
     if (self)
+        bildir(yol, mesaj(sonuc));
+    if (self)
         self->setYukleniyor(false);
+    co_return sonuc;
 }
 
 } // namespace zuvek::account

@@ -1,4 +1,4 @@
-#include "anasayfakontrol.h"
+#include "app/anasayfakontrol.h"
 
 #include "data/paths.h"
 

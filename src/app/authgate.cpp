@@ -1,4 +1,4 @@
-#include "authgate.h"
+#include "app/authgate.h"
 
 namespace zuvek::app {
 

@@ -1,6 +1,7 @@
-#include "dashboard.h"
+#include "app/dashboard.h"
 
 #include "data/device.h"
+#include "data/link.h"
 #include "data/paths.h"
 
 namespace zuvek::app {
@@ -43,10 +44,10 @@ QCoro::Task<int> onlineSay(docstore::DocumentStore &store, QList<docstore::Docum
 {
     int count = 0;
     for (const docstore::DocumentSnapshot &link : links) {
-        const docstore::Value code = link.get(data::f::cihazKod);
-        if (!code.isString() || !data::isDocumentId(code.toString()))
+        const QString code = data::readLink(link).kod;
+        if (!data::isDocumentId(code))
             continue;
-        const docstore::DocumentSnapshot device = co_await store.get(data::deviceDoc(code.toString()));
+        const docstore::DocumentSnapshot device = co_await store.get(data::deviceDoc(code));
         if (data::isOnline(device))
             ++count;
     }
@@ -55,7 +56,7 @@ QCoro::Task<int> onlineSay(docstore::DocumentStore &store, QList<docstore::Docum
 
 OnlineCihazSayaci::OnlineCihazSayaci(QObject *parent) : QObject(parent)
 {
-    connect(&links_, &DocumentListModel::guncellendi, this, &OnlineCihazSayaci::yenile);
+    connect(&links_, &ui::DocumentListModel::guncellendi, this, &OnlineCihazSayaci::yenile);
 }
 
 void OnlineCihazSayaci::setUid(const QString &uid)
@@ -64,7 +65,7 @@ void OnlineCihazSayaci::setUid(const QString &uid)
         return;
     uid_ = uid;
     Q_EMIT uidChanged();
-    links_.setKoleksiyon(data::isDocumentId(uid) ? data::linksCol(uid).toString() : QString());
+    links_.setUid(uid);
 }
 
 void OnlineCihazSayaci::setSayi(int n)

@@ -1,7 +1,7 @@
 #pragma once
 // Pieces of the dashboard: the avatar's letters and the online counter.
 
-#include "documentlistmodel.h"
+#include "ui/baglantilistesi.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -58,7 +58,7 @@ Q_SIGNALS:
 private:
     void setSayi(int n);
 
-    DocumentListModel links_;
+    ui::BaglantiListesi links_;
     QString uid_;
     int sayi_ = 0;
     quint64 generation_ = 0; // only the latest count may set the number

@@ -1,10 +1,11 @@
 // zuvek: the desktop application.
 
-#include "appayarlari.h"
+#include "ui/appayarlari.h"
 #include "auth/local/localauth.h"
 #include "backend.h"
 #include "screenshottour.h"
-#include "services.h"
+#include "ui/mesaj.h"
+#include "ui/services.h"
 #include "startupprobe.h"
 
 #include <QCommandLineParser>
@@ -13,9 +14,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(ZuvekPlugin)
+#include "zuvek_qml_plugins.h"
 
 int main(int argc, char **argv)
 {
@@ -44,21 +43,37 @@ int main(int argc, char **argv)
     options.dataDir = touring ? tourData.path() : parser.value(dataDir);
     options.configFile = parser.value(config);
 
+    zuvek::ui::AppAyarlari ayarlar(nullptr);
+    zuvek::ui::AppAyarlari::setInstance(&ayarlar);
+    zuvek::ui::MesajYolu mesajlar(&ayarlar);
+    zuvek::ui::MesajYolu::setInstance(&mesajlar);
+
     zuvek::Backend services;
     try {
         services = zuvek::openBackend(options);
     } catch (const zuvek::BackendError &e) {
         qCritical("zuvek: %s", e.what());
+        if (touring || parser.isSet(probe))
+            return 1;
+        // A window that says what could not be opened and what to do; nothing was changed.
+        QQmlApplicationEngine engine;
+        engine.setInitialProperties({{QStringLiteral("ayrinti"), QString::fromUtf8(e.what())}});
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zuvek/AcilisHatasi.qml")));
+        if (engine.rootObjects().isEmpty())
+            return 1;
+        app.exec();
         return 1;
     }
-    zuvek::app::Services qmlServices(services.store.get(), services.auth.get());
-    zuvek::app::Services::setInstance(&qmlServices);
-    zuvek::app::AppAyarlari ayarlar(nullptr);
-    zuvek::app::AppAyarlari::setInstance(&ayarlar);
+    zuvek::ui::Services qmlServices(services.store.get(), services.auth.get());
+    zuvek::ui::Services::setInstance(&qmlServices);
 
     if (touring) {
-        return zuvek::app::runScreenshotTour(parser.value(tour), *services.store,
-                                             static_cast<zuvek::auth::LocalAuth &>(*services.auth), ayarlar);
+        auto *accounts = qobject_cast<zuvek::auth::LocalAuth *>(services.auth.get());
+        if (!accounts) {
+            qCritical("zuvek: the screenshot tour runs on the embedded backend only");
+            return 1;
+        }
+        return zuvek::app::runScreenshotTour(parser.value(tour), *services.store, *accounts, ayarlar);
     }
 
     QQmlApplicationEngine engine;

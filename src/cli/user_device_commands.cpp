@@ -3,12 +3,13 @@
 
 #include "cli.h"
 
-#include "app/appayarlari.h"
-#include "app/snack.h"
-#include "cihazdetaykontrol.h"
-#include "cihazeklekontrol.h"
-#include "cihazkartikontrol.h"
+#include "ui/appayarlari.h"
+#include "ui/mesaj.h"
+#include "devices/cihazdetaykontrol.h"
+#include "devices/cihazeklekontrol.h"
+#include "devices/cihazkartikontrol.h"
 #include "data/device.h"
+#include "data/link.h"
 #include "data/paths.h"
 #include "util/sync.h"
 
@@ -43,21 +44,30 @@ static void awaitFirstSnapshot(devices::CihazIzleyici &device)
         throw Failure{QStringLiteral("the device document could not be read")};
 }
 
-static QString access(const DocumentSnapshot &link)
-{
-    const Value v = link.get(data::f::erisim);
-    return v.isString() ? v.toString() : data::val::tam;
-}
-
 static QJsonObject linkJson(const DocumentSnapshot &link, const DocumentSnapshot &device)
 {
-    const Value name = link.get(data::f::cihazIsmi);
-    const Value owner = link.get(data::f::sahipMi);
+    const data::DeviceLink entry = data::readLink(link);
     return {{QStringLiteral("kod"), link.id()},
-            {QStringLiteral("isim"), name.isString() ? name.toString() : data::val::nepCihaz},
-            {QStringLiteral("erisim"), access(link)},
-            {QStringLiteral("sahip"), owner.isNull() || owner.toBool()},
+            {QStringLiteral("isim"), entry.isim},
+            {QStringLiteral("erisim"), entry.erisim},
+            {QStringLiteral("sahip"), entry.sahip},
             {QStringLiteral("online"), data::isOnline(device)}};
+}
+
+// Exit status and line from a relay write's outcome.
+static void relayOutcome(const QString &code, const QString &key, devices::Sonuc::Role outcome)
+{
+    switch (outcome) {
+    case devices::Sonuc::Role::Yazildi:
+        return;
+    case devices::Sonuc::Role::Cevrimdisi:
+        throw Failure{QStringLiteral("%1 çevrimdışı: röleler değiştirilemez").arg(code)};
+    case devices::Sonuc::Role::RoleYok:
+        throw Failure{key.isEmpty() ? QStringLiteral("%1 has no relays").arg(code) : QStringLiteral("%1 has no relay %2").arg(code, key)};
+    case devices::Sonuc::Role::Hata:
+        break;
+    }
+    throw Failure{QStringLiteral("the relay could not be switched")};
 }
 
 static bool confirm(Context &ctx, const QString &title, const QString &text)
@@ -94,8 +104,8 @@ void addUserDeviceCommands(QList<Command> &commands)
             QJsonObject o = linkJson(link, device.snapshot());
             o.insert(QStringLiteral("tip"), device.cihazTipi());
             QJsonArray relays;
-            for (const QVariant &r : device.roleler())
-                relays.append(QJsonObject::fromVariantMap(r.toMap()));
+            for (const devices::Role &r : device.roleler())
+                relays.append(QJsonObject{{QStringLiteral("anahtar"), r.anahtar}, {QStringLiteral("ad"), r.ad}, {QStringLiteral("acik"), r.acik}});
             o.insert(QStringLiteral("roleler"), relays);
             ctx.out << toJsonLine(o) << Qt::endl;
             return int(Ok);
@@ -123,16 +133,15 @@ void addUserDeviceCommands(QList<Command> &commands)
             if (!detail.cihaz()->online())
                 throw Failure{QStringLiteral("%1 çevrimdışı: röleler değiştirilemez").arg(code)};
             if (all) {
-                if (!a.has("yes") && !confirm(ctx, devices::CihazDetayKontrol::uyariBaslik(value), devices::CihazDetayKontrol::uyariMetin(value)))
+                ui::AppAyarlari ayarlar(nullptr);
+                if (!a.has("yes") && !confirm(ctx, ayarlar.t(devices::CihazDetayKontrol::uyariBaslikAnahtari(value)),
+                                              ayarlar.t(devices::CihazDetayKontrol::uyariMetinAnahtari(value))))
                     throw Failure{QStringLiteral("cancelled; nothing was written")};
-                runSync(detail.tumunuDegistirAsync(value));
+                relayOutcome(code, QString(), runSync(detail.tumunuDegistirAsync(value)));
                 return int(Ok);
             }
             const QString key = a.positional[1];
-            if (!detail.cihaz()->kontrol().contains(key))
-                throw Failure{QStringLiteral("%1 has no relay %2").arg(code, key)};
-            if (!runSync(detail.roleDegistirAsync(key, value)))
-                throw Failure{QStringLiteral("the relay could not be switched")};
+            relayOutcome(code, key, runSync(detail.roleDegistirAsync(key, value)));
             return int(Ok);
         }});
     commands.append({{"link"}, "CODE", "Look a registered device up and link it to your account as its owner.",
@@ -141,24 +150,24 @@ void addUserDeviceCommands(QList<Command> &commands)
             if (!a.has("name"))
                 throw UsageError{QStringLiteral("--name NAME is required")};
             requireUser(ctx);
+            ui::AppAyarlari ayarlar(nullptr);
+            ui::MesajYolu mesajlar(&ayarlar);
+            QString last;
+            QObject::connect(&mesajlar, &ui::MesajYolu::goster, [&](const QString &text) { last = text; });
             devices::CihazEkleKontrol k;
             k.setProperty("store", QVariant::fromValue(&ctx.store()));
             k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
+            k.setMesajlar(&mesajlar);
             k.kapatmaGecikmesiMs = 0;
-            QString last;
-            QColor lastColor;
-            QObject::connect(&k, &devices::CihazEkleKontrol::snack, [&](const QString &text, const QColor &color, int) {
-                (color == app::renk::yesil ? ctx.out : ctx.err) << text << Qt::endl;
-                last = text;
-                lastColor = color;
-            });
             k.setProperty("kod", a.positional[0]);
-            runSync(k.koduAraAsync());
-            if (!k.bulundu())
-                return int(Failed);
+            if (runSync(k.koduAraAsync()) != devices::Sonuc::Arama::Bulundu)
+                throw Failure{last};
+            ctx.out << last << Qt::endl;
             k.setProperty("isim", a.value("name"));
-            runSync(k.cihaziBaglaAsync());
-            return lastColor == app::renk::yesil ? int(Ok) : int(Failed);
+            if (runSync(k.cihaziBaglaAsync()) != devices::Sonuc::Baglama::Baglandi)
+                throw Failure{last};
+            ctx.out << last << Qt::endl;
+            return int(Ok);
         }});
     commands.append({{"unlink"}, "CODE",
         "Remove a device from your list: as its owner this frees the device; for a shared\n"
@@ -167,17 +176,15 @@ void addUserDeviceCommands(QList<Command> &commands)
             const auth::User user = requireUser(ctx);
             const QString code = deviceCodeArgument(a.positional[0]);
             const DocumentSnapshot link = requireLink(ctx, user, code);
-            app::AppAyarlari ayarlar(nullptr);
+            ui::AppAyarlari ayarlar(nullptr);
+            ui::MesajYolu mesajlar(&ayarlar);
+            QObject::connect(&mesajlar, &ui::MesajYolu::goster, [&](const QString &text) { ctx.out << text << Qt::endl; });
             devices::CihazKartiKontrol k;
             k.setProperty("store", QVariant::fromValue(&ctx.store()));
             k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
-            k.setProperty("ayarlar", QVariant::fromValue(&ayarlar));
-            QObject::connect(&k, &devices::CihazKartiKontrol::snack, [&](const QString &text, const QColor &, int) { ctx.out << text << Qt::endl; });
-            QVariantMap fields;
-            for (auto it = link.data.cbegin(); it != link.data.cend(); ++it)
-                if (it.value().isString() || it.value().isBool())
-                    fields.insert(it.key(), it.value().isBool() ? QVariant(it.value().toBool()) : QVariant(it.value().toString()));
-            if (!runSync(k.cihazSilAsync(fields)))
+            k.setMesajlar(&mesajlar);
+            const data::DeviceLink entry = data::readLink(link);
+            if (runSync(k.cihazSilAsync(code, entry.sahip)) != devices::Sonuc::Silme::Silindi)
                 throw Failure{QStringLiteral("the device could not be removed")};
             return int(Ok);
         }});

@@ -1,4 +1,4 @@
-#include "cihazdetaykontrol.h"
+#include "devices/cihazdetaykontrol.h"
 
 #include "data/sequences.h"
 
@@ -7,7 +7,7 @@
 
 namespace zuvek::devices {
 
-CihazDetayKontrol::CihazDetayKontrol(QObject *parent) : QObject(parent)
+CihazDetayKontrol::CihazDetayKontrol(QObject *parent) : ui::MesajVeren(parent)
 {
     connect(&cihaz_, &CihazIzleyici::storeChanged, this, &CihazDetayKontrol::storeChanged);
     connect(&cihaz_, &CihazIzleyici::kodChanged, this, &CihazDetayKontrol::kodChanged);
@@ -24,17 +24,19 @@ bool CihazDetayKontrol::roleDegistir(const QString &key, bool value)
     return true;
 }
 
-QCoro::Task<bool> CihazDetayKontrol::roleDegistirAsync(QString key, bool value)
+QCoro::Task<Sonuc::Role> CihazDetayKontrol::roleDegistirAsync(QString key, bool value)
 {
     if (!cihaz_.online() || !store())
-        co_return false;
+        co_return Sonuc::Role::Cevrimdisi;
+    if (!cihaz_.kontrol().contains(key))
+        co_return Sonuc::Role::RoleYok;
     try {
         co_await data::setRelay(*store(), kod(), key, value);
     } catch (const docstore::StoreError &) {
         // A refused write leaves the switch as the document shows it.
-        co_return false;
+        co_return Sonuc::Role::Hata;
     }
-    co_return true;
+    co_return Sonuc::Role::Yazildi;
 }
 
 void CihazDetayKontrol::tumunuDegistir(bool value)
@@ -42,33 +44,33 @@ void CihazDetayKontrol::tumunuDegistir(bool value)
     tumunuDegistirAsync(value);
 }
 
-QCoro::Task<bool> CihazDetayKontrol::tumunuDegistirAsync(bool value)
+QCoro::Task<Sonuc::Role> CihazDetayKontrol::tumunuDegistirAsync(bool value)
 {
     if (!cihaz_.online() || !store())
-        co_return false;
+        co_return Sonuc::Role::Cevrimdisi;
     try {
-        co_return co_await data::setAllRelays(*store(), kod(), cihaz_.kontrol(), value);
+        const bool written = co_await data::setAllRelays(*store(), kod(), cihaz_.kontrol(), value);
+        co_return written ? Sonuc::Role::Yazildi : Sonuc::Role::RoleYok;
     } catch (const docstore::StoreError &) {
-        co_return false;
+        co_return Sonuc::Role::Hata;
     }
 }
 
-QString CihazDetayKontrol::uyariBaslik(bool value)
+QString CihazDetayKontrol::uyariBaslikAnahtari(bool value)
 {
-    return QStringLiteral("⚠️ Dikkat: ") + (value ? QStringLiteral("Tümünü Aç") : QStringLiteral("Tümünü Kapat"));
+    return value ? QStringLiteral("tumunu_ac_uyari_baslik") : QStringLiteral("tumunu_kapat_uyari_baslik");
 }
 
-QString CihazDetayKontrol::uyariMetin(bool value)
+QString CihazDetayKontrol::uyariMetinAnahtari(bool value)
 {
-    return value ? QStringLiteral("Tüm röleleri açmak üzeresiniz. Bu işlem, bağlı olan tüm cihazları aynı anda "
-                                  "çalıştıracaktır. Olası bir tehlikeye yol açmamak için emin misiniz?")
-                 : QStringLiteral("Tüm röleleri kapatmak üzeresiniz. Çalışan tüm cihazlar aniden duracaktır. Onaylıyor musunuz?");
+    return value ? QStringLiteral("tumunu_ac_uyari") : QStringLiteral("tumunu_kapat_uyari");
 }
 
 void CihazDetayKontrol::kopyala(const QString &text)
 {
     if (auto *clipboard = QGuiApplication::clipboard())
         clipboard->setText(text);
+    bildir(ui::Mesaj{QStringLiteral("kopyalandi"), ui::MesajTuru::Bilgi, {}, ui::SnackStil::Kare, 1000});
 }
 
 } // namespace zuvek::devices

@@ -2,11 +2,12 @@
 // Relay control of the device detail screen: one relay, or all at once (after the
 // screen's warning). Nothing is writable while the device is offline.
 
-#include "cihazizleyici.h"
+#include "devices/cihazizleyici.h"
+#include "devices/sonuclar.h"
 
 namespace zuvek::devices {
 
-class CihazDetayKontrol : public QObject {
+class CihazDetayKontrol : public ui::MesajVeren {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(zuvek::devices::CihazIzleyici *cihaz READ cihaz CONSTANT)
@@ -26,16 +27,16 @@ public:
 
     // Sets one relay; false (nothing written) while the device is offline.
     Q_INVOKABLE bool roleDegistir(const QString &key, bool value);
-    QCoro::Task<bool> roleDegistirAsync(QString key, bool value);
+    QCoro::Task<Sonuc::Role> roleDegistirAsync(QString key, bool value);
     // Sets every relay of the shown map to `value` in one write, after the screen's warning
-    // was confirmed. False when nothing was written (offline, or no relays).
+    // was confirmed. Nothing is written while offline or without relays.
     Q_INVOKABLE void tumunuDegistir(bool value);
-    QCoro::Task<bool> tumunuDegistirAsync(bool value);
-    // The warning texts of all on / all off.
-    Q_INVOKABLE static QString uyariBaslik(bool value);
-    Q_INVOKABLE static QString uyariMetin(bool value);
-    // Puts a text on the system clipboard.
-    Q_INVOKABLE static void kopyala(const QString &text);
+    QCoro::Task<Sonuc::Role> tumunuDegistirAsync(bool value);
+    // The text keys of the all on / all off warning.
+    Q_INVOKABLE static QString uyariBaslikAnahtari(bool value);
+    Q_INVOKABLE static QString uyariMetinAnahtari(bool value);
+    // Puts a text on the system clipboard and says so.
+    Q_INVOKABLE void kopyala(const QString &text);
 
 Q_SIGNALS:
     void storeChanged();

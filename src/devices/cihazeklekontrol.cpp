@@ -1,6 +1,5 @@
-#include "cihazeklekontrol.h"
+#include "devices/cihazeklekontrol.h"
 
-#include "app/snack.h"
 #include "data/paths.h"
 #include "data/schema.h"
 #include "data/sequences.h"
@@ -10,11 +9,7 @@
 
 namespace zuvek::devices {
 
-using app::renk::kirmizi;
-using app::renk::turuncu;
-using app::renk::yesil;
-
-CihazEkleKontrol::CihazEkleKontrol(QObject *parent) : QObject(parent) {}
+CihazEkleKontrol::CihazEkleKontrol(QObject *parent) : ui::MesajVeren(parent) {}
 
 QString CihazEkleKontrol::bulunanTip() const
 {
@@ -28,94 +23,89 @@ void CihazEkleKontrol::setMesgul(bool v)
     Q_EMIT durumChanged();
 }
 
-void CihazEkleKontrol::mesaj(const QString &text, const QColor &color)
-{
-    Q_EMIT snack(text, color, app::SnackStil::Yuvarlak);
-}
-
 void CihazEkleKontrol::koduAra() { koduAraAsync(); }
 void CihazEkleKontrol::cihaziBagla() { cihaziBaglaAsync(); }
 
-QCoro::Task<> CihazEkleKontrol::koduAraAsync()
+QCoro::Task<Sonuc::Arama> CihazEkleKontrol::koduAraAsync()
 {
     if (!araEtkin() || !store_)
-        co_return;
+        co_return Sonuc::Arama::Mesgul;
     const QString code = kod_.trimmed().toUpper();
-    if (code.isEmpty()) {
-        mesaj(QStringLiteral("Lütfen cihaz kodunu girin"), kirmizi);
-        co_return;
-    }
-    if (!code.startsWith(data::val::codePrefix)) {
-        mesaj(QStringLiteral("Geçersiz kod formatı! (ZUVEK-XXXX)"), kirmizi);
-        co_return;
+    Sonuc::Arama sonuc = Sonuc::Arama::Bulundu;
+    if (code.isEmpty())
+        sonuc = Sonuc::Arama::KodBos;
+    else if (!code.startsWith(data::val::codePrefix))
+        sonuc = Sonuc::Arama::KodGecersiz;
+    if (sonuc != Sonuc::Arama::Bulundu) {
+        bildir(mesaj(sonuc));
+        co_return sonuc;
     }
     setMesgul(true);
     QPointer<CihazEkleKontrol> self(this);
+    const QPointer<ui::MesajYolu> yol = mesajlar_;
     data::LookupResult result;
-    bool failed = false;
     try {
         // A code that names no document is simply not found.
         if (data::isDocumentId(code))
             result = co_await data::lookupDevice(*store_, code);
+        sonuc = result.kind == data::LookupResult::NotFound        ? Sonuc::Arama::Bulunamadi
+              : result.kind == data::LookupResult::AlreadyLinked ? Sonuc::Arama::ZatenKayitli
+                                                                  : Sonuc::Arama::Bulundu;
     } catch (const docstore::StoreError &) {
-        failed = true;
+        sonuc = Sonuc::Arama::BaglantiHatasi;
     }
     if (!self)
-        co_return;
-    if (failed) {
-        mesaj(QStringLiteral("Bağlantı hatası"), kirmizi);
-    } else if (result.kind == data::LookupResult::NotFound) {
-        mesaj(QStringLiteral("Cihaz bulunamadı"), kirmizi);
-    } else if (result.kind == data::LookupResult::AlreadyLinked) {
-        mesaj(QStringLiteral("Bu cihaz zaten kayıtlı"), turuncu);
-    } else {
+        co_return sonuc;
+    if (sonuc == Sonuc::Arama::Bulundu) {
         bulunanKod_ = code;
         bulunan_ = result.device;
         bulundu_ = true;
-        mesgul_ = false;
-        Q_EMIT durumChanged();
-        mesaj(QStringLiteral("Cihaz bulundu! ✓"), yesil);
-        co_return;
     }
     setMesgul(false);
+    bildir(yol, mesaj(sonuc));
+    co_return sonuc;
 }
 
-QCoro::Task<> CihazEkleKontrol::cihaziBaglaAsync()
+QCoro::Task<Sonuc::Baglama> CihazEkleKontrol::cihaziBaglaAsync()
 {
     if (!baglaEtkin() || !store_ || !auth_)
-        co_return;
+        co_return Sonuc::Baglama::Mesgul;
     const QString name = isim_.trimmed();
     if (name.isEmpty()) {
-        mesaj(QStringLiteral("Cihaz ismi girin"), kirmizi);
-        co_return;
+        bildir(mesaj(Sonuc::Baglama::IsimBos));
+        co_return Sonuc::Baglama::IsimBos;
     }
     const std::optional<auth::User> user = auth_->currentUser();
     if (!user)
-        co_return;
+        co_return Sonuc::Baglama::Mesgul;
     setMesgul(true);
     QPointer<CihazEkleKontrol> self(this);
+    const QPointer<ui::MesajYolu> yol = mesajlar_;
     QString error;
+    bool failed = false;
     try {
         co_await data::linkDevice(*store_, *user, bulunanKod_, name, bulunan_);
     } catch (const docstore::StoreError &e) {
+        failed = true;
         error = e.message();
     }
+    const Sonuc::Baglama sonuc = failed ? Sonuc::Baglama::Hata : Sonuc::Baglama::Baglandi;
+    bildir(yol, mesaj(sonuc, error));
     if (!self)
-        co_return;
-    if (!error.isEmpty()) {
-        mesaj(QStringLiteral("Hata oluştu: ") + error, kirmizi);
+        co_return sonuc;
+    if (failed) {
         setMesgul(false);
-        co_return;
+        co_return sonuc;
     }
-    mesaj(QStringLiteral("Cihaz başarıyla eklendi! 🎉"), yesil);
     QTimer delay;
     delay.setSingleShot(true);
     delay.start(kapatmaGecikmesiMs);
     co_await delay;
     if (!self)
-        co_return;
+        co_return sonuc;
     Q_EMIT kapat();
     setMesgul(false);
+    co_return sonuc;
 }
 
 } // namespace zuvek::devices

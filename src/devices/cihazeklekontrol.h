@@ -2,16 +2,16 @@
 // Looking a device code up and linking the found device to the signed-in user.
 
 #include "auth/authservice.h"
+#include "devices/sonuclar.h"
 #include "docstore/documentstore.h"
 
-#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
 
 namespace zuvek::devices {
 
-class CihazEkleKontrol : public QObject {
+class CihazEkleKontrol : public ui::MesajVeren {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(zuvek::docstore::DocumentStore *store MEMBER store_ NOTIFY servislerChanged)
@@ -36,10 +36,10 @@ public:
     bool baglaEtkin() const { return !mesgul_ && bulundu_; }
 
     Q_INVOKABLE void koduAra();
-    QCoro::Task<> koduAraAsync();
+    QCoro::Task<Sonuc::Arama> koduAraAsync();
     Q_INVOKABLE void cihaziBagla();
     // Links; after success waits `kapatmaGecikmesiMs` and asks the screen to close.
-    QCoro::Task<> cihaziBaglaAsync();
+    QCoro::Task<Sonuc::Baglama> cihaziBaglaAsync();
     int kapatmaGecikmesiMs = 1000;
 
 Q_SIGNALS:
@@ -47,13 +47,11 @@ Q_SIGNALS:
     void kodChanged();
     void isimChanged();
     void durumChanged();
-    void snack(const QString &metin, const QColor &renk, int stil);
     // The link is done and a second has passed: close every screen above the home shell.
     void kapat();
 
 private:
     void setMesgul(bool v);
-    void mesaj(const QString &text, const QColor &color);
 
     QPointer<docstore::DocumentStore> store_;
     QPointer<auth::AuthService> auth_;

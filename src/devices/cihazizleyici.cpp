@@ -33,6 +33,7 @@ void CihazIzleyici::restart()
     const bool hadState = yuklendi_ || snapshot_.exists;
     yuklendi_ = false;
     snapshot_ = {};
+    relaylariGuncelle();
     if (hadState)
         Q_EMIT degisti();
     if (!store_ || !data::isDocumentId(kod_))
@@ -41,11 +42,13 @@ void CihazIzleyici::restart()
                           [this](const DocumentSnapshot &s) {
                               snapshot_ = s;
                               yuklendi_ = true;
+                              relaylariGuncelle();
                               Q_EMIT degisti();
                           },
                           [this](const StoreError &) {
                               // Shown as offline from here on.
                               snapshot_ = {};
+                              relaylariGuncelle();
                               Q_EMIT degisti();
                           });
 }
@@ -60,20 +63,17 @@ Map CihazIzleyici::kontrol() const
     return snapshot_.get(data::f::kontrol).toMap();
 }
 
-QVariantList CihazIzleyici::roleler() const
+void CihazIzleyici::relaylariGuncelle()
 {
     const Map relays = kontrol();
     const Map names = snapshot_.get(data::f::roleIsimleri).toMap();
-    QVariantList out;
+    QList<Role> rows;
     for (const QString &key : data::sortedRelayKeys(relays.keys())) {
         const Value name = names.value(key);
-        out.append(QVariantMap{
-            {QStringLiteral("anahtar"), key},
-            {QStringLiteral("ad"), name.isString() ? name.toString() : data::defaultRelayName(key)},
-            {QStringLiteral("acik"), relays.value(key).isBool() && relays.value(key).toBool()},
-        });
+        rows.append(Role{key, name.isString() ? name.toString() : data::defaultRelayName(key),
+                         relays.value(key).isBool() && relays.value(key).toBool()});
     }
-    return out;
+    roleler_.guncelle(rows);
 }
 
 QString CihazIzleyici::cihazTipi() const

@@ -1,6 +1,7 @@
 #pragma once
 // Follows one device document live: online state, relays in display order, type.
 
+#include "devices/rolelistesi.h"
 #include "docstore/documentstore.h"
 
 #include <QObject>
@@ -18,8 +19,8 @@ class CihazIzleyici : public QObject {
     Q_PROPERTY(bool yuklendi READ yuklendi NOTIFY degisti)  // a snapshot arrived
     Q_PROPERTY(bool mevcut READ mevcut NOTIFY degisti)      // the document exists
     Q_PROPERTY(bool online READ online NOTIFY degisti)
-    // [{anahtar, ad, acik}] in relay order.
-    Q_PROPERTY(QVariantList roleler READ roleler NOTIFY degisti)
+    // The relays in display order, as rows updated in place.
+    Q_PROPERTY(zuvek::devices::RoleListesi *roleListesi READ roleListesi CONSTANT)
     Q_PROPERTY(QString cihazTipi READ cihazTipi NOTIFY degisti)
 public:
     explicit CihazIzleyici(QObject *parent = nullptr);
@@ -32,7 +33,8 @@ public:
     bool yuklendi() const { return yuklendi_; }
     bool mevcut() const { return snapshot_.exists; }
     bool online() const;
-    QVariantList roleler() const;
+    RoleListesi *roleListesi() { return &roleler_; }
+    const QList<Role> &roleler() const { return roleler_.roller(); }
     QString cihazTipi() const;
     const docstore::DocumentSnapshot &snapshot() const { return snapshot_; }
     docstore::Map kontrol() const;
@@ -44,12 +46,14 @@ Q_SIGNALS:
 
 private:
     void restart();
+    void relaylariGuncelle();
 
     QPointer<docstore::DocumentStore> store_;
     QString kod_;
     Subscription sub_;
     docstore::DocumentSnapshot snapshot_;
     bool yuklendi_ = false;
+    RoleListesi roleler_;
 };
 
 } // namespace zuvek::devices

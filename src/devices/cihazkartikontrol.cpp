@@ -1,39 +1,36 @@
-#include "cihazkartikontrol.h"
+#include "devices/cihazkartikontrol.h"
 
-#include "app/snack.h"
 #include "data/paths.h"
 #include "data/schema.h"
 #include "data/sequences.h"
 
 namespace zuvek::devices {
 
-CihazKartiKontrol::CihazKartiKontrol(QObject *parent) : QObject(parent) {}
+CihazKartiKontrol::CihazKartiKontrol(QObject *parent) : ui::MesajVeren(parent) {}
 
-void CihazKartiKontrol::cihazSil(const QVariantMap &giris) { cihazSilAsync(giris); }
+void CihazKartiKontrol::cihazSil(const QString &kod, const QVariant &sahipMi) { cihazSilAsync(kod, sahipMi); }
 
-QCoro::Task<bool> CihazKartiKontrol::cihazSilAsync(QVariantMap giris)
+QCoro::Task<Sonuc::Silme> CihazKartiKontrol::cihazSilAsync(QString kod, QVariant sahipMi)
 {
     if (!store_ || !auth_)
-        co_return false;
+        co_return Sonuc::Silme::Gecersiz;
     const auto user = auth_->currentUser();
-    const QString code = giris.value(data::f::cihazKod).toString();
-    if (!user || !data::isDocumentId(code))
-        co_return false;
+    if (!user || !data::isDocumentId(kod))
+        co_return Sonuc::Silme::Gecersiz;
     docstore::Map link;
-    const QVariant owner = giris.value(data::f::sahipMi);
-    if (owner.isValid() && !owner.isNull())
-        link.insert(data::f::sahipMi, owner.typeId() == QMetaType::Bool ? docstore::Value(owner.toBool()) : docstore::Value(owner.toString()));
-    QPointer<CihazKartiKontrol> self(this);
+    if (sahipMi.isValid() && !sahipMi.isNull())
+        link.insert(data::f::sahipMi, sahipMi.typeId() == QMetaType::Bool ? docstore::Value(sahipMi.toBool()) : docstore::Value(sahipMi.toString()));
+    // The card, and this controller with it, is usually gone once the link is removed.
+    const QPointer<ui::MesajYolu> yol = mesajlar_;
+    docstore::DocumentStore &store = *store_;
+    Sonuc::Silme sonuc = Sonuc::Silme::Silindi;
     try {
-        co_await data::removeDevice(*store_, user->uid, code, link);
+        co_await data::removeDevice(store, user->uid, kod, link);
     } catch (const docstore::StoreError &) {
-        co_return false; // not guarded: the remaining steps are skipped, no message
+        sonuc = Sonuc::Silme::Hata; // the remaining steps are skipped
     }
-    if (self) {
-        const QString key = QStringLiteral("cihaz_silindi");
-        Q_EMIT self->snack(self->ayarlar_ ? self->ayarlar_->t(key) : key, app::renk::yesil, app::SnackStil::Yuvarlak);
-    }
-    co_return true;
+    bildir(yol, mesaj(sonuc));
+    co_return sonuc;
 }
 
 } // namespace zuvek::devices

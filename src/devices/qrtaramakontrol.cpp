@@ -1,62 +1,99 @@
-#include "qrtaramakontrol.h"
+#include "devices/qrtaramakontrol.h"
 
-#include "app/snack.h"
 #include "data/qrrule.h"
+#include "qr/qrcodec.h"
 
-#include <QUrl>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QtConcurrent>
+
+Q_LOGGING_CATEGORY(lcQrScan, "zuvek.devices.qr")
 
 namespace zuvek::devices {
 
-QRTaramaKontrol::QRTaramaKontrol(QObject *parent) : QObject(parent)
+QRTaramaKontrol::QRTaramaKontrol(QObject *parent) : ui::MesajVeren(parent)
 {
-    connect(&scanner_, &qr::CameraScanner::detected, this, &QRTaramaKontrol::qrOkundu);
-    connect(&scanner_, &qr::CameraScanner::availableChanged, this, &QRTaramaKontrol::durumChanged);
-    // Errors come only from reading an image file.
-    connect(&scanner_, &qr::CameraScanner::error, this, [this](const QString &message) {
-        const bool unreadable = message.startsWith(QLatin1String("cannot read"));
-        Q_EMIT snack(unreadable ? QStringLiteral("Resim açılamadı") : QStringLiteral("Resimde QR kod bulunamadı"),
-                     app::renk::kirmizi, app::SnackStil::Yuvarlak);
-    });
-    scanner_.start(); // scanning starts by itself when the screen is shown
+    connect(&watcher_, &QFutureWatcher<Okuma>::finished, this, &QRTaramaKontrol::resimBitti);
 }
 
-void QRTaramaKontrol::setVideoSink(QVideoSink *sink)
+QRTaramaKontrol::~QRTaramaKontrol()
 {
-    scanner_.setVideoSink(sink);
+    watcher_.waitForFinished();
+}
+
+void QRTaramaKontrol::setKameraVar(bool var)
+{
+    if (kameraVar_ == var)
+        return;
+    kameraVar_ = var;
     Q_EMIT durumChanged();
 }
 
-void QRTaramaKontrol::qrOkundu(const QStringList &kodlar)
+Sonuc::Tarama QRTaramaKontrol::qrOkundu(const QStringList &kodlar)
 {
     if (isleniyor_)
-        return;
+        return Sonuc::Tarama::Yoksay;
     const data::QrKarari karar = data::judgeDetection(kodlar);
     switch (karar.kind) {
     case data::QrKarari::Ignore:
-        return;
+        return Sonuc::Tarama::Yoksay;
     case data::QrKarari::Refuse:
-        Q_EMIT snack(data::invalidQrMessage, app::renk::kirmizi, app::SnackStil::Yuvarlak);
-        return;
+        bildir(mesaj(Sonuc::Tarama::GecersizKod));
+        return Sonuc::Tarama::GecersizKod;
     case data::QrKarari::Accept:
-        isleniyor_ = true;
-        scanner_.stop();
-        Q_EMIT durumChanged();
-        Q_EMIT kabulEdildi(karar.code);
-        return;
+        break;
     }
+    isleniyor_ = true;
+    Q_EMIT durumChanged();
+    Q_EMIT kabulEdildi(karar.code);
+    return Sonuc::Tarama::Kabul;
 }
 
 void QRTaramaKontrol::fenerDegistir()
 {
     fener_ = !fener_;
-    scanner_.setTorch(fener_);
     Q_EMIT durumChanged();
+}
+
+void QRTaramaKontrol::kameraHatasi(const QString &ayrinti)
+{
+    // The details are for whoever reads the log; the user gets a plain sentence.
+    qCWarning(lcQrScan) << "camera failed:" << ayrinti;
+    bildir(mesaj(Sonuc::Tarama::KameraHatasi));
 }
 
 void QRTaramaKontrol::resimdenOku(const QUrl &dosya)
 {
-    if (!isleniyor_)
-        scanner_.scanImageFile(dosya.isLocalFile() ? dosya.toLocalFile() : dosya.toString());
+    if (watcher_.isRunning() || isleniyor_)
+        return;
+    const QString path = dosya.isLocalFile() ? dosya.toLocalFile() : dosya.toString();
+    watcher_.setFuture(QtConcurrent::run([path] {
+        QImageReader reader(path);
+        const QImage image = reader.read();
+        if (image.isNull())
+            return Okuma{};
+        return Okuma{true, qr::decode(image)};
+    }));
+    Q_EMIT durumChanged();
+}
+
+void QRTaramaKontrol::resimBitti()
+{
+    const Okuma okuma = watcher_.result();
+    QPointer<QRTaramaKontrol> self(this);
+    if (!okuma.acildi) {
+        sonResimSonucu_ = Sonuc::Tarama::ResimAcilamadi;
+        bildir(mesaj(sonResimSonucu_));
+    } else if (okuma.kodlar.isEmpty()) {
+        sonResimSonucu_ = Sonuc::Tarama::ResimdeKodYok;
+        bildir(mesaj(sonResimSonucu_));
+    } else {
+        sonResimSonucu_ = qrOkundu(okuma.kodlar);
+    }
+    if (!self)
+        return;
+    Q_EMIT durumChanged();
+    Q_EMIT resimOkundu();
 }
 
 } // namespace zuvek::devices

@@ -1,48 +1,64 @@
 #pragma once
-// The QR scan screen: the camera scanner, the processing flag (one lookup per scan) and
-// the torch flag.
+// The QR scan screen's decisions: the processing flag (one lookup per scan), the torch
+// flag, the codes the camera reports, a picture of a code read from a file, and the
+// camera's failures. The camera itself belongs to the view.
 
-#include "qr/camerascanner.h"
+#include "devices/sonuclar.h"
 
-#include <QColor>
-#include <QObject>
-#include <QQmlEngine>
+#include <QFutureWatcher>
+#include <QStringList>
+#include <QUrl>
 
 namespace zuvek::devices {
 
-class QRTaramaKontrol : public QObject {
+class QRTaramaKontrol : public ui::MesajVeren {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool isleniyor READ isleniyor NOTIFY durumChanged)
     Q_PROPERTY(bool fener READ fener NOTIFY durumChanged)
-    Q_PROPERTY(bool kameraVar READ kameraVar NOTIFY durumChanged)
-    Q_PROPERTY(QVideoSink *videoSink READ videoSink WRITE setVideoSink NOTIFY durumChanged)
+    // Whether the machine has a camera (the view tells).
+    Q_PROPERTY(bool kameraVar READ kameraVar WRITE setKameraVar NOTIFY durumChanged)
+    // A picture is being read.
+    Q_PROPERTY(bool resimOkunuyor READ resimOkunuyor NOTIFY durumChanged)
 public:
     explicit QRTaramaKontrol(QObject *parent = nullptr);
+    ~QRTaramaKontrol() override;
 
     bool isleniyor() const { return isleniyor_; }
     bool fener() const { return fener_; }
-    bool kameraVar() const { return scanner_.available(); }
-    QVideoSink *videoSink() const { return scanner_.videoSink(); }
-    void setVideoSink(QVideoSink *sink);
-    qr::CameraScanner &tarayici() { return scanner_; }
+    bool kameraVar() const { return kameraVar_; }
+    void setKameraVar(bool var);
+    bool resimOkunuyor() const { return watcher_.isRunning(); }
 
-    // Handles one detection (the raw texts of its codes; only the first counts).
-    Q_INVOKABLE void qrOkundu(const QStringList &kodlar);
+    // One detection of the camera (the raw texts of its codes; only the first counts).
+    Q_INVOKABLE zuvek::devices::Sonuc::Tarama qrOkundu(const QStringList &kodlar);
     Q_INVOKABLE void fenerDegistir();
-    // Reads a code from an image file through the same rule (machines without a camera).
+    // The camera could not be opened or stopped working.
+    Q_INVOKABLE void kameraHatasi(const QString &ayrinti);
+    // Reads a code from a picture file, off the UI thread, through the same rule.
     Q_INVOKABLE void resimdenOku(const QUrl &dosya);
+    // The outcome of the last picture read (for the command line and tests).
+    Sonuc::Tarama sonResimSonucu() const { return sonResimSonucu_; }
 
 Q_SIGNALS:
     void durumChanged();
     // An accepted code: the screen puts the lookup screen in its place with it.
     void kabulEdildi(const QString &kod);
-    void snack(const QString &metin, const QColor &renk, int stil);
+    // A picture was read (whatever the outcome).
+    void resimOkundu();
 
 private:
-    qr::CameraScanner scanner_;
+    struct Okuma {
+        bool acildi = false;
+        QStringList kodlar;
+    };
+    void resimBitti();
+
     bool isleniyor_ = false;
     bool fener_ = false;
+    bool kameraVar_ = false;
+    Sonuc::Tarama sonResimSonucu_ = Sonuc::Tarama::Yoksay;
+    QFutureWatcher<Okuma> watcher_;
 };
 
 } // namespace zuvek::devices

@@ -1,9 +1,9 @@
-#include "appayarlari.h"
+#include "ui/appayarlari.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-using zuvek::app::AppAyarlari;
+using zuvek::ui::AppAyarlari;
 
 TEST(AppAyarlari, StartsWithDefaultsAndFullTables)
 {
@@ -11,11 +11,33 @@ TEST(AppAyarlari, StartsWithDefaultsAndFullTables)
     EXPECT_FALSE(a.karanlikMod());
     EXPECT_EQ(a.dil(), "tr");
     EXPECT_TRUE(a.bildirimAcik());
-    EXPECT_EQ(a.keys().size(), 89);
-    // Both languages hold the same keys.
+}
+
+// The tables as stored, without the lookup's fallbacks: English has exactly the Turkish
+// keys, no text is empty, and the texts that stay Turkish are a section of their own whose
+// keys no language table also has (the lookup would otherwise show the translated one).
+TEST(AppAyarlari, TablesMatchKeyForKey)
+{
+    AppAyarlari a(nullptr);
+    const QHash<QString, QString> tr = a.tablo("tr"), en = a.tablo("en"), sabit = a.tablo("sabit");
+    ASSERT_FALSE(tr.isEmpty());
+    ASSERT_FALSE(sabit.isEmpty());
+    QStringList trKeys = tr.keys(), enKeys = en.keys();
+    trKeys.sort();
+    enKeys.sort();
+    EXPECT_EQ(enKeys, trKeys);
+    for (const auto *table : {&tr, &en, &sabit})
+        for (auto it = table->cbegin(); it != table->cend(); ++it)
+            EXPECT_FALSE(it.value().trimmed().isEmpty()) << it.key().toStdString();
+    for (const QString &key : sabit.keys()) {
+        EXPECT_FALSE(tr.contains(key)) << key.toStdString();
+        EXPECT_FALSE(en.contains(key)) << key.toStdString();
+    }
+    // Every key a view binds to is known in both languages, fixed texts included.
     a.dilDegistir("en");
-    for (const QString &key : a.keys())
-        EXPECT_NE(a.t(key), key) << key.toStdString();
+    for (const QString &key : sabit.keys())
+        EXPECT_EQ(a.t(key), sabit.value(key)) << key.toStdString();
+    EXPECT_EQ(a.metin().size(), tr.size() + sabit.size());
 }
 
 TEST(AppAyarlari, LookupFollowsLanguageWithFallbacks)

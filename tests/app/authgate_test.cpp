@@ -1,4 +1,4 @@
-#include "authgate.h"
+#include "app/authgate.h"
 
 #include "auth/local/localauth.h"
 #include "support/testsupport.h"

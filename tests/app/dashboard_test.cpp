@@ -3,10 +3,10 @@
 
 #include "storefixture.h"
 
-#include "anasayfakontrol.h"
-#include "dashboard.h"
-#include "documentlistmodel.h"
-#include "kullanicibilgisi.h"
+#include "app/anasayfakontrol.h"
+#include "app/dashboard.h"
+#include "ui/documentlistmodel.h"
+#include "ui/kullanicibilgisi.h"
 
 #include <QAbstractItemModelTester>
 #include <QLocale>
@@ -14,8 +14,8 @@
 using namespace zuvek;
 using namespace zuvek::test;
 using app::AnaSayfaKontrol;
-using app::DocumentListModel;
-using app::IlkSatirlar;
+using ui::DocumentListModel;
+using ui::IlkSatirlar;
 using app::OnlineCihazSayaci;
 using data::deviceDoc;
 using data::linkDoc;

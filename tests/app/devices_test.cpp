@@ -3,14 +3,15 @@
 
 #include "storefixture.h"
 
-#include "app/qvalue.h"
-#include "cihazdetaykontrol.h"
-#include "cihazeklekontrol.h"
-#include "cihazizleyici.h"
-#include "cihazkartikontrol.h"
+#include "ui/qvalue.h"
+#include "devices/cihazdetaykontrol.h"
+#include "devices/cihazeklekontrol.h"
+#include "devices/cihazizleyici.h"
+#include "devices/cihazkartikontrol.h"
+#include "data/link.h"
 #include "data/sequences.h"
 
-#include "app/appayarlari.h"
+#include "ui/appayarlari.h"
 
 using namespace zuvek;
 using namespace zuvek::test;
@@ -22,6 +23,7 @@ using devices::CihazDetayKontrol;
 using devices::CihazEkleKontrol;
 using devices::CihazIzleyici;
 using devices::CihazKartiKontrol;
+using devices::Sonuc;
 
 namespace {
 
@@ -31,11 +33,8 @@ namespace {
 QStringList shown(const CihazIzleyici &device)
 {
     QStringList out;
-    for (const QVariant &row : device.roleler()) {
-        const QVariantMap r = row.toMap();
-        out.append(r[QStringLiteral("anahtar")].toString() + QLatin1Char(' ') + r[QStringLiteral("ad")].toString()
-                   + (r[QStringLiteral("acik")].toBool() ? QStringLiteral(" on") : QStringLiteral(" off")));
-    }
+    for (const devices::Role &r : device.roleler())
+        out.append(r.anahtar + QLatin1Char(' ') + r.ad + (r.acik ? QStringLiteral(" on") : QStringLiteral(" off")));
     return out;
 }
 
@@ -126,30 +125,30 @@ TEST_F(RelayWrites, OneRelayWritesOnlyItsOwnEntry)
 {
     // Another user switches relay 2 on; this screen has not necessarily seen it yet.
     run(local->update(deviceDoc(code), {{"kontrol.role_2", true}}));
-    EXPECT_TRUE(run(screen.roleDegistirAsync(QStringLiteral("role_1"), true)));
+    EXPECT_EQ(Sonuc::Role::Yazildi, run(screen.roleDegistirAsync(QStringLiteral("role_1"), true)));
 
     EXPECT_EQ(txt(store.writes), txt(QStringList{"update cihazlar/ZUVEK-1001"}));
     EXPECT_EQ(txt(store.updates), txt(QList<QStringList>{{"kontrol.role_1=true"}}));
     EXPECT_EQ(data(deviceDoc(code)), deviceWith({{"role_1", true}, {"role_2", true}}))
         << "the other switch and every other field are kept";
 
-    EXPECT_TRUE(run(screen.roleDegistirAsync(QStringLiteral("role_3"), false)));
+    EXPECT_EQ(Sonuc::Role::Yazildi, run(screen.roleDegistirAsync(QStringLiteral("role_3"), false)));
     EXPECT_EQ(data(deviceDoc(code)), deviceWith({{"role_1", true}, {"role_2", true}, {"role_3", false}}));
 
     store.failNthWrite(1);
-    EXPECT_FALSE(run(screen.roleDegistirAsync(QStringLiteral("role_1"), false))) << "a refused write";
+    EXPECT_EQ(Sonuc::Role::Hata, run(screen.roleDegistirAsync(QStringLiteral("role_1"), false))) << "a refused write";
     EXPECT_EQ(data(deviceDoc(code)), deviceWith({{"role_1", true}, {"role_2", true}, {"role_3", false}}));
 }
 
 TEST_F(RelayWrites, AllOnOffWritesEveryKnownKeyInOneUpdate)
 {
-    EXPECT_TRUE(run(screen.tumunuDegistirAsync(true)));
+    EXPECT_EQ(Sonuc::Role::Yazildi, run(screen.tumunuDegistirAsync(true)));
     EXPECT_EQ(txt(store.writes), txt(QStringList{"update cihazlar/ZUVEK-1001"}));
     EXPECT_EQ(txt(store.updates), txt(QList<QStringList>{{"kontrol.role_1=true", "kontrol.role_2=true", "kontrol.role_3=true"}}));
     EXPECT_EQ(data(deviceDoc(code)), deviceWith({{"role_1", true}, {"role_2", true}, {"role_3", true}}));
 
     ASSERT_TRUE(waitUntil([&] { return shown(*screen.cihaz()).join(',').count(" on") == 3; }));
-    EXPECT_TRUE(run(screen.tumunuDegistirAsync(false)));
+    EXPECT_EQ(Sonuc::Role::Yazildi, run(screen.tumunuDegistirAsync(false)));
     EXPECT_EQ(store.writes.size(), 2);
     EXPECT_EQ(txt(store.updates.last()), txt(QStringList{"kontrol.role_1=false", "kontrol.role_2=false", "kontrol.role_3=false"}));
     EXPECT_EQ(data(deviceDoc(code)), deviceWith({{"role_1", false}, {"role_2", false}, {"role_3", false}}));
@@ -163,8 +162,8 @@ TEST_F(RelayWrites, AllOnOffWithoutRelaysWritesNothing)
         empty.setStore(&store);
         empty.setKod(QStringLiteral("ZUVEK-BOS"));
         ASSERT_TRUE(waitUntil([&] { return empty.cihaz()->online(); }));
-        EXPECT_FALSE(run(empty.tumunuDegistirAsync(true)));
-        EXPECT_FALSE(run(empty.tumunuDegistirAsync(false)));
+        EXPECT_EQ(Sonuc::Role::RoleYok, run(empty.tumunuDegistirAsync(true)));
+        EXPECT_EQ(Sonuc::Role::RoleYok, run(empty.tumunuDegistirAsync(false)));
         EXPECT_TRUE(store.writes.isEmpty());
     }
 }
@@ -198,9 +197,9 @@ TEST_F(RelayWrites, NothingIsWrittenWhileOffline)
         ASSERT_TRUE(waitUntil([&] { return !screen.cihaz()->online(); })) << c.name;
 
         EXPECT_FALSE(screen.roleDegistir(QStringLiteral("role_1"), true)) << c.name;
-        EXPECT_FALSE(run(screen.roleDegistirAsync(QStringLiteral("role_1"), true))) << c.name;
-        EXPECT_FALSE(run(screen.tumunuDegistirAsync(true))) << c.name;
-        EXPECT_FALSE(run(screen.tumunuDegistirAsync(false))) << c.name;
+        EXPECT_EQ(Sonuc::Role::Cevrimdisi, run(screen.roleDegistirAsync(QStringLiteral("role_1"), true))) << c.name;
+        EXPECT_EQ(Sonuc::Role::Cevrimdisi, run(screen.tumunuDegistirAsync(true))) << c.name;
+        EXPECT_EQ(Sonuc::Role::Cevrimdisi, run(screen.tumunuDegistirAsync(false))) << c.name;
         EXPECT_TRUE(store.writes.isEmpty()) << c.name;
         EXPECT_EQ(read(deviceDoc(code)).exists, c.document) << c.name;
         if (c.document) {
@@ -210,7 +209,7 @@ TEST_F(RelayWrites, NothingIsWrittenWhileOffline)
         put(deviceDoc(code), device); // back online: writable again
         ASSERT_TRUE(waitUntil([&] { return screen.cihaz()->online(); })) << c.name;
     }
-    EXPECT_TRUE(run(screen.roleDegistirAsync(QStringLiteral("role_2"), true)));
+    EXPECT_EQ(Sonuc::Role::Yazildi, run(screen.roleDegistirAsync(QStringLiteral("role_2"), true)));
     EXPECT_EQ(store.writes.size(), 1);
 }
 
@@ -219,15 +218,12 @@ TEST_F(RelayWrites, NothingIsWrittenWhileOffline)
 class Removal : public StoreFixture {
 protected:
     const QString code = QStringLiteral("ZUVEK-2001");
-    app::AppAyarlari ayarlar{nullptr};
     CihazKartiKontrol card;
-    QSignalSpy messages{&card, &CihazKartiKontrol::snack};
 
     void SetUp() override
     {
         signIn();
         wire(card);
-        card.setProperty("ayarlar", QVariant::fromValue(&ayarlar));
     }
     Map device(const QString &owner) const
     {
@@ -241,8 +237,11 @@ protected:
             {"role_isimleri", Map{{"role_1", "Lamba"}, {"role_2", "Priz"}}},
         };
     }
-    // The entry as the list hands it to the card.
-    QVariantMap entry() { return app::toVariantMap(data(linkDoc(me.uid, code))); }
+    // Removes the entry as the card does, with what the list shows of it.
+    Sonuc::Silme remove(CihazKartiKontrol &k)
+    {
+        return run(k.cihazSilAsync(code, data::readLink(read(linkDoc(me.uid, code))).sahip));
+    }
 };
 
 TEST_F(Removal, OwnerFreesTheDeviceAndKeepsItsShares)
@@ -264,7 +263,7 @@ TEST_F(Removal, OwnerFreesTheDeviceAndKeepsItsShares)
         put(shareDoc(code, "bob-uid"), {{"uid", "bob-uid"}, {"erisim", "normal"}});
         put(linkDoc("bob-uid", code), {{"cihaz_kod", code}, {"sahip_mi", false}});
 
-        EXPECT_TRUE(run(card.cihazSilAsync(entry()))) << c.name;
+        EXPECT_EQ(remove(card), Sonuc::Silme::Silindi) << c.name;
 
         Map freed = before;
         freed["kullanici_id"] = "";
@@ -300,7 +299,7 @@ TEST_F(Removal, SharedUserRemovesOnlyOwnEntries)
         put(shareDoc(code, me.uid), {{"uid", me.uid}, {"erisim", "normal"}});
         put(shareDoc(code, "carol-uid"), {{"uid", "carol-uid"}, {"erisim", "tam"}});
 
-        EXPECT_TRUE(run(card.cihazSilAsync(entry())));
+        EXPECT_EQ(remove(card), Sonuc::Silme::Silindi);
 
         EXPECT_FALSE(exists(linkDoc(me.uid, code)));
         EXPECT_FALSE(exists(shareDoc(code, me.uid)));
@@ -322,10 +321,10 @@ TEST_F(Removal, FailedWriteStopsWithoutMessage)
             put(deviceDoc(code), before);
             put(linkDoc(me.uid, code), {{"cihaz_kod", code}, {"sahip_mi", owner}});
             put(shareDoc(code, me.uid), {{"uid", me.uid}});
-            const QVariantMap giris = entry();
+            const bool sahip = data::readLink(read(linkDoc(me.uid, code))).sahip;
 
             store.failNthWrite(failing);
-            EXPECT_FALSE(run(card.cihazSilAsync(giris))) << owner << failing;
+            EXPECT_EQ(run(card.cihazSilAsync(code, sahip)), Sonuc::Silme::Hata) << owner << failing;
             EXPECT_TRUE(messages.isEmpty()) << owner << failing;
             EXPECT_EQ(exists(linkDoc(me.uid, code)), failing == 1) << "steps before the failure stay done";
             EXPECT_EQ(data(deviceDoc(code)), before) << owner << failing;
@@ -339,7 +338,6 @@ TEST_F(Removal, FailedWriteStopsWithoutMessage)
 class Linking : public StoreFixture {
 protected:
     CihazEkleKontrol add;
-    QSignalSpy messages{&add, &CihazEkleKontrol::snack};
     QSignalSpy closes{&add, &CihazEkleKontrol::kapat};
 
     void SetUp() override
@@ -392,7 +390,7 @@ TEST_F(Linking, LookupFollowsTheCodeRule)
     for (const Case &c : cases) {
         CihazEkleKontrol k;
         wire(k);
-        QSignalSpy spy(&k, &CihazEkleKontrol::snack);
+        QSignalSpy spy(&mesajlar, &ui::MesajYolu::goster);
         store.reads.clear();
         k.setProperty("kod", c.typed);
         run(k.koduAraAsync());
@@ -411,6 +409,7 @@ TEST_F(Linking, LookupFollowsTheCodeRule)
     EXPECT_TRUE(store.writes.isEmpty()) << "a lookup writes nothing";
 
     store.failReads = true;
+    messages.clear();
     add.setProperty("kod", QStringLiteral("ZUVEK-1001"));
     run(add.koduAraAsync());
     EXPECT_EQ(txt(snacks(messages)), txt(QStringList{"red: Bağlantı hatası"}));
@@ -423,7 +422,7 @@ TEST_F(Linking, BusyWhileLookingUpAndLockedOnceFound)
     EXPECT_EQ(txt(state()), "-busy -found search -link");
     add.setProperty("kod", QStringLiteral("ZUVEK-1001"));
     store.holdReads = true;
-    QCoro::Task<> lookup = add.koduAraAsync();
+    QCoro::Task<Sonuc::Arama> lookup = add.koduAraAsync();
     EXPECT_EQ(txt(state()), "busy -found -search -link");
     run(add.koduAraAsync()); // a second tap while busy
     store.holdReads = false;
@@ -457,7 +456,7 @@ TEST_F(Linking, LinkReplacesRelaysWithFourAndKeepsNames)
 
     // The state when the success message shows: still busy, not yet closed.
     QStringList atMessage;
-    QObject::connect(&add, &CihazEkleKontrol::snack,
+    QObject::connect(&mesajlar, &ui::MesajYolu::goster,
                      [&] { atMessage << state() + QStringLiteral(" closed=%1").arg(closes.size()); });
     add.setProperty("isim", QStringLiteral("  Salon Lambası "));
     run(add.cihaziBaglaAsync());
@@ -520,7 +519,7 @@ TEST_F(Linking, FailedWriteKeepsTheDeviceFoundForAnotherTry)
         CihazEkleKontrol k;
         wire(k);
         k.kapatmaGecikmesiMs = 20;
-        QSignalSpy spy(&k, &CihazEkleKontrol::snack);
+        QSignalSpy spy(&mesajlar, &ui::MesajYolu::goster);
         QSignalSpy closed(&k, &CihazEkleKontrol::kapat);
         k.setProperty("kod", code);
         run(k.koduAraAsync());

@@ -2,9 +2,10 @@
 // accounts, and the busy state.
 
 #include "fakeauth.h"
-#include "giriskontrol.h"
+#include "account/giriskontrol.h"
 
-#include "app/appayarlari.h"
+#include "ui/appayarlari.h"
+#include "ui/mesaj.h"
 #include "auth/local/localauth.h"
 #include "support/testsupport.h"
 
@@ -18,6 +19,13 @@ using zuvek::test::FakeAuth;
 using zuvek::test::run;
 
 namespace {
+
+// The message route a screen's controller reports through, with what it showed.
+struct Route {
+    zuvek::ui::AppAyarlari ayarlar{nullptr};
+    zuvek::ui::MesajYolu yol{&ayarlar};
+    QSignalSpy shown{&yol, &zuvek::ui::MesajYolu::goster};
+};
 
 QStringList messages(const QSignalSpy &spy)
 {
@@ -57,7 +65,9 @@ TEST(Giris, MessagesForEachOutcome)
         k.setAuth(&auth);
         k.setProperty("email", c.email);
         k.setProperty("sifre", c.sifre);
-        QSignalSpy snacks(&k, &GirisKontrol::snack);
+        Route route;
+        k.setMesajlar(&route.yol);
+        const QSignalSpy &snacks = route.shown;
         run(k.girisAsync());
         EXPECT_EQ(messages(snacks), c.expected) << c.name;
         EXPECT_EQ(auth.signInCalls, c.calls) << c.name;
@@ -69,19 +79,19 @@ TEST(Giris, MessagesForEachOutcome)
 
 TEST(Giris, SendsTrimmedTextsAndKeepsMessagesTurkish)
 {
-    zuvek::app::AppAyarlari ayarlar(nullptr);
-    ayarlar.dilDegistir("en");
+    Route route;
+    route.ayarlar.dilDegistir("en");
     FakeAuth auth;
     auth.signInError = AuthError("invalid-credential", "x");
     GirisKontrol k;
     k.setAuth(&auth);
     k.setProperty("email", "  ayse@example.com ");
     k.setProperty("sifre", " secret123  ");
-    QSignalSpy snacks(&k, &GirisKontrol::snack);
+    k.setMesajlar(&route.yol);
     run(k.girisAsync());
     EXPECT_EQ(auth.lastEmail, "ayse@example.com");
     EXPECT_EQ(auth.lastPassword, "secret123");
-    EXPECT_EQ(messages(snacks), QStringList{"E-posta veya şifre hatalı"});
+    EXPECT_EQ(messages(route.shown), QStringList{"E-posta veya şifre hatalı"});
 }
 
 TEST(Giris, BusyWhileSigningInAndIgnoresASecondPress)
@@ -135,9 +145,10 @@ TEST(Giris, FailedVerificationMailIsReportedButTheUserStaysSignedIn)
     k.setAuth(&auth);
     k.setProperty("email", "a@b.c");
     k.setProperty("sifre", "secret");
-    QSignalSpy snacks(&k, &GirisKontrol::snack);
+    Route route;
+    k.setMesajlar(&route.yol);
     run(k.girisAsync());
-    EXPECT_EQ(messages(snacks), QStringList{"Bir hata oluştu"});
+    EXPECT_EQ(messages(route.shown), QStringList{"Bir hata oluştu"});
     EXPECT_TRUE(auth.currentUser().has_value());
 }
 

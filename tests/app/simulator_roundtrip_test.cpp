@@ -1,6 +1,6 @@
 // The detail screen's controller against a real relay controller simulator process.
 
-#include "cihazdetaykontrol.h"
+#include "devices/cihazdetaykontrol.h"
 
 #include "data/paths.h"
 #include "data/sequences.h"
@@ -26,7 +26,7 @@ TEST(SimulatorRoundTrip, RelaysFlowBothWaysAndStoppingGoesOffline)
     screen.setKod("ZUVEK-77");
     ASSERT_TRUE(waitUntil([&] { return screen.cihaz()->yuklendi(); }));
     EXPECT_FALSE(screen.cihaz()->online());
-    EXPECT_FALSE(run(screen.roleDegistirAsync("role_1", true))) << "nothing is written while offline";
+    EXPECT_EQ(run(screen.roleDegistirAsync("role_1", true)), devices::Sonuc::Role::Cevrimdisi) << "nothing is written while offline";
 
     QProcess sim;
     sim.start(ZUVEKCTL_PATH, {"--data-dir", dir.path(), "device", "simulate", "ZUVEK-77"});
@@ -37,7 +37,7 @@ TEST(SimulatorRoundTrip, RelaysFlowBothWaysAndStoppingGoesOffline)
     ASSERT_TRUE(waitUntil([&] { return screen.cihaz()->online(); }, 10000)) << "the simulator reports online";
 
     // Switched on the screen: the simulator follows.
-    EXPECT_TRUE(run(screen.roleDegistirAsync("role_3", true)));
+    EXPECT_EQ(run(screen.roleDegistirAsync("role_3", true)), devices::Sonuc::Role::Yazildi);
     EXPECT_TRUE(logHas("ZUVEK-77 role_3 on")) << log.toStdString();
 
     // Switched by the command line in another process: the screen shows it.
@@ -45,7 +45,7 @@ TEST(SimulatorRoundTrip, RelaysFlowBothWaysAndStoppingGoesOffline)
     EXPECT_TRUE(logHas("ZUVEK-77 role_2 on"));
     EXPECT_TRUE(waitUntil([&] { return screen.cihaz()->kontrol().value("role_2").toBool(); }));
 
-    EXPECT_TRUE(run(screen.tumunuDegistirAsync(false)));
+    EXPECT_EQ(run(screen.tumunuDegistirAsync(false)), devices::Sonuc::Role::Yazildi);
     EXPECT_TRUE(logHas("ZUVEK-77 role_3 off"));
 
     sim.terminate();

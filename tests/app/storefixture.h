@@ -9,6 +9,8 @@
 #include "data/paths.h"
 #include "docstore/json.h"
 #include "docstore/local/localstore.h"
+#include "ui/appayarlari.h"
+#include "ui/mesaj.h"
 #include "support/testsupport.h"
 
 #include <QColor>
@@ -76,6 +78,7 @@ public:
     bool failReads = false; // every read fails ("unavailable")
     bool holdReads = false; // reads wait while set (checked every 5 ms)
     int readDelayMs = 0;    // every read takes at least this long, so overlapping reads show
+    int writeDelayMs = 0;   // every write waits this long before it reaches the store
 
     // "begin <path>" when a read starts, "end <path>" / "fail <path>" when it answers.
     QStringList reads;
@@ -103,19 +106,19 @@ public:
     QCoro::Task<docstore::QuerySnapshot> query(docstore::Query q) override { return inner_.query(q); }
     QCoro::Task<> set(DocumentPath path, Map data) override
     {
-        attempt();
+        co_await attempt();
         co_await inner_.set(path, data);
         writes.append(QStringLiteral("set ") + path.toString());
     }
     QCoro::Task<> setMerge(DocumentPath path, Map data) override
     {
-        attempt();
+        co_await attempt();
         co_await inner_.setMerge(path, data);
         writes.append(QStringLiteral("merge ") + path.toString());
     }
     QCoro::Task<> update(DocumentPath path, FieldUpdates entries) override
     {
-        attempt();
+        co_await attempt();
         co_await inner_.update(path, entries);
         writes.append(QStringLiteral("update ") + path.toString());
         QStringList shown;
@@ -129,14 +132,14 @@ public:
     using DocumentStore::update;
     QCoro::Task<DocumentPath> add(CollectionPath collection, Map data) override
     {
-        attempt();
+        co_await attempt();
         const DocumentPath added = co_await inner_.add(collection, data);
         writes.append(QStringLiteral("add ") + collection.toString());
         co_return added;
     }
     QCoro::Task<> remove(DocumentPath path) override
     {
-        attempt();
+        co_await attempt();
         co_await inner_.remove(path);
         writes.append(QStringLiteral("remove ") + path.toString());
     }
@@ -167,7 +170,13 @@ private:
         t.start(ms);
         co_await t;
     }
-    void attempt()
+    QCoro::Task<> attempt()
+    {
+        if (writeDelayMs > 0)
+            co_await pause(writeDelayMs);
+        attemptNow();
+    }
+    void attemptNow()
     {
         if (++attempts_ == failAt_)
             throw StoreError(QStringLiteral("permission-denied"), refusal());
@@ -177,7 +186,7 @@ private:
     int failAt_ = 0;
 };
 
-// The bottom messages a controller sent, as "<colour>: <text>".
+// The bottom messages shown through the route, as "<colour>: <text>".
 inline QStringList snacks(const QSignalSpy &spy)
 {
     QStringList out;
@@ -199,6 +208,9 @@ protected:
     RecordingStore store{*local};
     auth::LocalAuth auth{dir.path(), QStringLiteral("app")};
     auth::User me; // set by signIn()
+    ui::AppAyarlari ayarlar{nullptr};
+    ui::MesajYolu mesajlar{&ayarlar};
+    QSignalSpy messages{&mesajlar, &ui::MesajYolu::goster};
 
     // Creates an account with its profile document (as sign-up writes it) and signs it in.
     void signIn(const QString &name = QStringLiteral("Ayşe Kaya"))
@@ -214,9 +226,11 @@ protected:
     Map data(const DocumentPath &path) { return read(path).data; }
     bool exists(const DocumentPath &path) { return read(path).exists; }
 
-    // Hands the store and the account service to a controller's QML properties.
+    // Hands the store, the account service and the message route to a controller's QML
+    // properties.
     void wire(QObject &controller)
     {
+        controller.setProperty("mesajlar", QVariant::fromValue(&mesajlar));
         controller.setProperty("store", QVariant::fromValue<docstore::DocumentStore *>(&store));
         controller.setProperty("auth", QVariant::fromValue<auth::AuthService *>(&auth));
     }

@@ -2,10 +2,9 @@
 // chosen) with the Material style, as the app itself starts.
 #include <QGuiApplication>
 #include <QQuickStyle>
-#include <QtQml/QQmlExtensionPlugin>
 #include <gtest/gtest.h>
 
-Q_IMPORT_QML_PLUGIN(ZuvekPlugin)
+#include "zuvek_qml_plugins.h"
 
 int main(int argc, char **argv)
 {

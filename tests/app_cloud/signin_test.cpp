@@ -2,12 +2,13 @@
 // signs in through the form, sees the linked controller, switches a relay, follows the
 // controller going offline and signs out again.
 
-#include "appayarlari.h"
+#include "ui/appayarlari.h"
 #include "data/device.h"
 #include "data/paths.h"
 #include "data/sequences.h"
 #include "platform/cloud/cloudtesting.h"
-#include "services.h"
+#include "ui/mesaj.h"
+#include "ui/services.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -103,10 +104,12 @@ TEST(CloudWindow, SignInSwitchARelayFollowTheControllerAndSignOut)
     // The app as it starts: nobody signed in.
     CloudClient client = openClient({});
     ASSERT_FALSE(client.auth->currentUser());
-    app::Services services(client.store.get(), client.auth.get());
-    app::Services::setInstance(&services);
-    app::AppAyarlari ayarlar(nullptr);
-    app::AppAyarlari::setInstance(&ayarlar);
+    ui::Services services(client.store.get(), client.auth.get());
+    ui::Services::setInstance(&services);
+    ui::AppAyarlari ayarlar(nullptr);
+    ui::AppAyarlari::setInstance(&ayarlar);
+    ui::MesajYolu mesajlar(&ayarlar);
+    ui::MesajYolu::setInstance(&mesajlar);
     QQmlApplicationEngine engine;
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zuvek/ZuvekApp.qml")));
     ASSERT_FALSE(engine.rootObjects().isEmpty());

@@ -1,20 +1,20 @@
 // Qt Quick tests of the views, on a temporary embedded backend.
 
-#include "appayarlari.h"
+#include "ui/appayarlari.h"
 #include "auth/local/localauth.h"
 #include "data/demo.h"
 #include "docstore/local/localstore.h"
-#include "services.h"
+#include "ui/mesaj.h"
+#include "ui/services.h"
 #include "util/sync.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QTemporaryDir>
-#include <QtQml/QQmlExtensionPlugin>
 #include <QtQuickTest>
 
-Q_IMPORT_QML_PLUGIN(ZuvekPlugin)
+#include "zuvek_qml_plugins.h"
 
 using namespace zuvek;
 
@@ -30,9 +30,10 @@ public slots:
         auth_ = std::make_unique<auth::LocalAuth>(dir_.path(), QStringLiteral("app"));
         const data::DemoData demo = runSync(data::seedDemo(*store_, *auth_));
         runSync(auth_->signIn(demo.accounts[1].email, demo.accounts[1].password));
-        services_ = std::make_unique<app::Services>(store_.get(), auth_.get());
-        app::Services::setInstance(services_.get());
-        app::AppAyarlari::setInstance(&ayarlar_);
+        services_ = std::make_unique<ui::Services>(store_.get(), auth_.get());
+        ui::Services::setInstance(services_.get());
+        ui::AppAyarlari::setInstance(&ayarlar_);
+        ui::MesajYolu::setInstance(&mesajlar_);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
 
@@ -40,8 +41,9 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<docstore::LocalStore> store_;
     std::unique_ptr<auth::LocalAuth> auth_;
-    std::unique_ptr<app::Services> services_;
-    app::AppAyarlari ayarlar_{nullptr};
+    std::unique_ptr<ui::Services> services_;
+    ui::AppAyarlari ayarlar_{nullptr};
+    ui::MesajYolu mesajlar_{&ayarlar_};
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(views, Setup)

@@ -21,7 +21,6 @@ Item {
         function initTestCase() {
             Nav.stack = stack
             Nav.overlay = root
-            Nav.snackHost = snacks
             Nav.sheetComponent = sheetComponent
             Nav.confirmComponent = confirmComponent
         }

@@ -15,7 +15,7 @@ Page {
         auth: Services.auth
         email: emailAlan.text
         sifre: sifreAlan.text
-        onSnack: (metin, renk, stil) => Nav.snack(metin, renk, stil)
+        mesajlar: MesajYolu
     }
 
     Item {
@@ -52,6 +52,7 @@ Page {
             spacing: 0
 
             Label {
+                textFormat: Text.PlainText
                 text: AppAyarlari.metin.hosgeldiniz
                 color: "white"
                 font.pixelSize: 28
@@ -60,6 +61,7 @@ Page {
                 elide: Text.ElideRight
             }
             Label {
+                textFormat: Text.PlainText
                 text: "Hesabınıza giriş yapın"
                 color: Qt.rgba(1, 1, 1, 0.7)
                 font.pixelSize: 15
@@ -95,6 +97,7 @@ Page {
                 padding: 4
                 focusPolicy: Qt.StrongFocus
                 contentItem: Label {
+                    textFormat: Text.PlainText
                     text: AppAyarlari.metin.sifremi_unuttum
                     color: Qt.rgba(1, 1, 1, 0.8)
                     font.weight: Font.DemiBold
@@ -116,11 +119,13 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 0
                 Label {
+                    textFormat: Text.PlainText
                     text: AppAyarlari.metin.hesap_yok + "  "
                     color: Qt.rgba(1, 1, 1, 0.7)
                     font.pixelSize: 14
                 }
                 Label {
+                    textFormat: Text.PlainText
                     text: AppAyarlari.metin.kayit_ol
                     color: "white"
                     font.pixelSize: 14
@@ -145,13 +150,13 @@ Page {
                     anchors.rightMargin: 12
                     spacing: 6
                     Item { Layout.fillWidth: true }
-                    Text { text: "mail_outline"; font.family: "Material Icons"; font.pixelSize: 15; color: Qt.rgba(1, 1, 1, 0.9) }
-                    Label { text: Services.iletisimEposta; color: Qt.rgba(1, 1, 1, 0.9); font.pixelSize: 12; elide: Text.ElideRight; Layout.maximumWidth: 170 }
+                    Text { textFormat: Text.PlainText; text: "mail_outline"; font.family: "Material Icons"; font.pixelSize: 15; color: Qt.rgba(1, 1, 1, 0.9) }
+                    Label { textFormat: Text.PlainText; text: Services.iletisimEposta; color: Qt.rgba(1, 1, 1, 0.9); font.pixelSize: 12; elide: Text.ElideRight; Layout.maximumWidth: 170 }
                     Item { Layout.fillWidth: true }
                     Rectangle { width: 1; height: 20; color: Qt.rgba(1, 1, 1, 0.3) }
                     Item { Layout.fillWidth: true }
                     InstagramIconPainter { color: "white"; implicitWidth: 15; implicitHeight: 15 }
-                    Label { text: "zuvek_smart"; color: Qt.rgba(1, 1, 1, 0.9); font.pixelSize: 12 }
+                    Label { textFormat: Text.PlainText; text: "zuvek_smart"; color: Qt.rgba(1, 1, 1, 0.9); font.pixelSize: 12 }
                     Item { Layout.fillWidth: true }
                 }
             }

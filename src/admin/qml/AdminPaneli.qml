@@ -8,6 +8,7 @@ Item {
     objectName: "AdminPaneli"
     BaslikCubugu { id: baslik; width: parent.width; baslik: AppAyarlari.metin.admin_paneli }
     Label {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: AppAyarlari.metin.yakin_eklenecek
         color: Renkler.altYazi

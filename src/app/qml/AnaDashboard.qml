@@ -13,10 +13,10 @@ Item {
 
     KullaniciBilgisi { id: kb; auth: Services.auth }
 
-    DocumentListModel {
+    BaglantiListesi {
         id: baglantilar
         store: Services.store
-        koleksiyon: pano.uid ? "kullanicilar/" + pano.uid + "/cihazlarim" : ""
+        uid: pano.uid
     }
     OnlineCihazSayaci { id: sayac; store: Services.store; uid: pano.uid }
     Connections {
@@ -48,6 +48,7 @@ Item {
                 width: 40; height: 40; radius: 20
                 color: Renkler.marka
                 Label {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: Avatar.metin(pano.foto, pano.adSoyad)
                     color: "white"
@@ -82,6 +83,7 @@ Item {
             readonly property int toplam: baglantilar.hata ? 0 : baglantilar.count
 
             Label {
+                textFormat: Text.PlainText
                 text: AppAyarlari.metin.hosgeldiniz_isim + ", " + Avatar.ilkKelime(pano.adSoyad) + "!"
                 font.pixelSize: 26
                 font.bold: true
@@ -90,6 +92,7 @@ Item {
                 Layout.fillWidth: true
             }
             Label {
+                textFormat: Text.PlainText
                 text: AppAyarlari.metin.cihaz_yonet
                 color: Renkler.altYazi
                 font.pixelSize: 14
@@ -101,8 +104,8 @@ Item {
                 Layout.topMargin: 20
                 Layout.fillWidth: true
                 spacing: 12
-                OzetKart { Layout.fillWidth: true; Layout.preferredWidth: 1; ikon: "devices"; etiket: "Toplam Cihaz"; deger: String(kolon.toplam); vurgu: Renkler.marka }
-                OzetKart { Layout.fillWidth: true; Layout.preferredWidth: 1; ikon: "wifi"; etiket: "Çevrimiçi"; deger: String(sayac.sayi); vurgu: "#4CAF50" }
+                OzetKart { Layout.fillWidth: true; Layout.preferredWidth: 1; ikon: "devices"; etiket: AppAyarlari.metin.toplam_cihaz; deger: String(kolon.toplam); vurgu: Renkler.marka }
+                OzetKart { Layout.fillWidth: true; Layout.preferredWidth: 1; ikon: "wifi"; etiket: AppAyarlari.metin.cevrimici; deger: String(sayac.sayi); vurgu: "#4CAF50" }
             }
             ColumnLayout {
                 visible: kolon.toplam === 0
@@ -110,12 +113,13 @@ Item {
                 Layout.topMargin: 40
                 spacing: 8
                 Ikon { ad: "home"; boyut: 72; color: Renkler.baslik; opacity: 0.3; Layout.alignment: Qt.AlignHCenter }
-                Label { text: AppAyarlari.metin.henuz_cihaz_yok; font.bold: true; font.pixelSize: 17; color: Renkler.baslik; Layout.alignment: Qt.AlignHCenter }
-                Label { text: AppAyarlari.metin.cihaz_ekle_aciklama; color: Renkler.altYazi; Layout.alignment: Qt.AlignHCenter; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+                Label { textFormat: Text.PlainText; text: AppAyarlari.metin.henuz_cihaz_yok; font.bold: true; font.pixelSize: 17; color: Renkler.baslik; Layout.alignment: Qt.AlignHCenter }
+                Label { textFormat: Text.PlainText; text: AppAyarlari.metin.cihaz_ekle_aciklama; color: Renkler.altYazi; Layout.alignment: Qt.AlignHCenter; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.WordWrap; Layout.fillWidth: true }
             }
             Label {
+                textFormat: Text.PlainText
                 visible: kolon.toplam > 0
-                text: "Son Cihazlar"
+                text: AppAyarlari.metin.son_cihazlar
                 font.bold: true
                 font.pixelSize: 18
                 color: Renkler.baslik
@@ -126,8 +130,12 @@ Item {
                 model: IlkSatirlar { sinir: 3; sourceModel: baglantilar.hata ? null : baglantilar }
                 delegate: DashboardCihazKarti {
                     required property int index
-                    required property var veri
-                    giris: veri
+                    required property string kod
+                    required property string isim
+                    required property string erisim
+                    cihazKod: kod
+                    cihazIsim: isim
+                    cihazErisim: erisim
                     Layout.fillWidth: true
                     Layout.bottomMargin: index < 2 ? 10 : 0
                 }

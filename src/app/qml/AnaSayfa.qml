@@ -74,6 +74,7 @@ Page {
                             }
                         }
                         Label {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: AppAyarlari.metin[entry.sekme.anahtar]
                             font.pixelSize: 12

@@ -6,15 +6,16 @@ import Zuvek
 // One device row of the dashboard, live on its device document.
 Rectangle {
     id: row
-    property var giris: ({})   // the link document's fields
-    readonly property string kod: giris.cihaz_kod || ""
-    readonly property string isim: giris.cihaz_ismi !== undefined ? giris.cihaz_ismi : "NEP Cihaz"
+    // The link's code, name and access level (the list model applies the defaults).
+    property string cihazKod
+    property string cihazIsim
+    property string cihazErisim
     readonly property color durumRenk: cihaz.online ? "#4CAF50" : "#F44336"
     implicitHeight: 68
     radius: 14
     color: Renkler.kart
 
-    CihazIzleyici { id: cihaz; store: Services.store; kod: row.kod }
+    CihazIzleyici { id: cihaz; store: Services.store; kod: row.cihazKod }
 
     RowLayout {
         anchors.fill: parent
@@ -27,7 +28,8 @@ Rectangle {
             Ikon { anchors.centerIn: parent; ad: "devices"; color: cihaz.online ? "#4CAF50" : Renkler.marka; boyut: 22 }
         }
         Label {
-            text: row.isim
+            textFormat: Text.PlainText
+            text: row.cihazIsim
             font.pixelSize: 15
             font.weight: 600
             color: Renkler.baslik
@@ -35,13 +37,13 @@ Rectangle {
             Layout.fillWidth: true
         }
         Rectangle { width: 8; height: 8; radius: 4; color: row.durumRenk }
-        Label { text: cihaz.online ? "Online" : "Offline"; color: row.durumRenk; font.pixelSize: 12; font.weight: 600 }
+        Label { textFormat: Text.PlainText; text: cihaz.online ? AppAyarlari.metin.durum_online : AppAyarlari.metin.durum_offline; color: row.durumRenk; font.pixelSize: 12; font.weight: 600 }
         Ikon { ad: "arrow_forward_ios"; boyut: 14; color: Renkler.altYazi }
     }
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: Nav.push(Qt.resolvedUrl("CihazDetayEkrani.qml"),
-                            { kod: row.kod, isim: row.isim, erisim: row.giris.erisim !== undefined ? row.giris.erisim : "tam" })
+                            { kod: row.cihazKod, isim: row.cihazIsim, erisim: row.cihazErisim })
     }
 }

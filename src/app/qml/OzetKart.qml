@@ -21,7 +21,7 @@ Rectangle {
             color: Qt.rgba(kart.vurgu.r, kart.vurgu.g, kart.vurgu.b, 0.1)
             Ikon { anchors.centerIn: parent; ad: kart.ikon; color: kart.vurgu; boyut: 22 }
         }
-        Label { text: kart.deger; font.pixelSize: 28; font.weight: 800; color: kart.vurgu }
-        Label { text: kart.etiket; font.pixelSize: 13; color: Renkler.altYazi }
+        Label { textFormat: Text.PlainText; text: kart.deger; font.pixelSize: 28; font.weight: 800; color: kart.vurgu }
+        Label { textFormat: Text.PlainText; text: kart.etiket; font.pixelSize: 13; color: Renkler.altYazi }
     }
 }

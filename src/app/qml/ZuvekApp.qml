@@ -13,7 +13,7 @@ ApplicationWindow {
     minimumWidth: 360
     minimumHeight: 640
     visible: true
-    title: "Zuvek Smart Home"
+    title: AppAyarlari.metin.uygulama_adi
 
     // The navigation, for C++ drivers of the window (the screenshot tour).
     readonly property QtObject nav: Nav
@@ -56,7 +56,6 @@ ApplicationWindow {
     Component.onCompleted: {
         Nav.stack = stack
         Nav.overlay = Overlay.overlay
-        Nav.snackHost = snacks
         Nav.sheetComponent = sheetComponent
         Nav.confirmComponent = confirmComponent
         showGateScreen()

@@ -22,9 +22,9 @@ Rectangle {
             Rectangle {
                 width: 28; height: 28; radius: 14
                 color: Renkler.tema.primary
-                Label { anchors.centerIn: parent; text: kart.numara; color: "white"; font.bold: true }
+                Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: kart.numara; color: "white"; font.bold: true }
             }
-            Label { text: kart.baslik; font.bold: true; font.pixelSize: 16; color: Renkler.metin }
+            Label { textFormat: Text.PlainText; text: kart.baslik; font.bold: true; font.pixelSize: 16; color: Renkler.metin }
         }
         ColumnLayout { id: icerikKolon; Layout.fillWidth: true; spacing: 12 }
     }

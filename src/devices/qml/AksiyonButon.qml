@@ -25,7 +25,7 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 4
         Ikon { anchors.horizontalCenter: parent.horizontalCenter; ad: tile.ikon; color: tile.cizgi; boyut: 26 }
-        Label { anchors.horizontalCenter: parent.horizontalCenter; text: tile.etiket; color: tile.cizgi; font.bold: true; font.pixelSize: 13 }
+        Label { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: tile.etiket; color: tile.cizgi; font.bold: true; font.pixelSize: 13 }
     }
     MouseArea {
         anchors.fill: parent

@@ -20,8 +20,8 @@ RowLayout {
     ColumnLayout {
         spacing: 2
         Layout.fillWidth: true
-        Label { text: satir.etiket; color: Renkler.altYazi; font.pixelSize: 12 }
-        Label { text: satir.deger; color: Renkler.metin; font.pixelSize: 15; font.weight: 600; elide: Text.ElideRight; Layout.fillWidth: true }
+        Label { textFormat: Text.PlainText; text: satir.etiket; color: Renkler.altYazi; font.pixelSize: 12 }
+        Label { textFormat: Text.PlainText; text: satir.deger; color: Renkler.metin; font.pixelSize: 15; font.weight: 600; elide: Text.ElideRight; Layout.fillWidth: true }
     }
     ToolButton {
         visible: satir.kopyalanabilir

@@ -18,10 +18,10 @@ Page {
     readonly property bool online: k.cihaz.online
     background: Rectangle { color: Renkler.ekranArkaPlan }
 
-    CihazDetayKontrol { id: k; store: Services.store; kod: ekran.kod; erisim: ekran.erisim }
+    CihazDetayKontrol { id: k; store: Services.store; kod: ekran.kod; erisim: ekran.erisim; mesajlar: MesajYolu }
 
     function tumu(deger) {
-        Nav.confirm({ baslik: k.uyariBaslik(deger), soru: k.uyariMetin(deger), aksiyonMetni: "Onaylıyorum",
+        Nav.confirm({ baslik: AppAyarlari.t(k.uyariBaslikAnahtari(deger)), soru: AppAyarlari.t(k.uyariMetinAnahtari(deger)), aksiyonMetni: AppAyarlari.metin.onayliyorum,
                       aksiyonRenk: deger ? ekran.yesil : ekran.kirmizi },
                     function(sonuc) { if (sonuc === "confirm") k.tumunuDegistir(deger) })
     }
@@ -72,8 +72,8 @@ Page {
                     ColumnLayout {
                         spacing: 2
                         Layout.fillWidth: true
-                        Label { Layout.fillWidth: true; text: ekran.online ? AppAyarlari.metin.online : AppAyarlari.metin.offline; color: ekran.online ? ekran.yesil : ekran.kirmizi; font.bold: true; font.pixelSize: 17 }
-                        Label { Layout.fillWidth: true; text: ekran.kod; color: Renkler.altYazi; font.pixelSize: 13 }
+                        Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: ekran.online ? AppAyarlari.metin.online : AppAyarlari.metin.offline; color: ekran.online ? ekran.yesil : ekran.kirmizi; font.bold: true; font.pixelSize: 17 }
+                        Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: ekran.kod; color: Renkler.altYazi; font.pixelSize: 13 }
                     }
                     PulsingDot { visible: ekran.online }
                 }
@@ -110,12 +110,13 @@ Page {
                         spacing: 10
                         Layout.bottomMargin: 10
                         Ikon { ad: "toggle_on"; color: Renkler.karanlik ? "white" : Renkler.marka }
-                        Label { text: AppAyarlari.metin.role_kontrolleri; font.bold: true; font.pixelSize: 16; color: Renkler.baslik }
+                        Label { textFormat: Text.PlainText; text: AppAyarlari.metin.role_kontrolleri; font.bold: true; font.pixelSize: 16; color: Renkler.baslik }
                     }
                     Rectangle { Layout.fillWidth: true; height: 1; color: Renkler.ayirici }
                     Label {
-                        visible: k.cihaz.roleler.length === 0
-                        text: "Bu cihaza henüz röle tanımlanmamış."
+                        textFormat: Text.PlainText
+                        visible: k.cihaz.roleListesi.count === 0
+                        text: AppAyarlari.metin.role_tanimli_degil
                         color: Renkler.altYazi
                         wrapMode: Text.WordWrap
                         Layout.fillWidth: true
@@ -123,12 +124,14 @@ Page {
                         Layout.bottomMargin: 6
                     }
                     Repeater {
-                        model: k.cihaz.roleler
+                        model: k.cihaz.roleListesi
                         delegate: ColumnLayout {
                             id: roleSatir
-                            required property var modelData
+                            objectName: "roleSatiri_" + anahtar
+                            required property string anahtar
+                            required property string ad
+                            required property bool acik
                             required property int index
-                            readonly property bool acik: modelData.acik
                             Layout.fillWidth: true
                             spacing: 0
                             RowLayout {
@@ -147,25 +150,26 @@ Page {
                                         anchors.fill: parent
                                         enabled: ekran.online
                                         cursorShape: ekran.online ? Qt.PointingHandCursor : Qt.ArrowCursor
-                                        onClicked: k.roleDegistir(roleSatir.modelData.anahtar, !roleSatir.acik)
+                                        onClicked: k.roleDegistir(roleSatir.anahtar, !roleSatir.acik)
                                     }
                                 }
                                 ColumnLayout {
                                     spacing: 2
                                     Layout.fillWidth: true
-                                    Label { text: roleSatir.modelData.ad; font.weight: 600; font.pixelSize: 15; color: Renkler.metin; elide: Text.ElideRight; Layout.fillWidth: true }
-                                    Label { text: roleSatir.acik ? AppAyarlari.metin.acik : AppAyarlari.metin.kapali; color: roleSatir.acik ? ekran.yesil : Renkler.altYazi; font.pixelSize: 12 }
+                                    Label { text: roleSatir.ad; textFormat: Text.PlainText; font.weight: 600; font.pixelSize: 15; color: Renkler.metin; elide: Text.ElideRight; Layout.fillWidth: true }
+                                    Label { textFormat: Text.PlainText; text: roleSatir.acik ? AppAyarlari.metin.acik : AppAyarlari.metin.kapali; color: roleSatir.acik ? ekran.yesil : Renkler.altYazi; font.pixelSize: 12 }
                                 }
                                 Switch {
                                     checked: roleSatir.acik
                                     enabled: ekran.online
                                     Material.accent: ekran.yesil
-                                    Accessible.name: roleSatir.modelData.ad
+                                    objectName: "roleSwitch_" + roleSatir.anahtar
+                                    Accessible.name: roleSatir.ad
                                     // The switch shows the document; a toggle only asks for a write.
-                                    onToggled: { const istenen = checked; checked = Qt.binding(() => roleSatir.acik); k.roleDegistir(roleSatir.modelData.anahtar, istenen) }
+                                    onToggled: { const istenen = checked; checked = Qt.binding(() => roleSatir.acik); k.roleDegistir(roleSatir.anahtar, istenen) }
                                 }
                             }
-                            Rectangle { visible: roleSatir.index < k.cihaz.roleler.length - 1; Layout.fillWidth: true; height: 1; color: Renkler.ayirici }
+                            Rectangle { visible: roleSatir.index < k.cihaz.roleListesi.count - 1; Layout.fillWidth: true; height: 1; color: Renkler.ayirici }
                         }
                     }
                 }
@@ -182,11 +186,11 @@ Page {
                     x: 16; y: 16
                     width: parent.width - 32
                     spacing: 14
-                    Label { text: AppAyarlari.metin.cihaz_bilgileri; font.bold: true; font.pixelSize: 16; color: Renkler.baslik }
+                    Label { textFormat: Text.PlainText; text: AppAyarlari.metin.cihaz_bilgileri; font.bold: true; font.pixelSize: 16; color: Renkler.baslik }
                     BilgiSatiri {
                         Layout.fillWidth: true
                         ikon: "qr_code"; etiket: AppAyarlari.metin.cihaz_kodu; deger: ekran.kod; kopyalanabilir: true
-                        onKopyala: (metin) => { k.kopyala(metin); Nav.snack("Kopyalandı!", "#323232", SnackStil.Kare, 1000) }
+                        onKopyala: (metin) => k.kopyala(metin)
                     }
                     BilgiSatiri {
                         Layout.fillWidth: true

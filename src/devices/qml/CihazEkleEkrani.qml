@@ -17,7 +17,7 @@ Page {
         auth: Services.auth
         kod: kodAlan.text
         isim: isimAlan.text
-        onSnack: (metin, renk, stil) => Nav.snack(metin, renk, stil)
+        mesajlar: MesajYolu
         onKapat: Nav.popToFirst()
     }
     Component.onCompleted: {
@@ -89,8 +89,8 @@ Page {
                         ColumnLayout {
                             spacing: 2
                             Layout.fillWidth: true
-                            Label { text: k.bulunanTip; font.bold: true; color: "#4CAF50"; Layout.fillWidth: true; elide: Text.ElideRight }
-                            Label { text: k.bulunanKod; color: "#4CAF50"; font.pixelSize: 12; Layout.fillWidth: true; elide: Text.ElideRight }
+                            Label { textFormat: Text.PlainText; text: k.bulunanTip; font.bold: true; color: "#4CAF50"; Layout.fillWidth: true; elide: Text.ElideRight }
+                            Label { textFormat: Text.PlainText; text: k.bulunanKod; color: "#4CAF50"; font.pixelSize: 12; Layout.fillWidth: true; elide: Text.ElideRight }
                         }
                     }
                 }

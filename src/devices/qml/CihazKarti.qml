@@ -6,10 +6,11 @@ import Zuvek
 // One device of the list: live online state, tap to open, bin to remove.
 Rectangle {
     id: kart
-    property var giris: ({})
-    readonly property string kod: giris.cihaz_kod !== undefined ? giris.cihaz_kod : ""
-    readonly property string isim: giris.cihaz_ismi !== undefined ? giris.cihaz_ismi : "NEP Cihaz"
-    readonly property string erisim: giris.erisim !== undefined ? giris.erisim : "tam"
+    // The link's values (the list model applies the defaults).
+    property string cihazKod
+    property string cihazIsim
+    property string cihazErisim
+    property bool sahipMi: true
     readonly property color yesil: "#4CAF50"
     readonly property color kirmizi: "#F44336"
     implicitHeight: 84
@@ -20,19 +21,19 @@ Rectangle {
     activeFocusOnTab: true
     Keys.onReturnPressed: ac()
     Accessible.role: Accessible.Button
-    Accessible.name: isim
+    Accessible.name: cihazIsim
 
     function ac() {
-        Nav.push(Qt.resolvedUrl("CihazDetayEkrani.qml"), { kod: kart.kod, isim: kart.isim, erisim: kart.erisim })
+        Nav.push(Qt.resolvedUrl("CihazDetayEkrani.qml"), { kod: kart.cihazKod, isim: kart.cihazIsim, erisim: kart.cihazErisim })
     }
 
-    CihazIzleyici { id: cihaz; store: Services.store; kod: kart.kod }
+    CihazIzleyici { id: cihaz; store: Services.store; kod: kart.cihazKod }
     CihazKartiKontrol {
         id: k
         store: Services.store
         auth: Services.auth
-        ayarlar: AppAyarlari
-        onSnack: (metin, renk, stil) => Nav.snack(metin, renk, stil)
+        // The route outlives this card, which the removal takes away.
+        mesajlar: MesajYolu
     }
 
     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: kart.ac() }
@@ -50,17 +51,17 @@ Rectangle {
         ColumnLayout {
             spacing: 4
             Layout.fillWidth: true
-            Label { text: kart.isim; font.bold: true; font.pixelSize: 16; color: Renkler.metin; elide: Text.ElideRight; Layout.fillWidth: true }
+            Label { textFormat: Text.PlainText; text: kart.cihazIsim; font.bold: true; font.pixelSize: 16; color: Renkler.metin; elide: Text.ElideRight; Layout.fillWidth: true }
             RowLayout {
                 spacing: 6
-                Label { text: kart.kod; color: Renkler.altYazi; font.pixelSize: 13; elide: Text.ElideRight; Layout.maximumWidth: 130 }
+                Label { textFormat: Text.PlainText; text: kart.cihazKod; color: Renkler.altYazi; font.pixelSize: 13; elide: Text.ElideRight; Layout.maximumWidth: 130 }
                 Rectangle {
-                    visible: kart.erisim === "normal"
+                    visible: kart.cihazErisim === "normal"
                     radius: 6
                     color: Qt.rgba(1, 0.596, 0, 0.15)
                     implicitWidth: badge.implicitWidth + 10
                     implicitHeight: badge.implicitHeight + 4
-                    Label { id: badge; anchors.centerIn: parent; text: "Normal Erişim"; color: "#FF9800"; font.pixelSize: 10; font.bold: true }
+                    Label { textFormat: Text.PlainText; id: badge; anchors.centerIn: parent; text: AppAyarlari.metin.normal_erisim_rozeti; color: "#FF9800"; font.pixelSize: 10; font.bold: true }
                 }
             }
         }
@@ -74,7 +75,7 @@ Rectangle {
                 anchors.centerIn: parent
                 spacing: 5
                 Rectangle { width: 7; height: 7; radius: 3.5; anchors.verticalCenter: parent.verticalCenter; color: cihaz.online ? kart.yesil : kart.kirmizi }
-                Label { text: cihaz.online ? "Online" : "Offline"; color: cihaz.online ? kart.yesil : kart.kirmizi; font.pixelSize: 12; font.bold: true }
+                Label { textFormat: Text.PlainText; text: cihaz.online ? AppAyarlari.metin.durum_online : AppAyarlari.metin.durum_offline; color: cihaz.online ? kart.yesil : kart.kirmizi; font.pixelSize: 12; font.bold: true }
             }
         }
         ToolButton {
@@ -82,7 +83,7 @@ Rectangle {
             Accessible.name: AppAyarlari.metin.cihaz_sil
             onClicked: Nav.confirm({ baslik: AppAyarlari.t("cihaz_sil"), soru: AppAyarlari.t("cihaz_sil_onay"),
                                      aksiyonMetni: AppAyarlari.t("sil"), aksiyonRenk: kart.kirmizi },
-                                   function(sonuc) { if (sonuc === "confirm") k.cihazSil(kart.giris) })
+                                   function(sonuc) { if (sonuc === "confirm") k.cihazSil(kart.cihazKod, kart.sahipMi) })
         }
     }
 }

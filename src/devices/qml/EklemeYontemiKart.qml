@@ -33,8 +33,8 @@ Rectangle {
         ColumnLayout {
             spacing: 3
             Layout.fillWidth: true
-            Label { text: kart.baslik; font.bold: true; font.pixelSize: 16; color: Renkler.metin; elide: Text.ElideRight; Layout.fillWidth: true }
-            Label { text: kart.altBaslik; color: Renkler.altYazi; font.pixelSize: 13; elide: Text.ElideRight; Layout.fillWidth: true }
+            Label { textFormat: Text.PlainText; text: kart.baslik; font.bold: true; font.pixelSize: 16; color: Renkler.metin; elide: Text.ElideRight; Layout.fillWidth: true }
+            Label { textFormat: Text.PlainText; text: kart.altBaslik; color: Renkler.altYazi; font.pixelSize: 13; elide: Text.ElideRight; Layout.fillWidth: true }
         }
         Ikon { ad: "arrow_forward_ios"; boyut: 16; color: Renkler.altYazi }
     }

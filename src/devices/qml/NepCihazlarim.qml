@@ -8,10 +8,10 @@ Item {
     id: tab
     objectName: "NepCihazlarim"
     KullaniciBilgisi { id: kb; auth: Services.auth }
-    DocumentListModel {
+    BaglantiListesi {
         id: liste
         store: Services.store
-        koleksiyon: kb.uid ? "kullanicilar/" + kb.uid + "/cihazlarim" : ""
+        uid: kb.uid
     }
 
     BaslikCubugu { id: baslik; width: parent.width; baslik: AppAyarlari.metin.nep_cihazlarim }
@@ -22,15 +22,15 @@ Item {
         width: parent.width
 
         BusyIndicator { anchors.centerIn: parent; running: visible; visible: !liste.yuklendi && !liste.hata }
-        Label { anchors.centerIn: parent; visible: liste.hata; text: "Hata oluştu"; color: Renkler.altYazi }
+        Label { textFormat: Text.PlainText; anchors.centerIn: parent; visible: liste.hata; text: AppAyarlari.metin.hata_olustu; color: Renkler.altYazi }
         ColumnLayout {
             anchors.centerIn: parent
             width: parent.width - 48
             visible: liste.yuklendi && !liste.hata && liste.count === 0
             spacing: 8
             Ikon { ad: "devices"; boyut: 80; color: Renkler.karanlik ? "white" : Renkler.tema.primary; opacity: 0.3; Layout.alignment: Qt.AlignHCenter }
-            Label { text: AppAyarlari.metin.henuz_cihaz_yok; font.bold: true; font.pixelSize: 18; color: Renkler.baslik; Layout.alignment: Qt.AlignHCenter }
-            Label { text: AppAyarlari.metin.cihaz_ekle_aciklama; color: Renkler.altYazi; wrapMode: Text.WordWrap; horizontalAlignment: Text.AlignHCenter; Layout.fillWidth: true }
+            Label { textFormat: Text.PlainText; text: AppAyarlari.metin.henuz_cihaz_yok; font.bold: true; font.pixelSize: 18; color: Renkler.baslik; Layout.alignment: Qt.AlignHCenter }
+            Label { textFormat: Text.PlainText; text: AppAyarlari.metin.cihaz_ekle_aciklama; color: Renkler.altYazi; wrapMode: Text.WordWrap; horizontalAlignment: Text.AlignHCenter; Layout.fillWidth: true }
         }
         ListView {
             anchors.fill: parent
@@ -41,9 +41,15 @@ Item {
             clip: true
             ScrollBar.vertical: ScrollBar {}
             delegate: CihazKarti {
-                required property var veri
+                required property string kod
+                required property string isim
+                required property string erisim
+                required property bool sahip
                 width: ListView.view.width
-                giris: veri
+                cihazKod: kod
+                cihazIsim: isim
+                cihazErisim: erisim
+                sahipMi: sahip
             }
         }
     }

@@ -26,8 +26,8 @@ Item {
                 width: parent.width - 32
                 spacing: 6
                 Ikon { ad: "info_outline"; color: Renkler.tema.primary; boyut: 30; Layout.alignment: Qt.AlignHCenter }
-                Label { text: "Cihaz Eklemek İçin Bir Yöntem Seçin"; font.bold: true; font.pixelSize: 16; color: Renkler.metin; wrapMode: Text.WordWrap; horizontalAlignment: Text.AlignHCenter; Layout.fillWidth: true }
-                Label { text: "QR kodu okutun veya cihaz kodunu manuel girin"; color: Renkler.altYazi; wrapMode: Text.WordWrap; horizontalAlignment: Text.AlignHCenter; Layout.fillWidth: true }
+                Label { textFormat: Text.PlainText; text: "Cihaz Eklemek İçin Bir Yöntem Seçin"; font.bold: true; font.pixelSize: 16; color: Renkler.metin; wrapMode: Text.WordWrap; horizontalAlignment: Text.AlignHCenter; Layout.fillWidth: true }
+                Label { textFormat: Text.PlainText; text: "QR kodu okutun veya cihaz kodunu manuel girin"; color: Renkler.altYazi; wrapMode: Text.WordWrap; horizontalAlignment: Text.AlignHCenter; Layout.fillWidth: true }
             }
         }
         EklemeYontemiKart {

@@ -15,9 +15,19 @@ Page {
 
     QRTaramaKontrol {
         id: k
-        videoSink: onizleme.videoSink
+        mesajlar: MesajYolu
+        kameraVar: tarayici.available
         onKabulEdildi: (kod) => Nav.replace(Qt.resolvedUrl("CihazEkleEkrani.qml"), { ilkKod: kod })
-        onSnack: (metin, renk, stil) => Nav.snack(metin, renk, stil)
+        onDurumChanged: if (k.isleniyor) tarayici.stop()
+    }
+    // The camera: its preview, its detections and its failures (scanning starts by itself).
+    KameraTarayici {
+        id: tarayici
+        videoSink: onizleme.videoSink
+        torch: k.fener
+        onDetected: (kodlar) => k.qrOkundu(kodlar)
+        onError: (ayrinti) => k.kameraHatasi(ayrinti)
+        Component.onCompleted: start()
     }
 
     header: UstCubuk {
@@ -73,6 +83,7 @@ Page {
         spacing: 14
         Ikon { ad: "no_photography"; boyut: 64; color: Qt.rgba(1, 1, 1, 0.6); Layout.alignment: Qt.AlignHCenter }
         Label {
+            textFormat: Text.PlainText
             text: "Bu cihazda kamera bulunamadı"
             color: "white"
             font.bold: true
@@ -82,6 +93,7 @@ Page {
             Layout.fillWidth: true
         }
         Label {
+            textFormat: Text.PlainText
             text: "QR kodun fotoğrafını seçebilir veya kodu elle girebilirsiniz."
             color: Qt.rgba(1, 1, 1, 0.7)
             horizontalAlignment: Text.AlignHCenter
@@ -119,8 +131,8 @@ Page {
             ColumnLayout {
                 spacing: 2
                 Layout.fillWidth: true
-                Label { text: "QR kodu çerçeve içine getirin"; color: "white"; font.bold: true; Layout.fillWidth: true; wrapMode: Text.WordWrap }
-                Label { text: "Otomatik olarak okutulacak"; color: Qt.rgba(1, 1, 1, 0.7); font.pixelSize: 12; Layout.fillWidth: true }
+                Label { textFormat: Text.PlainText; text: "QR kodu çerçeve içine getirin"; color: "white"; font.bold: true; Layout.fillWidth: true; wrapMode: Text.WordWrap }
+                Label { textFormat: Text.PlainText; text: "Otomatik olarak okutulacak"; color: Qt.rgba(1, 1, 1, 0.7); font.pixelSize: 12; Layout.fillWidth: true }
             }
         }
     }
@@ -135,7 +147,7 @@ Page {
         contentItem: RowLayout {
             spacing: 8
             Ikon { ad: "keyboard"; color: "white" }
-            Label { text: "Manuel Kod Gir"; color: "white"; font.bold: true; font.pixelSize: 15 }
+            Label { textFormat: Text.PlainText; text: "Manuel Kod Gir"; color: "white"; font.bold: true; font.pixelSize: 15 }
         }
         onClicked: Nav.replace(Qt.resolvedUrl("CihazEkleEkrani.qml"), { ilkKod: "" })
     }

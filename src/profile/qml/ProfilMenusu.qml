@@ -19,13 +19,13 @@ ColumnLayout {
         spacing: 14
         Rectangle {
             width: 52; height: 52; radius: 26; color: Renkler.marka
-            Label { anchors.centerIn: parent; text: Avatar.metin(kb.foto, kb.adSoyad); color: "white"; font.bold: true; font.pixelSize: 20 }
+            Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: Avatar.metin(kb.foto, kb.adSoyad); color: "white"; font.bold: true; font.pixelSize: 20 }
         }
         ColumnLayout {
             spacing: 2
             Layout.fillWidth: true
-            Label { text: kb.adSoyad; font.bold: true; font.pixelSize: 17; color: Renkler.baslik; elide: Text.ElideRight; Layout.fillWidth: true }
-            Label { text: kb.email; color: Renkler.altYazi; elide: Text.ElideRight; Layout.fillWidth: true }
+            Label { textFormat: Text.PlainText; text: kb.adSoyad; font.bold: true; font.pixelSize: 17; color: Renkler.baslik; elide: Text.ElideRight; Layout.fillWidth: true }
+            Label { textFormat: Text.PlainText; text: kb.email; color: Renkler.altYazi; elide: Text.ElideRight; Layout.fillWidth: true }
         }
     }
     Rectangle { Layout.fillWidth: true; height: 1; color: Renkler.ayirici }
@@ -37,8 +37,8 @@ ColumnLayout {
             Ikon { ad: "logout"; color: "#F44336" }
             ColumnLayout {
                 spacing: 0
-                Label { text: AppAyarlari.metin.cikis_yap; color: "#F44336"; font.bold: true }
-                Label { text: AppAyarlari.metin.cikis_aciklama; color: Renkler.altYazi; font.pixelSize: 12 }
+                Label { textFormat: Text.PlainText; text: AppAyarlari.metin.cikis_yap; color: "#F44336"; font.bold: true }
+                Label { textFormat: Text.PlainText; text: AppAyarlari.metin.cikis_aciklama; color: Renkler.altYazi; font.pixelSize: 12 }
             }
         }
         onClicked: { if (menu.sheet) menu.sheet.close(); Services.cikisYap() }

@@ -1,0 +1,160 @@
+#include "screenshottour.h"
+
+#include "ui/appayarlari.h"
+#include "data/demo.h"
+#include "auth/local/localauth.h"
+#include "docstore/documentstore.h"
+#include "util/sync.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickWindow>
+#include <QTextStream>
+#include <QTimer>
+#include <functional>
+
+namespace zuvek::app {
+
+// QML warnings (a missing type, a failed binding) mean a screen is broken: count them.
+static int qmlProblems = 0;
+static QtMessageHandler previousHandler = nullptr;
+static void countQmlProblems(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg
+        && (message.contains(QLatin1String("qrc:/")) || message.contains(QLatin1String("QML"))))
+        ++qmlProblems;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+static void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::LocalAuth &accounts, AppAyarlari &ayarlar)
+{
+    QTextStream err(stderr);
+    if (!QDir().mkpath(dir)) {
+        err << "zuvek: cannot create " << dir << Qt::endl;
+        return 1;
+    }
+    data::DemoData demo;
+    try {
+        demo = runSync(data::seedDemo(store, accounts));
+    } catch (const std::exception &e) {
+        err << "zuvek: cannot seed the tour's data: " << e.what() << Qt::endl;
+        return 1;
+    }
+
+    previousHandler = qInstallMessageHandler(countQmlProblems);
+    QQmlApplicationEngine engine;
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zuvek/ZuvekApp.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    QObject *nav = window ? window->property("nav").value<QObject *>() : nullptr;
+    if (!window || !nav) {
+        err << "zuvek: the window or the navigation is missing" << Qt::endl;
+        return 1;
+    }
+    settle(300); // the gate's first decision
+
+    // Runs a line of QML in the window's own context (its imports: Nav, AppAyarlari, ...).
+    auto js = [window](const QString &code) {
+        QQmlExpression expression(qmlContext(window), window, code);
+        expression.evaluate();
+        if (expression.hasError())
+            qWarning("tour: %s: %s", qPrintable(code), qPrintable(expression.error().toString()));
+    };
+    auto show = [&js](const QString &qml, const QString &props = QStringLiteral("{}")) {
+        js(QStringLiteral("Nav.reset(Qt.resolvedUrl(\"qrc:/qt/qml/Zuvek/%1\"), %2)").arg(qml, props));
+    };
+    auto signInAs = [&](int account) {
+        if (accounts.currentUser() && accounts.currentUser()->email == demo.accounts[account].email)
+            return;
+        runSync(accounts.signIn(demo.accounts[account].email, demo.accounts[account].password));
+        settle(400); // the gate shows the home shell
+    };
+    auto setOnline = [&](const QString &code, bool online) {
+        runSync(store.update(docstore::DocumentPath(QStringLiteral("cihazlar/") + code),
+                             docstore::FieldUpdates{{{QStringLiteral("durum")}, online ? QStringLiteral("online") : QStringLiteral("offline")}}));
+    };
+    auto homeTab = [&](int account, int tab) {
+        signInAs(account);
+        show(QStringLiteral("AnaSayfa.qml"));
+        settle(100);
+        js(QStringLiteral("Nav.stack.currentItem.seciliSekme = %1").arg(tab));
+    };
+    auto detail = [&](bool online, const QString &access) {
+        signInAs(1);
+        setOnline(QStringLiteral("ZUVEK-1001"), online);
+        runSync(store.update(docstore::DocumentPath(QStringLiteral("cihazlar/ZUVEK-1001")),
+                             docstore::FieldUpdates{{{QStringLiteral("kontrol"), QStringLiteral("role_2")}, true}}));
+        show(QStringLiteral("CihazDetayEkrani.qml"),
+             QStringLiteral("{kod: \"ZUVEK-1001\", isim: \"Salon\", erisim: \"%1\"}").arg(access));
+    };
+    struct Shot {
+        QString name;
+        std::function<void()> setUp;
+    };
+    const QList<Shot> shots = {
+        {QStringLiteral("SplashEkrani"), [&] { show(QStringLiteral("SplashEkrani.qml")); }},
+        {QStringLiteral("GirisEkrani"), [&] { show(QStringLiteral("GirisEkrani.qml")); }},
+        {QStringLiteral("AnaSayfa-3sekme"), [&] { homeTab(1, 0); }},
+        {QStringLiteral("AnaSayfa-4sekme"), [&] { homeTab(0, 0); }},
+        {QStringLiteral("AnaDashboard-bos"), [&] { homeTab(0, 0); }},
+        {QStringLiteral("AnaDashboard"), [&] { setOnline(QStringLiteral("ZUVEK-1001"), true); homeTab(1, 0); }},
+        {QStringLiteral("NepCihazlarim"), [&] { homeTab(1, 1); }},
+        {QStringLiteral("NepCihazlarim-silmeOnayi"), [&] {
+             homeTab(1, 1);
+             settle(200);
+             js(QStringLiteral("Nav.confirm({ baslik: AppAyarlari.t(\"cihaz_sil\"), soru: AppAyarlari.t(\"cihaz_sil_onay\"), aksiyonMetni: AppAyarlari.t(\"sil\"), aksiyonRenk: \"#F44336\" })"));
+         }},
+        {QStringLiteral("CihazDetayEkrani-online-tam"), [&] { detail(true, QStringLiteral("tam")); }},
+        {QStringLiteral("CihazDetayEkrani-offline-normal"), [&] { detail(false, QStringLiteral("normal")); }},
+        {QStringLiteral("CihazDetayEkrani-tumunuAcUyarisi"), [&] {
+             detail(true, QStringLiteral("tam"));
+             settle(200);
+             js(QStringLiteral("Nav.stack.currentItem.tumu(true)"));
+         }},
+        {QStringLiteral("NepEkle"), [&] { homeTab(1, 2); }},
+        {QStringLiteral("QRTaramaEkrani"), [&] { signInAs(1); show(QStringLiteral("QRTaramaEkrani.qml")); }},
+        {QStringLiteral("CihazEkleEkrani"), [&] { signInAs(1); show(QStringLiteral("CihazEkleEkrani.qml"), QStringLiteral("{ilkKod: \"\"}")); }},
+        {QStringLiteral("CihazEkleEkrani-bulundu"), [&] {
+             signInAs(1);
+             show(QStringLiteral("CihazEkleEkrani.qml"), QStringLiteral("{ilkKod: \"zuvek-1003\"}"));
+             settle(400);
+         }},
+    };
+
+    int failures = 0;
+    for (const Shot &shot : shots) {
+        for (bool dark : {false, true}) {
+            for (const char *lang : {"tr", "en"}) {
+                ayarlar.temaDegistir(dark);
+                ayarlar.dilDegistir(QString::fromLatin1(lang));
+                js(QStringLiteral("Nav.closePopups()"));
+                settle(300); // their exit transitions
+                shot.setUp();
+                settle(600); // colour transitions, pushes and first snapshots finish
+                const QString file = QDir(dir).filePath(
+                    QStringLiteral("%1-%2-%3.png").arg(shot.name, dark ? QStringLiteral("dark") : QStringLiteral("light"), QString::fromLatin1(lang)));
+                if (!window->grabWindow().save(file)) {
+                    err << "zuvek: cannot write " << file << Qt::endl;
+                    ++failures;
+                }
+            }
+        }
+    }
+    if (qmlProblems)
+        err << "zuvek: " << qmlProblems << " QML warning(s) while rendering the screens" << Qt::endl;
+    return failures || qmlProblems ? 1 : 0;
+}
+
+} // namespace zuvek::app

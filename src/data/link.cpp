@@ -1,0 +1,32 @@
+#include "link.h"
+
+#include "schema.h"
+
+namespace zuvek::data {
+
+using docstore::Value;
+
+static QString textOr(const docstore::Map &m, const QString &field, const QString &fallback)
+{
+    const Value v = m.value(field);
+    return v.isString() ? v.toString() : fallback;
+}
+
+bool DeviceLink::tamErisim() const
+{
+    return erisim == val::tam;
+}
+
+DeviceLink readLink(const docstore::Map &link)
+{
+    DeviceLink l;
+    l.kod = textOr(link, f::cihazKod, QString());
+    l.isim = textOr(link, f::cihazIsmi, val::nepCihaz);
+    l.tip = textOr(link, f::cihazTipi, val::nep);
+    l.erisim = textOr(link, f::erisim, val::tam);
+    const Value owner = link.value(f::sahipMi);
+    l.sahip = owner.isNull() || (owner.isBool() && owner.toBool());
+    return l;
+}
+
+} // namespace zuvek::data

@@ -1,0 +1,44 @@
+#pragma once
+// The relays of one device as list rows (key, name, on), updated in place from each
+// snapshot: a relay keeps its row, so its switch keeps its animation and keyboard focus.
+
+#include <QAbstractListModel>
+#include <QQmlEngine>
+
+namespace zuvek::devices {
+
+struct Role {
+    QString anahtar;
+    QString ad;
+    bool acik = false;
+    bool operator==(const Role &) const = default;
+};
+
+class RoleListesi : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("a device's relays come from CihazIzleyici.roleListesi")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Roles { AnahtarRole = Qt::UserRole + 1, AdRole, AcikRole };
+
+    explicit RoleListesi(QObject *parent = nullptr);
+
+    int count() const { return int(rows_.size()); }
+    const QList<Role> &roller() const { return rows_; }
+    // Takes the new relays in display order: removes, inserts and moves rows as needed and
+    // reports changed rows; unchanged rows are left alone.
+    void guncelle(const QList<Role> &next);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    QList<Role> rows_;
+};
+
+} // namespace zuvek::devices

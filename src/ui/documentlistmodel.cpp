@@ -1,0 +1,139 @@
+#include "ui/documentlistmodel.h"
+#include "ui/qvalue.h"
+
+namespace zuvek::ui {
+
+using namespace docstore;
+
+DocumentListModel::DocumentListModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void DocumentListModel::setStore(DocumentStore *s)
+{
+    if (store_ == s)
+        return;
+    store_ = s;
+    Q_EMIT storeChanged();
+    restart();
+}
+
+void DocumentListModel::setKoleksiyon(const QString &path)
+{
+    if (koleksiyon_ == path)
+        return;
+    koleksiyon_ = path;
+    Q_EMIT koleksiyonChanged();
+    if (CollectionPath::isValid(path))
+        query_ = Query(CollectionPath(path));
+    else
+        query_.reset();
+    restart();
+}
+
+void DocumentListModel::setQuery(std::optional<Query> query)
+{
+    query_ = std::move(query);
+    restart();
+}
+
+void DocumentListModel::restart()
+{
+    sub_.reset();
+    if (!rows_.isEmpty()) {
+        beginResetModel();
+        rows_.clear();
+        endResetModel();
+        Q_EMIT countChanged();
+    }
+    const bool wasLoaded = yuklendi_, wasError = hata_;
+    yuklendi_ = hata_ = false;
+    if (wasLoaded || wasError)
+        Q_EMIT durumChanged();
+    if (!store_ || !query_)
+        return;
+    sub_ = store_->listen(*query_, [this](const QuerySnapshot &s) { apply(s); },
+                          [this](const StoreError &) {
+                              hata_ = true;
+                              Q_EMIT durumChanged();
+                              Q_EMIT guncellendi();
+                          });
+}
+
+void DocumentListModel::apply(const QuerySnapshot &s)
+{
+    const int before = count();
+    const QList<DocumentSnapshot> &next = s.documents;
+    QSet<QString> nextIds;
+    for (const DocumentSnapshot &d : next)
+        nextIds.insert(d.id());
+    // Rows that left the result.
+    for (int i = int(rows_.size()) - 1; i >= 0; --i) {
+        if (!nextIds.contains(rows_[i].id())) {
+            beginRemoveRows({}, i, i);
+            rows_.removeAt(i);
+            endRemoveRows();
+        }
+    }
+    // Walk the new order: keep, move or insert each row at its place.
+    for (int i = 0; i < next.size(); ++i) {
+        const DocumentSnapshot &d = next[i];
+        int found = -1;
+        for (int j = i; j < rows_.size(); ++j) {
+            if (rows_[j].id() == d.id()) {
+                found = j;
+                break;
+            }
+        }
+        if (found < 0) {
+            beginInsertRows({}, i, i);
+            rows_.insert(i, d);
+            endInsertRows();
+            continue;
+        }
+        if (found != i) {
+            beginMoveRows({}, found, found, {}, i);
+            rows_.move(found, i);
+            endMoveRows();
+        }
+        if (!(rows_[i] == d)) {
+            rows_[i] = d;
+            Q_EMIT dataChanged(index(i), index(i));
+        }
+    }
+    if (count() != before)
+        Q_EMIT countChanged();
+    if (!yuklendi_ || hata_) {
+        yuklendi_ = true;
+        hata_ = false;
+        Q_EMIT durumChanged();
+    }
+    Q_EMIT guncellendi();
+}
+
+int DocumentListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant DocumentListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows_.size())
+        return {};
+    const DocumentSnapshot &d = rows_[index.row()];
+    switch (role) {
+    case IdRole: return d.id();
+    case VeriRole: return toVariantMap(d.data);
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> DocumentListModel::roleNames() const
+{
+    return {{IdRole, "docId"}, {VeriRole, "veri"}};
+}
+
+QVariantMap DocumentListModel::veri(int row) const
+{
+    return row >= 0 && row < rows_.size() ? toVariantMap(rows_[row].data) : QVariantMap();
+}
+
+} // namespace zuvek::ui

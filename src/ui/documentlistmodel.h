@@ -1,0 +1,68 @@
+#pragma once
+// A live query as a list model. Rows are keyed by document id and updated in place
+// (insert, remove, move, dataChanged), so delegates keep their own subscriptions.
+
+#include "docstore/documentstore.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QQmlEngine>
+
+namespace zuvek::ui {
+
+class DocumentListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(zuvek::docstore::DocumentStore *store READ store WRITE setStore NOTIFY storeChanged)
+    // The collection path ("kullanicilar/<uid>/cihazlarim"); empty: no query.
+    Q_PROPERTY(QString koleksiyon READ koleksiyon WRITE setKoleksiyon NOTIFY koleksiyonChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(bool yuklendi READ yuklendi NOTIFY durumChanged)  // first result arrived
+    Q_PROPERTY(bool hata READ hata NOTIFY durumChanged)          // the subscription failed
+public:
+    enum Roles { IdRole = Qt::UserRole + 1, VeriRole };
+
+    explicit DocumentListModel(QObject *parent = nullptr);
+
+    docstore::DocumentStore *store() const { return store_; }
+    void setStore(docstore::DocumentStore *s);
+    QString koleksiyon() const { return koleksiyon_; }
+    void setKoleksiyon(const QString &path);
+    // A query in place of a whole collection (C++ users).
+    void setQuery(std::optional<docstore::Query> query);
+
+    int count() const { return int(rows_.size()); }
+    bool yuklendi() const { return yuklendi_; }
+    bool hata() const { return hata_; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The document fields of one row (for C++ users).
+    const docstore::DocumentSnapshot &snapshot(int row) const { return rows_.at(row); }
+    const QList<docstore::DocumentSnapshot> &snapshots() const { return rows_; }
+    Q_INVOKABLE QVariantMap veri(int row) const;
+
+Q_SIGNALS:
+    void storeChanged();
+    void koleksiyonChanged();
+    void countChanged();
+    void durumChanged();
+    // Every delivered result (also when no row changed), after the rows were updated.
+    void guncellendi();
+
+private:
+    void restart();
+    void apply(const docstore::QuerySnapshot &s);
+
+    QPointer<docstore::DocumentStore> store_;
+    QString koleksiyon_;
+    std::optional<docstore::Query> query_;
+    Subscription sub_;
+    QList<docstore::DocumentSnapshot> rows_;
+    bool yuklendi_ = false;
+    bool hata_ = false;
+};
+
+} // namespace zuvek::ui

@@ -1,0 +1,96 @@
+#pragma once
+// Bottom messages. A controller's operation returns a typed outcome; the message for it
+// (text key, kind, shape) is derived from the outcome in one place per feature; the
+// message route shows it. The route lives as long as the program, so a message whose
+// screen is gone by the time its operation ends (a card removed by its own action) is
+// still shown.
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+
+namespace zuvek::ui {
+
+class AppAyarlari;
+
+class SnackStil : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("an enumeration")
+public:
+    enum Stil {
+        Yuvarlak, // floating, corners rounded to 10
+        Kare,     // floating, the toolkit's default square shape
+        Serit,    // plain strip along the bottom edge
+    };
+    Q_ENUM(Stil)
+};
+
+// Green for success, orange for a refusal that is no error, red for failures and
+// validation messages, dark grey for a plain notice.
+enum class MesajTuru { Basari, Ret, Hata, Bilgi };
+QColor renk(MesajTuru tur);
+
+struct Mesaj {
+    Mesaj() = default;
+    Mesaj(QString anahtar_, MesajTuru tur_, QString ek_ = {}, SnackStil::Stil stil_ = SnackStil::Yuvarlak, int sureMs_ = 4000)
+        : anahtar(std::move(anahtar_)), tur(tur_), ek(std::move(ek_)), stil(stil_), sureMs(sureMs_)
+    {
+    }
+
+    QString anahtar;  // the text's key in the text table; empty: no message
+    MesajTuru tur = MesajTuru::Hata;
+    QString ek;       // appended as it is (an error's own text)
+    SnackStil::Stil stil = SnackStil::Yuvarlak;
+    int sureMs = 4000;
+
+    bool bos() const { return anahtar.isEmpty(); }
+    bool operator==(const Mesaj &) const = default;
+};
+
+class MesajYolu : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    // Texts come from `ayarlar` in its current language.
+    explicit MesajYolu(AppAyarlari *ayarlar, QObject *parent = nullptr);
+
+    // The text as shown: the table's text for the key, then the appended part.
+    QString metin(const Mesaj &m) const;
+    // Shows the message (nothing for an empty one).
+    void gonder(const Mesaj &m);
+
+    static void setInstance(MesajYolu *instance);
+    static MesajYolu *create(QQmlEngine *, QJSEngine *);
+
+Q_SIGNALS:
+    void goster(const QString &metin, const QColor &renk, int stil, int sureMs);
+
+private:
+    QPointer<AppAyarlari> ayarlar_;
+};
+
+// What every controller that reports messages has: the route, set from QML
+// (`mesajlar: MesajYolu`) or by its C++ user.
+class MesajVeren : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(zuvek::ui::MesajYolu *mesajlar READ mesajlar WRITE setMesajlar NOTIFY mesajlarChanged)
+public:
+    using QObject::QObject;
+    MesajYolu *mesajlar() const { return mesajlar_; }
+    void setMesajlar(MesajYolu *m);
+
+Q_SIGNALS:
+    void mesajlarChanged();
+
+protected:
+    // Also safe after `this` is gone, from a copy of the pointer taken before the await.
+    static void bildir(const QPointer<MesajYolu> &yol, const Mesaj &m);
+    void bildir(const Mesaj &m) const { bildir(mesajlar_, m); }
+
+    QPointer<MesajYolu> mesajlar_;
+};
+
+} // namespace zuvek::ui

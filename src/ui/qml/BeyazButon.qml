@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+
+// The account screens' white button: full width, 54 high, brand-blue bold label; a small
+// progress ring replaces the label while busy. Without an action it is disabled.
+Button {
+    id: b
+    property string etiket
+    property var aksiyon: null
+    property bool mesgul: false
+
+    implicitHeight: 54
+    enabled: aksiyon !== null
+    focusPolicy: Qt.StrongFocus
+    onClicked: if (aksiyon) aksiyon()
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    background: Rectangle {
+        radius: 14
+        color: b.down ? "#E8EAF6" : "white"
+        opacity: b.enabled || b.mesgul ? 1 : 0.6
+        border.width: b.visualFocus ? 2 : 0
+        border.color: "#5B6FD4"
+    }
+    contentItem: Item {
+        implicitHeight: 54
+        Text {
+            textFormat: Text.PlainText
+            anchors.centerIn: parent
+            visible: !b.mesgul
+            text: b.etiket
+            color: "#2B3480"
+            font.pixelSize: 16
+            font.weight: Font.Bold
+            font.capitalization: Font.MixedCase
+        }
+        BusyIndicator {
+            anchors.centerIn: parent
+            visible: b.mesgul
+            running: b.mesgul
+            width: 28
+            height: 28
+            padding: 4
+            contentItem: ProgressRing { color: "#2B3480"; running: b.mesgul }
+        }
+    }
+}

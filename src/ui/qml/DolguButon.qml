@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls
+import Zuvek
+
+// A filled button in one colour with white text; grey when disabled; a small white
+// progress ring in place of the text while busy.
+Button {
+    id: b
+    property color renk: Renkler.tema.primary
+    property bool mesgul: false
+    implicitHeight: 50
+    focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: if (enabled) clicked()
+    Keys.onEnterPressed: if (enabled) clicked()
+    background: Rectangle {
+        radius: 12
+        color: b.enabled ? (b.down ? Qt.darker(b.renk, 1.15) : b.renk) : (Renkler.karanlik ? "#333333" : "#BDBDBD")
+        border.width: b.visualFocus ? 2 : 0
+        border.color: Renkler.karanlik ? "white" : "#1A237E"
+    }
+    contentItem: Item {
+        implicitWidth: label.implicitWidth + 24
+        implicitHeight: label.implicitHeight
+        Label {
+            textFormat: Text.PlainText
+            id: label
+            anchors.centerIn: parent
+            visible: !b.mesgul
+            text: b.text
+            color: "white"
+            font.bold: true
+            font.pixelSize: 15
+            font.capitalization: Font.MixedCase
+        }
+        ProgressRing { anchors.centerIn: parent; visible: b.mesgul; running: b.mesgul; color: "white" }
+    }
+}

@@ -1,0 +1,55 @@
+pragma Singleton
+import QtQuick
+import QtQuick.Controls
+
+// Navigation in one place: the screen stack, bottom sheets and confirmation dialogs.
+// ZuvekApp hands over its stack and overlay when it starts. Bottom messages go through
+// the message route (MesajYolu).
+QtObject {
+    id: nav
+    property StackView stack
+    property Item overlay
+
+    function push(component, properties) { return stack.push(component, properties || {}) }
+    function replace(component, properties) { return stack.replace(stack.currentItem, component, properties || {}) }
+    function pop() { if (stack.depth > 1) stack.pop() }
+    function popToFirst() { stack.pop(null) }
+    // Replaces every screen by one (the gate's choice).
+    function reset(component, properties) {
+        stack.clear(StackView.Immediate)
+        return stack.push(component, properties || {}, StackView.Immediate)
+    }
+
+    // Closes every open sheet and dialog (they destroy themselves when closed).
+    property var openPopups: []
+    function closePopups() {
+        const popups = openPopups.slice()
+        for (let i = popups.length - 1; i >= 0; --i) popups[i].close()
+    }
+    function track(popup) {
+        openPopups.push(popup)
+        popup.closed.connect(function() { const i = openPopups.indexOf(popup); if (i >= 0) openPopups.splice(i, 1) })
+    }
+
+    // A bottom sheet over the current screen; returns the sheet (closing it destroys it).
+    function bottomSheet(component, properties) {
+        const sheet = sheetComponent.createObject(overlay, { content: component, contentProperties: properties || {} })
+        track(sheet)
+        sheet.open()
+        return sheet
+    }
+
+    // Asks before a destructive action. `done` receives "confirm", "cancel" or "dismissed";
+    // only the action button confirms.
+    function confirm(options, done) {
+        const d = confirmComponent.createObject(overlay, options)
+        d.answered.connect(function(result) { if (done) done(result) })
+        track(d)
+        d.open()
+        return d
+    }
+
+    // Set by ZuvekApp (a singleton cannot name the module's own types without a cycle).
+    property Component sheetComponent
+    property Component confirmComponent
+}

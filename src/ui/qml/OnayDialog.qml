@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zuvek
+
+// A destructive action's question: a cancel text button and a coloured action button.
+// Only the action button confirms; closing the dialog any other way counts as cancel.
+Dialog {
+    id: d
+    property string baslik
+    property string soru
+    property string iptalMetni: AppAyarlari.t("iptal")
+    property string aksiyonMetni
+    property color aksiyonRenk: "#F44336"
+    signal answered(string result)
+    property string _result: "dismissed"
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width - 48 : 320, 400)
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    background: Rectangle { radius: 16; color: Renkler.karanlik ? "#111111" : "white" }
+
+    header: Label {
+        textFormat: Text.PlainText
+        text: d.baslik
+        padding: 20
+        bottomPadding: 8
+        font.bold: true
+        font.pixelSize: 18
+        wrapMode: Text.WordWrap
+        color: Renkler.metin
+    }
+    contentItem: Label {
+        textFormat: Text.PlainText
+        text: d.soru
+        wrapMode: Text.WordWrap
+        color: Renkler.metin
+    }
+    footer: Item {
+      implicitHeight: 60
+      RowLayout {
+        anchors.fill: parent
+        anchors.rightMargin: 16
+        spacing: 8
+        Item { Layout.fillWidth: true }
+        Button {
+            flat: true
+            text: d.iptalMetni
+            font.capitalization: Font.MixedCase
+            Material.foreground: Renkler.karanlik ? "white" : Renkler.marka
+            onClicked: { d._result = "cancel"; d.close() }
+        }
+        DolguButon {
+            text: d.aksiyonMetni
+            renk: d.aksiyonRenk
+            implicitHeight: 40
+            onClicked: { d._result = "confirm"; d.close() }
+        }
+      }
+    }
+    onClosed: { answered(_result); destroy() }
+}

@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import Zuvek
+
+// Bottom messages of the message route (MesajYolu): each shows for its duration (four
+// seconds unless the message says otherwise); a new one waits until the one showing has
+// gone. The route outlives the screens, so a message whose screen is gone still shows. Styles: SnackStil.Yuvarlak (floating, corners 10), Kare (floating, square),
+// Serit (a strip along the bottom edge).
+Item {
+    id: host
+    anchors.fill: parent
+    property var queue: []
+    property bool showing: false
+    property int duration: 4000
+
+    Connections {
+        target: MesajYolu
+        function onGoster(metin, renk, stil, sureMs) { host.show(metin, renk, stil, sureMs) }
+    }
+
+    function show(text, color, style, duration) {
+        queue.push({ text: text, color: color, style: style === undefined ? SnackStil.Yuvarlak : style,
+                     duration: duration === undefined ? host.duration : duration })
+        if (!showing) next()
+    }
+    function next() {
+        if (queue.length === 0) { showing = false; return }
+        const m = queue.shift()
+        label.text = m.text
+        box.color = m.color
+        box.style = m.style
+        showing = true
+        box.opacity = 1
+        timer.interval = m.duration
+        timer.restart()
+    }
+
+    Rectangle {
+        id: box
+        property int style: SnackStil.Yuvarlak
+        readonly property bool strip: style === SnackStil.Serit
+        visible: opacity > 0
+        opacity: 0
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+        radius: style === SnackStil.Yuvarlak ? 10 : (style === SnackStil.Kare ? 4 : 0)
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: strip ? 0 : 16
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: strip ? parent.width : parent.width - 32
+        height: label.implicitHeight + 28
+        Label {
+            textFormat: Text.PlainText
+            id: label
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.WordWrap
+            color: "white"
+            font.pixelSize: 14
+        }
+    }
+    Timer {
+        id: timer
+        onTriggered: { box.opacity = 0; gap.start() }
+    }
+    Timer { id: gap; interval: 200; onTriggered: host.next() }
+}

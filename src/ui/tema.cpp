@@ -1,0 +1,93 @@
+#include "ui/tema.h"
+
+namespace zuvek::ui {
+
+static QColor argb(QRgb v) { return QColor::fromRgba(v); }
+
+// A tone (0 black .. 100 white) of the seed's hue, keeping its chroma where the tone
+// allows: a light approximation of the tonal palettes of the Material 3 colour system.
+static QColor tone(QColor seed, int t)
+{
+    const float h = seed.hslHueF();
+    const float s = seed.hslSaturationF();
+    return QColor::fromHslF(h < 0 ? 0 : h, s, t / 100.0f);
+}
+
+TemaVerisi lightTheme()
+{
+    const QColor seed = argb(markaRenk);
+    TemaVerisi t;
+    t.karanlik = false;
+    t.primary = tone(seed, 40);
+    t.onPrimary = Qt::white;
+    t.secondary = QColor::fromHslF(seed.hslHueF(), seed.hslSaturationF() * 0.35f, 0.40f);
+    t.onSecondary = Qt::white;
+    t.error = argb(0xFFBA1A1A);
+    t.onError = Qt::white;
+    t.surface = tone(seed, 99);
+    t.onSurface = tone(seed, 10);
+    t.background = tone(seed, 99);
+    t.onBackground = tone(seed, 10);
+    t.ekranArkaPlan = argb(0xFFF5F6FA);
+    t.appBarArkaPlan = Qt::white;
+    t.appBarOnPlan = argb(markaRenk);
+    t.navArkaPlan = Qt::white;
+    t.navGosterge = argb(0x1A2B3480);
+    t.navEtiket = t.onSurface;
+    t.navIkon = t.onSurface;
+    t.kartRenk = Qt::white;
+    t.ayiriciRenk = argb(0xFFEEEEEE);
+    t.metinRenk = t.onSurface;
+    t.kucukMetinRenk = t.onSurface;
+    t.ikonRenk = t.onSurface;
+    t.switchThumbAcik = t.onPrimary;
+    t.switchThumbKapali = argb(0xFF757575);
+    t.switchTrackAcik = t.primary;
+    t.switchTrackKapali = argb(0xFFE0E0E0);
+    return t;
+}
+
+TemaVerisi darkTheme()
+{
+    TemaVerisi t;
+    t.karanlik = true;
+    t.primary = argb(0xFF5B6FD4);
+    t.onPrimary = Qt::black;
+    t.secondary = argb(0xFF03DAC6);
+    t.onSecondary = Qt::black;
+    t.error = argb(0xFFCF6679);
+    t.onError = Qt::black;
+    t.surface = argb(0xFF111111);
+    t.onSurface = Qt::white;
+    t.background = Qt::black;
+    t.onBackground = Qt::white;
+    t.ekranArkaPlan = Qt::black;
+    t.appBarArkaPlan = argb(0xFF0A0A0A);
+    t.appBarOnPlan = Qt::white;
+    t.navArkaPlan = argb(0xFF0A0A0A);
+    t.navGosterge = argb(markaRenk);
+    t.navEtiket = Qt::white;
+    t.navIkon = Qt::white;
+    t.kartRenk = argb(0xFF111111);
+    t.ayiriciRenk = argb(0x1FFFFFFF);
+    t.metinRenk = Qt::white;
+    t.kucukMetinRenk = argb(0xB3FFFFFF);
+    t.ikonRenk = Qt::white;
+    t.switchThumbAcik = argb(0xFF5B6FD4);
+    t.switchThumbKapali = argb(0xFF9E9E9E);
+    t.switchTrackAcik = argb(0x665B6FD4);
+    t.switchTrackKapali = argb(0x339E9E9E);
+    return t;
+}
+
+QColor altYaziRenk(bool karanlik)
+{
+    return karanlik ? argb(0x62FFFFFF) : argb(0xFF9E9E9E);
+}
+
+QColor dividerRenk(bool karanlik)
+{
+    return karanlik ? argb(0x1FFFFFFF) : argb(0xFFEEEEEE);
+}
+
+} // namespace zuvek::ui

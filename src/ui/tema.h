@@ -1,0 +1,77 @@
+#pragma once
+// The two themes of the app and the colour helpers every screen uses.
+
+#include <QColor>
+#include <QObject>
+#include <QQmlEngine>
+
+namespace zuvek::ui {
+
+// One theme: the colours and text settings the screens and the frame take from it.
+struct TemaVerisi {
+    Q_GADGET
+    QML_VALUE_TYPE(temaVerisi)
+    Q_PROPERTY(bool karanlik MEMBER karanlik)
+    Q_PROPERTY(QColor primary MEMBER primary)
+    Q_PROPERTY(QColor onPrimary MEMBER onPrimary)
+    Q_PROPERTY(QColor secondary MEMBER secondary)
+    Q_PROPERTY(QColor onSecondary MEMBER onSecondary)
+    Q_PROPERTY(QColor error MEMBER error)
+    Q_PROPERTY(QColor onError MEMBER onError)
+    Q_PROPERTY(QColor surface MEMBER surface)
+    Q_PROPERTY(QColor onSurface MEMBER onSurface)
+    Q_PROPERTY(QColor background MEMBER background)
+    Q_PROPERTY(QColor onBackground MEMBER onBackground)
+    Q_PROPERTY(QColor ekranArkaPlan MEMBER ekranArkaPlan)
+    Q_PROPERTY(QColor appBarArkaPlan MEMBER appBarArkaPlan)
+    Q_PROPERTY(QColor appBarOnPlan MEMBER appBarOnPlan)
+    Q_PROPERTY(int appBarBaslikBoyut MEMBER appBarBaslikBoyut)
+    Q_PROPERTY(int appBarBaslikKalinlik MEMBER appBarBaslikKalinlik)
+    Q_PROPERTY(QColor navArkaPlan MEMBER navArkaPlan)
+    Q_PROPERTY(QColor navGosterge MEMBER navGosterge)
+    Q_PROPERTY(QColor navEtiket MEMBER navEtiket)
+    Q_PROPERTY(QColor navIkon MEMBER navIkon)
+    Q_PROPERTY(QColor kartRenk MEMBER kartRenk)
+    Q_PROPERTY(QColor ayiriciRenk MEMBER ayiriciRenk)
+    Q_PROPERTY(QColor metinRenk MEMBER metinRenk)
+    Q_PROPERTY(QColor kucukMetinRenk MEMBER kucukMetinRenk)
+    Q_PROPERTY(QColor ikonRenk MEMBER ikonRenk)
+    Q_PROPERTY(QColor switchThumbAcik MEMBER switchThumbAcik)
+    Q_PROPERTY(QColor switchThumbKapali MEMBER switchThumbKapali)
+    Q_PROPERTY(QColor switchTrackAcik MEMBER switchTrackAcik)
+    Q_PROPERTY(QColor switchTrackKapali MEMBER switchTrackKapali)
+public:
+    bool karanlik = false;
+    QColor primary, onPrimary, secondary, onSecondary, error, onError, surface, onSurface, background, onBackground;
+    QColor ekranArkaPlan, appBarArkaPlan, appBarOnPlan;
+    int appBarBaslikBoyut = 18, appBarBaslikKalinlik = 700;
+    QColor navArkaPlan, navGosterge, navEtiket, navIkon;
+    QColor kartRenk, ayiriciRenk, metinRenk, kucukMetinRenk, ikonRenk;
+    QColor switchThumbAcik, switchThumbKapali, switchTrackAcik, switchTrackKapali;
+};
+
+inline constexpr QRgb markaRenk = 0xFF2B3480;
+
+TemaVerisi lightTheme();
+TemaVerisi darkTheme();
+// Secondary texts (subtitles, hints, descriptions).
+QColor altYaziRenk(bool karanlik);
+// Dividers and thin separating lines that screens draw themselves.
+QColor dividerRenk(bool karanlik);
+
+// The theme operations for QML: `Tema.lightTheme()`, `Tema.altYaziRenk(karanlik)` ...
+class Tema : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QColor marka READ marka CONSTANT)
+public:
+    using QObject::QObject;
+    QColor marka() const { return QColor::fromRgba(markaRenk); }
+    Q_INVOKABLE zuvek::ui::TemaVerisi lightTheme() const { return ui::lightTheme(); }
+    Q_INVOKABLE zuvek::ui::TemaVerisi darkTheme() const { return ui::darkTheme(); }
+    Q_INVOKABLE QColor altYaziRenk(bool karanlik) const { return ui::altYaziRenk(karanlik); }
+    Q_INVOKABLE QColor dividerRenk(bool karanlik) const { return ui::dividerRenk(karanlik); }
+};
+
+} // namespace zuvek::ui
