@@ -3,6 +3,7 @@
 #include "ui/appayarlari.h"
 #include "auth/local/localauth.h"
 #include "backend.h"
+#include "acilishatasi.h"
 #include "screenshottour.h"
 #include "ui/mesaj.h"
 #include "ui/services.h"
@@ -57,9 +58,7 @@ int main(int argc, char **argv)
             return 1;
         // A window that says what could not be opened and what to do; nothing was changed.
         QQmlApplicationEngine engine;
-        engine.setInitialProperties({{QStringLiteral("ayrinti"), QString::fromUtf8(e.what())}});
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zuvek/AcilisHatasi.qml")));
-        if (engine.rootObjects().isEmpty())
+        if (!zuvek::app::acilisHatasiGoster(engine, QString::fromUtf8(e.what())))
             return 1;
         app.exec();
         return 1;

@@ -1,4 +1,9 @@
 #include "sequences.h"
+
+#include "link.h"
+
+#include <QRegularExpression>
+#include <algorithm>
 #include "device.h"
 #include "paths.h"
 
@@ -21,15 +26,21 @@ QCoro::Task<> writeSignUpProfile(DocumentStore &store, QString uid, QString full
 
 int parseRelayCount(const QString &typed)
 {
+    const QString text = typed.trimmed();
     bool ok = false;
-    const int n = typed.trimmed().toInt(&ok);
-    if (!ok)
-        return 4;
-    return std::max(n, 1);
+    const qlonglong n = text.toLongLong(&ok);
+    if (!ok) {
+        // Digits that do not fit a number are still a number, and far too many relays.
+        static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]+$"));
+        return digits.match(text).hasMatch() ? maxRelays + 1 : 4;
+    }
+    return int(std::clamp<qlonglong>(n, 1, maxRelays + 1));
 }
 
 QCoro::Task<RegisterResult> registerDevice(DocumentStore &store, QString code, QString type, int relayCount)
 {
+    if (relayCount > maxRelays)
+        co_return RegisterResult::TooManyRelays;
     const DocumentSnapshot existing = co_await store.get(deviceDoc(code));
     if (existing.exists)
         co_return RegisterResult::AlreadyExists;
@@ -210,8 +221,7 @@ QCoro::Task<> removeSharedUser(DocumentStore &store, QString code, QString uid)
 
 bool ownsLink(const Map &link)
 {
-    const Value owner = link.value(f::sahipMi);
-    return owner.isNull() || (owner.isBool() && owner.toBool());
+    return readLink(link).sahip;
 }
 
 QCoro::Task<> removeDevice(DocumentStore &store, QString uid, QString code, Map link)

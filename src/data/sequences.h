@@ -21,10 +21,14 @@ using docstore::Map;
 // Profile document written at sign-up: `ad`, `email`, `rol` = "user", creation time (merge).
 QCoro::Task<> writeSignUpProfile(DocumentStore &store, QString uid, QString fullName, QString email);
 
-// Relay count typed at registration: a whole number, at least 1; 4 when unreadable.
+// The most relays a controller can be registered with.
+inline constexpr int maxRelays = 64;
+// Relay count typed at registration: a whole number, at least 1; 4 when unreadable. A
+// number too large for the form (however many digits) reads as more than maxRelays.
 int parseRelayCount(const QString &typed);
-enum class RegisterResult { Created, AlreadyExists };
-// Registers a free controller with its relays all off (nothing written when it exists).
+enum class RegisterResult { Created, AlreadyExists, TooManyRelays };
+// Registers a free controller with its relays all off (nothing written when it exists,
+// or when it would have more than maxRelays relays).
 QCoro::Task<RegisterResult> registerDevice(DocumentStore &store, QString code, QString type, int relayCount);
 
 struct LookupResult {

@@ -4,6 +4,8 @@
 
 #include "data/device.h"
 
+#include <limits>
+
 namespace zuvek::test {
 namespace {
 
@@ -45,8 +47,10 @@ TEST_F(SignUpTest, WritesTheProfileAndMergesIntoAnExistingOne)
 TEST(RelayCount, ReadsAWholeNumberOfAtLeastOneOrFour)
 {
     const struct { const char *typed; int count; } cases[] = {
-        {"8", 8}, {" 3 ", 3}, {"1", 1}, {"0", 1}, {"-2", 1}, {"12", 12},
+        {"8", 8}, {" 3 ", 3}, {"1", 1}, {"0", 1}, {"-2", 1}, {"12", 12}, {"64", 64},
         {"", 4}, {"abc", 4}, {"2.5", 4}, {"4 röle", 4},
+        // Too many: more than 64 in any size, never wrapped round or read as 4.
+        {"65", 65}, {"2147483648", 65}, {"99999999999999999999999", 65}, {"+99999999999999999999999", 65},
     };
     for (const auto &c : cases)
         EXPECT_EQ(parseRelayCount(QString::fromUtf8(c.typed)), c.count) << '"' << c.typed << '"';
@@ -65,6 +69,18 @@ TEST_F(RegisterTest, CreatesAFreeDeviceWithItsRelaysOffAndNamed)
                                             {f::kontrol, relays(count)}, {f::roleIsimleri, defaultNames(count)}}))
             << count << " relays";
     }
+}
+
+TEST_F(RegisterTest, MoreThan64RelaysAreRefusedBeforeAnything)
+{
+    EXPECT_EQ(run(data::registerDevice(store, "ZUVEK-64", "NEP", 64)), RegisterResult::Created);
+    EXPECT_EQ(data(deviceDoc("ZUVEK-64"))[f::kontrol].toMap().size(), 64);
+    store.writes.clear();
+    for (const int count : {65, 1000000, std::numeric_limits<int>::max()}) {
+        EXPECT_EQ(run(data::registerDevice(store, "ZUVEK-BIG", "NEP", count)), RegisterResult::TooManyRelays) << count;
+    }
+    EXPECT_TRUE(store.writes.isEmpty());
+    EXPECT_FALSE(exists(deviceDoc("ZUVEK-BIG")));
 }
 
 TEST_F(RegisterTest, AnExistingCodeIsLeftAlone)

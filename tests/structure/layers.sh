@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The layers point downwards only: what the build's private include folders enforce for the
+# controller libraries, checked here for every file (views included), and the command
+# line program loads no Qt Quick, Quick Controls or Multimedia library.
+# Usage: layers.sh SOURCE_DIR ZUVEKCTL
+set -uo pipefail
+src="$1/src"
+zuvekctl="$2"
+status=0
+
+complain() { echo "$1"; status=1; }
+
+features=(account devices sharing admin profile)
+# A feature includes nothing from app/ or from another feature.
+for f in "${features[@]}"; do
+  [ -d "$src/$f" ] || continue
+  for other in app "${features[@]}"; do
+    [ "$other" = "$f" ] && continue
+    hits=$(grep -rnE "#include [\"<]$other/" "$src/$f" || true)
+    [ -n "$hits" ] && complain "src/$f includes from src/$other:"$'\n'"$hits"
+  done
+done
+# The kit and the data model include no feature and nothing of app/.
+for low in ui data platform; do
+  for high in app "${features[@]}"; do
+    hits=$(grep -rnE "#include [\"<]$high/" "$src/$low" || true)
+    [ -n "$hits" ] && complain "src/$low includes from src/$high:"$'\n'"$hits"
+  done
+done
+# Feature and kit views do not name the app's own QML types.
+app_types=$(cd "$src/app/qml" && ls *.qml | sed 's/\.qml$//' | paste -sd'|')
+for dir in ui "${features[@]}"; do
+  [ -d "$src/$dir/qml" ] || continue
+  hits=$(grep -nwE "($app_types)" "$src/$dir"/qml/*.qml | grep -vE '^[^:]+:[0-9]+:[[:space:]]*//' || true)
+  [ -n "$hits" ] && complain "src/$dir/qml uses views of src/app:"$'\n'"$hits"
+done
+
+libs=$(ldd "$zuvekctl") || { echo "ldd failed on $zuvekctl"; exit 1; }
+bad=$(echo "$libs" | grep -E "libQt6(Quick|QuickControls2|QuickTemplates2|Multimedia)" || true)
+[ -n "$bad" ] && complain "zuvekctl loads libraries of the views:"$'\n'"$bad"
+
+[ $status -eq 0 ] && echo "layers ok"
+exit $status

@@ -1,0 +1,99 @@
+// A data file that cannot be opened: the window says which file and what to do, and the
+// file is left as it was.
+
+#include "acilishatasi.h"
+
+#include "backend.h"
+#include "support/testsupport.h"
+#include "ui/appayarlari.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A file that starts like an SQLite database and then is garbage.
+QByteArray damage(const QString &dir)
+{
+    QByteArray bytes("SQLite format 3", 16);
+    bytes.append(QByteArray(4096 - bytes.size(), '\x5A'));
+    QFile f(dir + QStringLiteral("/zuvek.db"));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+QByteArray digest(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+
+TEST(AcilisHatasi, TheWindowNamesTheFileAndTheFileStaysAsItWas)
+{
+    QTemporaryDir dir;
+    const QByteArray before = damage(dir.path());
+    const QString file = dir.path() + QStringLiteral("/zuvek.db");
+
+    QString reason;
+    try {
+        zuvek::BackendOptions options;
+        options.dataDir = dir.path();
+        zuvek::openBackend(options);
+    } catch (const zuvek::BackendError &e) {
+        reason = QString::fromUtf8(e.what());
+    }
+    ASSERT_TRUE(reason.contains(file)) << reason.toStdString();
+
+    zuvek::ui::AppAyarlari ayarlar(nullptr);
+    zuvek::ui::AppAyarlari::setInstance(&ayarlar);
+    QQmlApplicationEngine engine;
+    ASSERT_TRUE(zuvek::app::acilisHatasiGoster(engine, reason));
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    ASSERT_TRUE(window);
+    auto *details = findItem(window->contentItem(), QStringLiteral("ayrinti"));
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->property("text").toString(), reason);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(digest(file), before);
+}
+
+TEST(AcilisHatasi, TheAppKeepsItsWindowOpenInsteadOfExiting)
+{
+    QTemporaryDir dir;
+    const QByteArray before = damage(dir.path());
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(ZUVEK_APP_PATH), {QStringLiteral("--data-dir"), dir.path()});
+    ASSERT_TRUE(app.waitForStarted());
+    // It also says so on its error output; then the window stays until it is closed.
+    ASSERT_TRUE(zuvek::test::waitUntil([&] { return app.readAllStandardError().contains("zuvek.db"); }, 10000)
+                || app.state() == QProcess::Running);
+    EXPECT_FALSE(app.waitForFinished(1500)) << "exited with " << app.exitCode();
+    app.kill();
+    app.waitForFinished();
+    EXPECT_EQ(digest(dir.path() + QStringLiteral("/zuvek.db")), before);
+}
+
+} // namespace
