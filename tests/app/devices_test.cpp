@@ -13,6 +13,8 @@
 
 #include "ui/appayarlari.h"
 
+#include <QAbstractItemModelTester>
+
 using namespace zuvek;
 using namespace zuvek::test;
 using data::deviceDoc;
@@ -85,6 +87,41 @@ TEST_F(Devices, RelaysListedByNumberWithDefaultNames)
     EXPECT_FALSE(missing.online());
     EXPECT_TRUE(missing.roleler().isEmpty());
     EXPECT_EQ(txt(missing.cihazTipi()), "NEP");
+}
+
+TEST_F(Devices, RelayRowsAreUpdatedInPlace)
+{
+    const QString code = QStringLiteral("ZUVEK-ROWS");
+    put(deviceDoc(code), {{"durum", "online"}, {"kontrol", Map{{"role_1", false}, {"role_2", false}, {"role_3", true}}}});
+    CihazIzleyici device;
+    device.setStore(&store);
+    device.setKod(code);
+    devices::RoleListesi &rows = *device.roleListesi();
+    QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(waitUntil([&] { return rows.count() == 3; }));
+
+    QSignalSpy reset(&rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+
+    // One relay switched: one row changes, the others are left alone.
+    run(local->update(deviceDoc(code), {{"kontrol.role_2", true}}));
+    ASSERT_TRUE(waitUntil([&] { return rows.roller().at(1).acik; }));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 1);
+    EXPECT_EQ(changed.first().at(1).toModelIndex().row(), 1);
+    // A rename and a new relay: the new one is inserted, the renamed one changes.
+    run(local->update(deviceDoc(code), {{"kontrol.role_4", false}, {"role_isimleri.role_1", "Lamba"}}));
+    ASSERT_TRUE(waitUntil([&] { return rows.count() == 4; }));
+    EXPECT_EQ(rows.roller().at(0).ad, QStringLiteral("Lamba"));
+    EXPECT_EQ(inserted.size(), 1);
+    // A removed relay leaves; nothing was ever reset.
+    run(local->update(deviceDoc(code), {{"kontrol.role_3", Value::deleteField()}}));
+    ASSERT_TRUE(waitUntil([&] { return rows.count() == 3; }));
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_EQ(txt(shown(device)), txt(QStringList{"role_1 Lamba off", "role_2 Röle 2 on", "role_4 Röle 4 off"}));
+    EXPECT_TRUE(reset.isEmpty());
 }
 
 // ---- relay writes -----------------------------------------------------------------------
@@ -285,6 +322,22 @@ TEST_F(Removal, OwnerFreesTheDeviceAndKeepsItsShares)
     add.setProperty("kod", code);
     run(add.koduAraAsync());
     EXPECT_TRUE(add.bulundu());
+}
+
+TEST_F(Removal, TheMessageOutlivesTheCardItRemoves)
+{
+    // The list drops the card (and its controller) as soon as the link is gone, which on the
+    // cloud is usually before the removal's last write is confirmed.
+    put(deviceDoc(code), device(me.uid));
+    put(linkDoc(me.uid, code), {{"cihaz_kod", code}, {"sahip_mi", true}});
+    store.writeDelayMs = 30;
+    auto *dying = new CihazKartiKontrol;
+    wire(*dying);
+    QCoro::Task<Sonuc::Silme> removal = dying->cihazSilAsync(code, true);
+    delete dying;
+    EXPECT_EQ(run(std::move(removal)), Sonuc::Silme::Silindi);
+    EXPECT_FALSE(exists(linkDoc(me.uid, code)));
+    EXPECT_EQ(txt(snacks(messages)), txt(QStringList{"green: Cihaz silindi"}));
 }
 
 TEST_F(Removal, SharedUserRemovesOnlyOwnEntries)
