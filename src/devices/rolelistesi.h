@@ -2,7 +2,8 @@
 // The relays of one device as list rows (key, name, on), updated in place from each
 // snapshot: a relay keeps its row, so its switch keeps its animation and keyboard focus.
 
-#include <QAbstractListModel>
+#include "ui/anahtarlilistemodeli.h"
+
 #include <QQmlEngine>
 
 namespace zuvek::devices {
@@ -14,7 +15,7 @@ struct Role {
     bool operator==(const Role &) const = default;
 };
 
-class RoleListesi : public QAbstractListModel {
+class RoleListesi : public ui::AnahtarliListeModeli {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("a device's relays come from CihazIzleyici.roleListesi")

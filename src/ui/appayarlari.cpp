@@ -7,8 +7,6 @@
 
 namespace zuvek::ui {
 
-static QPointer<AppAyarlari> qmlInstance;
-
 AppAyarlari::AppAyarlari(QObject *parent) : QObject(parent)
 {
     QFile file(QStringLiteral(":/qt/qml/Zuvek/Ui/metinler.json"));
@@ -101,18 +99,6 @@ void AppAyarlari::refreshMetin()
     for (const QString &section : {QStringLiteral("tr"), QStringLiteral("sabit")})
         for (const QString &key : ceviriler_.value(section).keys())
             metin_.insert(key, t(key));
-}
-
-void AppAyarlari::setInstance(AppAyarlari *instance)
-{
-    qmlInstance = instance;
-}
-
-AppAyarlari *AppAyarlari::create(QQmlEngine *, QJSEngine *)
-{
-    Q_ASSERT_X(qmlInstance, "AppAyarlari", "AppAyarlari::setInstance must run before QML uses the settings");
-    QJSEngine::setObjectOwnership(qmlInstance, QJSEngine::CppOwnership);
-    return qmlInstance;
 }
 
 } // namespace zuvek::ui

@@ -5,7 +5,7 @@
 // the value did not change.
 
 #include "util/subscription.h"
-#include "ui/mesaj.h"
+#include "ui/tekornek.h"
 
 #include <QHash>
 #include <QObject>
@@ -16,7 +16,7 @@
 
 namespace zuvek::ui {
 
-class AppAyarlari : public QObject {
+class AppAyarlari : public QObject, public TekOrnek<AppAyarlari> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -49,9 +49,6 @@ public:
     // that stay Turkish in both languages), with no fallback.
     QHash<QString, QString> tablo(const QString &section) const;
 
-    // The instance QML gets; one per program, created by main() (tests make their own).
-    static void setInstance(AppAyarlari *instance);
-    static AppAyarlari *create(QQmlEngine *, QJSEngine *);
 
 Q_SIGNALS:
     // Raised after the subscribers ran, for QML bindings.

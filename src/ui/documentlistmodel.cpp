@@ -5,7 +5,7 @@ namespace zuvek::ui {
 
 using namespace docstore;
 
-DocumentListModel::DocumentListModel(QObject *parent) : QAbstractListModel(parent) {}
+DocumentListModel::DocumentListModel(QObject *parent) : AnahtarliListeModeli(parent) {}
 
 void DocumentListModel::setStore(DocumentStore *s)
 {
@@ -61,44 +61,10 @@ void DocumentListModel::restart()
 void DocumentListModel::apply(const QuerySnapshot &s)
 {
     const int before = count();
-    const QList<DocumentSnapshot> &next = s.documents;
-    QSet<QString> nextIds;
-    for (const DocumentSnapshot &d : next)
-        nextIds.insert(d.id());
-    // Rows that left the result.
-    for (int i = int(rows_.size()) - 1; i >= 0; --i) {
-        if (!nextIds.contains(rows_[i].id())) {
-            beginRemoveRows({}, i, i);
-            rows_.removeAt(i);
-            endRemoveRows();
-        }
-    }
-    // Walk the new order: keep, move or insert each row at its place.
-    for (int i = 0; i < next.size(); ++i) {
-        const DocumentSnapshot &d = next[i];
-        int found = -1;
-        for (int j = i; j < rows_.size(); ++j) {
-            if (rows_[j].id() == d.id()) {
-                found = j;
-                break;
-            }
-        }
-        if (found < 0) {
-            beginInsertRows({}, i, i);
-            rows_.insert(i, d);
-            endInsertRows();
-            continue;
-        }
-        if (found != i) {
-            beginMoveRows({}, found, found, {}, i);
-            rows_.move(found, i);
-            endMoveRows();
-        }
-        if (!(rows_[i] == d)) {
-            rows_[i] = d;
-            Q_EMIT dataChanged(index(i), index(i));
-        }
-    }
+    yerindeGuncelle(rows_, s.documents, [](const DocumentSnapshot &d) { return d.id(); },
+                    [](const DocumentSnapshot &old, const DocumentSnapshot &now) {
+                        return old == now ? QList<int>() : QList<int>{-1};
+                    });
     if (count() != before)
         Q_EMIT countChanged();
     if (!yuklendi_ || hata_) {

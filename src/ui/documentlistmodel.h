@@ -4,13 +4,14 @@
 
 #include "docstore/documentstore.h"
 
-#include <QAbstractListModel>
+#include "ui/anahtarlilistemodeli.h"
+
 #include <QPointer>
 #include <QQmlEngine>
 
 namespace zuvek::ui {
 
-class DocumentListModel : public QAbstractListModel {
+class DocumentListModel : public AnahtarliListeModeli {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(zuvek::docstore::DocumentStore *store READ store WRITE setStore NOTIFY storeChanged)

@@ -4,8 +4,6 @@
 
 namespace zuvek::ui {
 
-static QPointer<MesajYolu> qmlInstance;
-
 QColor renk(MesajTuru tur)
 {
     // Primary shades of the Material palette.
@@ -35,18 +33,6 @@ void MesajYolu::gonder(const Mesaj &m)
 {
     if (!m.bos())
         Q_EMIT goster(metin(m), renk(m.tur), int(m.stil), m.sureMs);
-}
-
-void MesajYolu::setInstance(MesajYolu *instance)
-{
-    qmlInstance = instance;
-}
-
-MesajYolu *MesajYolu::create(QQmlEngine *, QJSEngine *)
-{
-    Q_ASSERT_X(qmlInstance, "MesajYolu", "MesajYolu::setInstance must run before QML uses the message route");
-    QJSEngine::setObjectOwnership(qmlInstance, QJSEngine::CppOwnership);
-    return qmlInstance;
 }
 
 void MesajVeren::setMesajlar(MesajYolu *m)

@@ -5,6 +5,8 @@
 // screen is gone by the time its operation ends (a card removed by its own action) is
 // still shown.
 
+#include "ui/tekornek.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -49,7 +51,7 @@ struct Mesaj {
     bool operator==(const Mesaj &) const = default;
 };
 
-class MesajYolu : public QObject {
+class MesajYolu : public QObject, public TekOrnek<MesajYolu> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -62,8 +64,6 @@ public:
     // Shows the message (nothing for an empty one).
     void gonder(const Mesaj &m);
 
-    static void setInstance(MesajYolu *instance);
-    static MesajYolu *create(QQmlEngine *, QJSEngine *);
 
 Q_SIGNALS:
     void goster(const QString &metin, const QColor &renk, int stil, int sureMs);

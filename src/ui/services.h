@@ -4,6 +4,7 @@
 
 #include "auth/authservice.h"
 #include "docstore/documentstore.h"
+#include "ui/tekornek.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -23,7 +24,7 @@ struct DocumentStoreForeign {
     QML_ANONYMOUS
 };
 
-class Services : public QObject {
+class Services : public QObject, public TekOrnek<Services> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -40,9 +41,6 @@ public:
     // Signs the user out; the gate then shows the sign-in screen.
     Q_INVOKABLE void cikisYap();
 
-    // The instance QML gets; set by main() (or a test) before the first QML engine needs it.
-    static void setInstance(Services *services);
-    static Services *create(QQmlEngine *, QJSEngine *);
 
 private:
     docstore::DocumentStore *store_;
