@@ -84,7 +84,7 @@ Item {
 
             Label {
                 textFormat: Text.PlainText
-                text: AppAyarlari.metin.hosgeldiniz_isim + ", " + Avatar.ilkKelime(pano.adSoyad) + "!"
+                text: AppAyarlari.metin.hosgeldiniz_isim.arg(Avatar.ilkKelime(pano.adSoyad))
                 font.pixelSize: 26
                 font.bold: true
                 color: Renkler.baslik

@@ -26,7 +26,7 @@ RowLayout {
     ToolButton {
         visible: satir.kopyalanabilir
         contentItem: Ikon { ad: "content_copy"; boyut: 20; color: Renkler.altYazi }
-        Accessible.name: "Kopyala"
+        Accessible.name: AppAyarlari.metin.kopyala
         onClicked: satir.kopyala(satir.deger)
     }
 }
