@@ -28,7 +28,7 @@ Item {
         id: ust
         width: parent.width
         height: 60
-        color: Renkler.karanlik ? "#0A0A0A" : "white"
+        color: Renkler.appBarArkaPlan
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 16

@@ -74,11 +74,11 @@ Page {
                             radius: 15
                             color: entry.secili ? Renkler.navGosterge : "transparent"
                             border.width: entry.activeFocus ? 2 : 0
-                            border.color: Renkler.tema.primary
+                            border.color: Renkler.birincil
                             Ikon {
                                 anchors.centerIn: parent
                                 ad: entry.secili && entry.sekme.seciliIkon ? entry.sekme.seciliIkon : entry.sekme.ikon
-                                color: Renkler.karanlik ? "white" : (entry.secili ? Renkler.marka : "#5F6368")
+                                color: Renkler.gecis(entry.secili ? Renkler.marka : "#5F6368", "white")
                             }
                         }
                         Label {
@@ -87,7 +87,7 @@ Page {
                             text: shell.sekmeAdlari[entry.index]
                             font.pixelSize: 12
                             font.bold: entry.secili
-                            color: Renkler.karanlik ? "white" : (entry.secili ? Renkler.marka : "#5F6368")
+                            color: Renkler.gecis(entry.secili ? Renkler.marka : "#5F6368", "white")
                             width: Math.min(implicitWidth, entry.width - 4)
                             elide: Text.ElideRight
                             horizontalAlignment: Text.AlignHCenter

@@ -47,8 +47,9 @@ Page {
             AdimKart {
                 Layout.fillWidth: true
                 numara: "1"; baslik: AppAyarlari.metin.adim_cihaz_kodu
-                TextField {
+                MetinAlani {
                     id: kodAlan
+                    objectName: "kodAlan"
                     Layout.fillWidth: true
                     placeholderText: AppAyarlari.metin.kod_ornegi
                     font.bold: true
@@ -59,7 +60,7 @@ Page {
                     rightPadding: 40
                     focus: true
                     onAccepted: k.koduAra()
-                    Ikon { anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter; ad: "qr_code"; color: Renkler.tema.primary }
+                    Ikon { anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter; ad: "qr_code"; color: Renkler.birincil }
                     Ikon { visible: k.bulundu; anchors.right: parent.right; anchors.rightMargin: 8; anchors.verticalCenter: parent.verticalCenter; ad: "check_circle"; color: "#4CAF50" }
                 }
                 DolguButon {
@@ -94,14 +95,15 @@ Page {
                         }
                     }
                 }
-                TextField {
+                MetinAlani {
                     id: isimAlan
+                    objectName: "isimAlan"
                     Layout.fillWidth: true
                     enabled: k.bulundu
                     placeholderText: AppAyarlari.metin.cihaz_ismi_ornek
                     leftPadding: 44
                     onAccepted: k.cihaziBagla()
-                    Ikon { anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter; ad: "label_outline"; color: Renkler.tema.primary }
+                    Ikon { anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter; ad: "label_outline"; color: Renkler.birincil }
                 }
             }
             DolguButon {

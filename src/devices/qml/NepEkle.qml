@@ -18,14 +18,14 @@ Item {
             Layout.topMargin: 4
             implicitHeight: bilgi.implicitHeight + 32
             radius: 16
-            color: Qt.rgba(Renkler.tema.primary.r, Renkler.tema.primary.g, Renkler.tema.primary.b, 0.06)
-            border.color: Qt.rgba(Renkler.tema.primary.r, Renkler.tema.primary.g, Renkler.tema.primary.b, 0.2)
+            color: Qt.rgba(Renkler.birincil.r, Renkler.birincil.g, Renkler.birincil.b, 0.06)
+            border.color: Qt.rgba(Renkler.birincil.r, Renkler.birincil.g, Renkler.birincil.b, 0.2)
             ColumnLayout {
                 id: bilgi
                 x: 16; y: 16
                 width: parent.width - 32
                 spacing: 6
-                Ikon { ad: "info_outline"; color: Renkler.tema.primary; boyut: 30; Layout.alignment: Qt.AlignHCenter }
+                Ikon { ad: "info_outline"; color: Renkler.birincil; boyut: 30; Layout.alignment: Qt.AlignHCenter }
                 Label { textFormat: Text.PlainText; text: AppAyarlari.metin.yontem_secin; font.bold: true; font.pixelSize: 16; color: Renkler.metin; wrapMode: Text.WordWrap; horizontalAlignment: Text.AlignHCenter; Layout.fillWidth: true }
                 Label { textFormat: Text.PlainText; text: AppAyarlari.metin.yontem_aciklama; color: Renkler.altYazi; wrapMode: Text.WordWrap; horizontalAlignment: Text.AlignHCenter; Layout.fillWidth: true }
             }

@@ -10,7 +10,7 @@ import Zuvek
 Page {
     id: ekran
     objectName: "QRTaramaEkrani"
-    readonly property color birincil: Renkler.tema.primary
+    readonly property color birincil: Renkler.birincil
     background: Rectangle { color: "black" }
 
     QRTaramaKontrol {
