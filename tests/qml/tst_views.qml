@@ -97,6 +97,34 @@ Item {
             verify(loader.item !== first, "returning to a tab starts it afresh")
         }
 
+        function bul(item, ad) { return findChild(item, function(i) { return i.objectName === ad }) }
+
+        function test_relayRowKeepsItsDelegateAndFocus() {
+            TestVerisi.durumYaz("ZUVEK-1001", "online")
+            const ekran = Nav.reset(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/CihazDetayEkrani.qml"),
+                                    { kod: "ZUVEK-1001", isim: "Salon", erisim: "tam" })
+            let anahtar = null
+            tryVerify(function() { anahtar = bul(ekran, "roleSwitch_role_1"); return anahtar !== null && anahtar.enabled })
+            const satir = bul(ekran, "roleSatiri_role_1")
+            verify(satir)
+            verify(!TestVerisi.roleAcik("ZUVEK-1001", "role_1"))
+            verify(!anahtar.checked)
+
+            anahtar.forceActiveFocus(Qt.TabFocusReason)
+            verify(anahtar.activeFocus)
+            keyClick(Qt.Key_Space)
+            tryVerify(function() { return TestVerisi.roleAcik("ZUVEK-1001", "role_1") }, 5000, "the relay is stored on")
+            tryVerify(function() { const s = bul(ekran, "roleSwitch_role_1"); return s && s.checked }, 5000,
+                      "the switch shows the stored relay")
+            // The row was updated in place: the same delegate, and the switch kept the focus.
+            verify(bul(ekran, "roleSatiri_role_1") === satir, "the relay's row was rebuilt")
+            verify(bul(ekran, "roleSwitch_role_1") === anahtar)
+            verify(anahtar.activeFocus, "the switch lost the keyboard focus")
+
+            keyClick(Qt.Key_Space)
+            tryVerify(function() { return !TestVerisi.roleAcik("ZUVEK-1001", "role_1") })
+        }
+
         // How far `c` is on the way from `a` to `b` (0 at a, 1 at b), measured on the channel in
         // which they differ most; fails when `c` is not on the straight line between them.
         function konum(a, b, c, ad) {
