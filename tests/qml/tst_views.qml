@@ -125,6 +125,23 @@ Item {
             tryVerify(function() { return !TestVerisi.roleAcik("ZUVEK-1001", "role_1") })
         }
 
+        // The card asks, removes its device and is gone with it; the message still shows.
+        function test_removedCardShowsItsMessage() {
+            const sekme = Nav.reset(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/NepCihazlarim.qml"))
+            let kart = null
+            tryVerify(function() { return (kart = findChild(sekme, function(i) { return i.cihazKod === "ZUVEK-1002" })) !== null })
+            mouseClick(bul(kart, "silDugmesi"))
+            let d = null
+            tryVerify(function() { d = Nav.openPopups[Nav.openPopups.length - 1]; return d && d.opened })
+            mouseClick(findChild(d.footer, function(i) { return i.text === AppAyarlari.t("sil") }))
+
+            tryVerify(function() { return findChild(sekme, function(i) { return i.cihazKod === "ZUVEK-1002" }) === null },
+                      5000, "the card is gone")
+            const etiket = findChild(snacks, function(i) { return i.hasOwnProperty("wrapMode") })
+            // A message of an earlier test may still be showing; this one follows it.
+            tryVerify(function() { return snacks.showing && etiket.text === "Cihaz silindi" }, 12000)
+        }
+
         // How far `c` is on the way from `a` to `b` (0 at a, 1 at b), measured on the channel in
         // which they differ most; fails when `c` is not on the straight line between them.
         function konum(a, b, c, ad) {
