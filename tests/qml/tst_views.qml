@@ -142,6 +142,29 @@ Item {
             tryVerify(function() { return snacks.showing && etiket.text === "Cihaz silindi" }, 12000)
         }
 
+        // Names from documents are shown as the characters they are, never as markup: the
+        // list card, the dashboard row and the detail screen's title.
+        function test_deviceNameIsPlainText() {
+            const ad = '<b>x</b><img src="file:///etc/passwd">'
+            TestVerisi.bagla("ZUVEK-1003", ad)
+            const yerler = [
+                { url: "NepCihazlarim.qml", ozellikler: {} },
+                { url: "AnaSayfa.qml", ozellikler: {} },
+                { url: "CihazDetayEkrani.qml", ozellikler: { kod: "ZUVEK-1003", isim: ad, erisim: "tam" } },
+            ]
+            const olcu = createTemporaryQmlObject("import QtQuick; Text { textFormat: Text.PlainText }", root)
+            for (const yer of yerler) {
+                const ekran = Nav.reset(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/" + yer.url), yer.ozellikler)
+                let etiket = null
+                tryVerify(function() { return (etiket = findChild(ekran, function(i) { return i.text === ad && i.visible })) !== null },
+                          5000, yer.url)
+                compare(etiket.textFormat, Text.PlainText, yer.url)
+                olcu.font = etiket.font
+                olcu.text = ad
+                compare(etiket.implicitWidth, olcu.implicitWidth, yer.url + ": drawn as the plain characters")
+            }
+        }
+
         // How far `c` is on the way from `a` to `b` (0 at a, 1 at b), measured on the channel in
         // which they differ most; fails when `c` is not on the straight line between them.
         function konum(a, b, c, ad) {
