@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtTest
 import Zuvek
+import ZuvekTest
 
 // The views as a person drives them: keyboard and mouse on the real components.
 Item {
@@ -13,12 +15,34 @@ Item {
     Component { id: sheetComponent; BottomSheet {} }
     Component { id: confirmComponent; OnayDialog {} }
     SnackHost { id: snacks }
+    Component { id: pencereComponent; ZuvekApp {} }
+    // The style's switch and the kit's, side by side on one plain background.
+    Component {
+        id: salterCiftiComponent
+        Rectangle {
+            property bool acik
+            property bool etkin
+            property bool karanlik
+            readonly property Item stil: stil
+            readonly property Item kit: kit
+            z: 1000
+            width: 200; height: 60
+            color: karanlik ? "black" : "white"
+            Material.theme: karanlik ? Material.Dark : Material.Light
+            Row {
+                Switch { id: stil; checked: acik; enabled: etkin; Material.accent: "#4CAF50" }
+                Salter { id: kit; checked: acik; enabled: etkin; Material.accent: "#4CAF50" }
+            }
+        }
+    }
 
     TestCase {
         name: "Views"
         when: windowShown
 
-        function initTestCase() {
+        // Before each test: the navigation works on this window (a test may have opened the
+        // app's own window, which takes it over).
+        function init() {
             Nav.stack = stack
             Nav.overlay = root
             Nav.sheetComponent = sheetComponent
@@ -71,6 +95,166 @@ Item {
             shell.seciliSekme = 0
             tryVerify(function() { return loader.item && loader.item.objectName === "AnaDashboard" })
             verify(loader.item !== first, "returning to a tab starts it afresh")
+        }
+
+        function bul(item, ad) { return findChild(item, function(i) { return i.objectName === ad }) }
+
+        function test_relayRowKeepsItsDelegateAndFocus() {
+            TestVerisi.durumYaz("ZUVEK-1001", "online")
+            const ekran = Nav.reset(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/CihazDetayEkrani.qml"),
+                                    { kod: "ZUVEK-1001", isim: "Salon", erisim: "tam" })
+            let anahtar = null
+            tryVerify(function() { anahtar = bul(ekran, "roleSwitch_role_1"); return anahtar !== null && anahtar.enabled })
+            const satir = bul(ekran, "roleSatiri_role_1")
+            verify(satir)
+            verify(!TestVerisi.roleAcik("ZUVEK-1001", "role_1"))
+            verify(!anahtar.checked)
+
+            anahtar.forceActiveFocus(Qt.TabFocusReason)
+            verify(anahtar.activeFocus)
+            keyClick(Qt.Key_Space)
+            tryVerify(function() { return TestVerisi.roleAcik("ZUVEK-1001", "role_1") }, 5000, "the relay is stored on")
+            tryVerify(function() { const s = bul(ekran, "roleSwitch_role_1"); return s && s.checked }, 5000,
+                      "the switch shows the stored relay")
+            // The row was updated in place: the same delegate, and the switch kept the focus.
+            verify(bul(ekran, "roleSatiri_role_1") === satir, "the relay's row was rebuilt")
+            verify(bul(ekran, "roleSwitch_role_1") === anahtar)
+            verify(anahtar.activeFocus, "the switch lost the keyboard focus")
+
+            keyClick(Qt.Key_Space)
+            tryVerify(function() { return !TestVerisi.roleAcik("ZUVEK-1001", "role_1") })
+        }
+
+        // The card asks, removes its device and is gone with it; the message still shows.
+        function test_removedCardShowsItsMessage() {
+            const sekme = Nav.reset(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/NepCihazlarim.qml"))
+            let kart = null
+            tryVerify(function() { return (kart = findChild(sekme, function(i) { return i.cihazKod === "ZUVEK-1002" })) !== null })
+            mouseClick(bul(kart, "silDugmesi"))
+            let d = null
+            tryVerify(function() { d = Nav.openPopups[Nav.openPopups.length - 1]; return d && d.opened })
+            mouseClick(findChild(d.footer, function(i) { return i.text === AppAyarlari.t("sil") }))
+
+            tryVerify(function() { return findChild(sekme, function(i) { return i.cihazKod === "ZUVEK-1002" }) === null },
+                      5000, "the card is gone")
+            const etiket = findChild(snacks, function(i) { return i.hasOwnProperty("wrapMode") })
+            // A message of an earlier test may still be showing; this one follows it.
+            tryVerify(function() { return snacks.showing && etiket.text === "Cihaz silindi" }, 12000)
+        }
+
+        // Names from documents are shown as the characters they are, never as markup: the
+        // list card, the dashboard row and the detail screen's title.
+        function test_deviceNameIsPlainText() {
+            const ad = '<b>x</b><img src="file:///etc/passwd">'
+            TestVerisi.bagla("ZUVEK-1003", ad)
+            const yerler = [
+                { url: "NepCihazlarim.qml", ozellikler: {} },
+                { url: "AnaSayfa.qml", ozellikler: {} },
+                { url: "CihazDetayEkrani.qml", ozellikler: { kod: "ZUVEK-1003", isim: ad, erisim: "tam" } },
+            ]
+            const olcu = createTemporaryQmlObject("import QtQuick; Text { textFormat: Text.PlainText }", root)
+            for (const yer of yerler) {
+                const ekran = Nav.reset(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/" + yer.url), yer.ozellikler)
+                let etiket = null
+                tryVerify(function() { return (etiket = findChild(ekran, function(i) { return i.text === ad && i.visible })) !== null },
+                          5000, yer.url)
+                compare(etiket.textFormat, Text.PlainText, yer.url)
+                olcu.font = etiket.font
+                olcu.text = ad
+                compare(etiket.implicitWidth, olcu.implicitWidth, yer.url + ": drawn as the plain characters")
+            }
+        }
+
+        // How far `c` is on the way from `a` to `b` (0 at a, 1 at b), measured on the channel in
+        // which they differ most; fails when `c` is not on the straight line between them.
+        function konum(a, b, c, ad) {
+            const x = [a.r, a.g, a.b, a.a], y = [b.r, b.g, b.b, b.a], z = [c.r, c.g, c.b, c.a]
+            let k = 0
+            for (let i = 1; i < 4; ++i)
+                if (Math.abs(y[i] - x[i]) > Math.abs(y[k] - x[k])) k = i
+            verify(Math.abs(y[k] - x[k]) > 0.05, ad + ": the two themes give the same colour " + a)
+            const t = (z[k] - x[k]) / (y[k] - x[k])
+            for (let i = 0; i < 4; ++i)
+                verify(Math.abs(z[i] - (x[i] + t * (y[i] - x[i]))) < 0.02,
+                       ad + ": " + c + " is not between " + a + " and " + b)
+            return t
+        }
+
+        function test_themeChangeMovesMaterialColoursWithOurs() {
+            const app = createTemporaryObject(pencereComponent, null)
+            tryVerify(function() { return Nav.stack.currentItem && Nav.stack.currentItem.objectName === "AnaSayfa" })
+            const ekle = Nav.push(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/CihazEkleEkrani.qml"), { ilkKod: "" })
+            const detay = Nav.push(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/CihazDetayEkrani.qml"),
+                                   { kod: "ZUVEK-1001", isim: "Salon", erisim: "tam" })
+            let salter = null
+            tryVerify(function() { return (salter = findChild(detay, function(i) { return i.objectName === "roleSwitch_role_1" })) !== null })
+            const ray = findChild(salter, function(i) { return i.objectName === "salterRayi" })
+            const tutamak = findChild(salter, function(i) { return i.objectName === "salterTutamagi" })
+            const kodAlan = findChild(ekle, function(i) { return i.objectName === "kodAlan" })
+            const isimAlan = findChild(ekle, function(i) { return i.objectName === "isimAlan" })
+            verify(ray && tutamak && kodAlan && isimAlan)
+            verify(!isimAlan.enabled)
+            // Ours first: the window's colour is Renkler.ekranArkaPlan.
+            const olculer = [
+                { ad: "window colour", oku: function() { return app.color } },
+                { ad: "Material.background", oku: function() { return app.Material.background } },
+                { ad: "Material.foreground", oku: function() { return app.Material.foreground } },
+                { ad: "Material.accent", oku: function() { return app.Material.accent } },
+                { ad: "text field text", oku: function() { return kodAlan.color } },
+                { ad: "text field hint", oku: function() { return kodAlan.placeholderTextColor } },
+                { ad: "disabled text field text", oku: function() { return isimAlan.color } },
+                { ad: "switch track", oku: function() { return ray.color } },
+                { ad: "switch handle", oku: function() { return tutamak.color } },
+            ]
+            function oku() { return olculer.map(function(o) { const c = o.oku(); return Qt.rgba(c.r, c.g, c.b, c.a) }) }
+            const acik = Tema.lightTheme().ekranArkaPlan, koyu = Tema.darkTheme().ekranArkaPlan
+            tryVerify(function() { return String(app.color) === String(acik) })
+            const basta = oku()
+
+            // Sample once the window's colour is well into its change; an event loop that
+            // stalls past the whole change misses it, so go back and try again.
+            let arada = null
+            for (let deneme = 0; deneme < 5 && arada === null; ++deneme) {
+                AppAyarlari.temaDegistir(true)
+                for (let i = 0; i < 1000; ++i) {
+                    const t = konum(acik, koyu, app.color, "window colour")
+                    if (t > 0.1 && t < 0.9) { arada = oku(); break }
+                    if (t >= 0.9) break
+                    wait(1)
+                }
+                tryVerify(function() { return String(app.color) === String(koyu) })
+                if (arada === null) {
+                    AppAyarlari.temaDegistir(false)
+                    tryVerify(function() { return String(app.color) === String(acik) })
+                }
+            }
+            verify(arada !== null, "the theme change was never seen in progress")
+            const sonda = oku()
+            AppAyarlari.temaDegistir(false)
+            tryVerify(function() { return String(app.color) === String(acik) })
+
+            const t0 = konum(basta[0], sonda[0], arada[0], olculer[0].ad)
+            for (let i = 1; i < olculer.length; ++i) {
+                const t = konum(basta[i], sonda[i], arada[i], olculer[i].ad)
+                verify(Math.abs(t - t0) < 0.05, olculer[i].ad + " is at " + t.toFixed(2) + " of the change while the window colour is at " + t0.toFixed(2))
+            }
+        }
+
+        // The kit's switch draws exactly what the style's switch draws, in both themes.
+        function test_salterLooksLikeTheStyleSwitch() {
+            const durumlar = [[false, true], [true, true], [false, false], [true, false]]
+            for (const karanlik of [false, true]) {
+                AppAyarlari.temaDegistir(karanlik)
+                const ciftler = durumlar.map(function(d, i) {
+                    return createTemporaryObject(salterCiftiComponent, root, { y: 60 * i, acik: d[0], etkin: d[1], karanlik: karanlik })
+                })
+                wait(400) // the theme change and the handles' moves
+                for (let i = 0; i < ciftler.length; ++i)
+                    verify(grabImage(ciftler[i].stil).equals(grabImage(ciftler[i].kit)),
+                           "dark " + karanlik + ", on " + durumlar[i][0] + ", enabled " + durumlar[i][1])
+            }
+            AppAyarlari.temaDegistir(false)
+            tryVerify(function() { return Renkler.oran === 0 })
         }
 
         function test_languageRelabelsTheTabsAtOnce() {

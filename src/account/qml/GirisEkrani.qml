@@ -62,7 +62,7 @@ Page {
             }
             Label {
                 textFormat: Text.PlainText
-                text: "Hesabınıza giriş yapın"
+                text: AppAyarlari.metin.hesabiniza_giris_yapin
                 color: Qt.rgba(1, 1, 1, 0.7)
                 font.pixelSize: 15
                 Layout.topMargin: 6
@@ -156,7 +156,7 @@ Page {
                     Rectangle { width: 1; height: 20; color: Qt.rgba(1, 1, 1, 0.3) }
                     Item { Layout.fillWidth: true }
                     InstagramIconPainter { color: "white"; implicitWidth: 15; implicitHeight: 15 }
-                    Label { textFormat: Text.PlainText; text: "zuvek_smart"; color: Qt.rgba(1, 1, 1, 0.9); font.pixelSize: 12 }
+                    Label { textFormat: Text.PlainText; text: AppAyarlari.metin.instagram_hesabi; color: Qt.rgba(1, 1, 1, 0.9); font.pixelSize: 12 }
                     Item { Layout.fillWidth: true }
                 }
             }

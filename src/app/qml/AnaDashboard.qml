@@ -28,7 +28,7 @@ Item {
         id: ust
         width: parent.width
         height: 60
-        color: Renkler.karanlik ? "#0A0A0A" : "white"
+        color: Renkler.appBarArkaPlan
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 16
@@ -84,7 +84,7 @@ Item {
 
             Label {
                 textFormat: Text.PlainText
-                text: AppAyarlari.metin.hosgeldiniz_isim + ", " + Avatar.ilkKelime(pano.adSoyad) + "!"
+                text: AppAyarlari.metin.hosgeldiniz_isim.arg(Avatar.ilkKelime(pano.adSoyad))
                 font.pixelSize: 26
                 font.bold: true
                 color: Renkler.baslik

@@ -19,10 +19,18 @@ Page {
     }
 
     readonly property var sekmeler: [
-        { anahtar: "ana_sayfa", ikon: "home", url: "AnaDashboard.qml" },
-        { anahtar: "nep_cihazlarim", ikon: "devices", url: "NepCihazlarim.qml" },
-        { anahtar: "nep_ekle", ikon: "add_circle_outline", seciliIkon: "add_circle", url: "NepEkle.qml" },
-        { anahtar: "admin_paneli", ikon: "admin_panel_settings", url: "AdminPaneli.qml" }
+        { ikon: "home", url: "AnaDashboard.qml" },
+        { ikon: "devices", url: "NepCihazlarim.qml" },
+        { ikon: "add_circle_outline", seciliIkon: "add_circle", url: "NepEkle.qml" },
+        { ikon: "admin_panel_settings", url: "AdminPaneli.qml" }
+    ]
+    // The tabs' names, apart from the table above so that a language change relabels the
+    // tabs without touching the loaded screen.
+    readonly property var sekmeAdlari: [
+        AppAyarlari.metin.ana_sayfa,
+        AppAyarlari.metin.nep_cihazlarim,
+        AppAyarlari.metin.nep_ekle,
+        AppAyarlari.metin.admin_paneli
     ]
 
     Loader {
@@ -52,7 +60,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Accessible.role: Accessible.PageTab
-                    Accessible.name: AppAyarlari.metin[sekme.anahtar]
+                    Accessible.name: shell.sekmeAdlari[index]
                     activeFocusOnTab: true
                     Keys.onReturnPressed: k.seciliSekme = index
                     Keys.onSpacePressed: k.seciliSekme = index
@@ -66,20 +74,20 @@ Page {
                             radius: 15
                             color: entry.secili ? Renkler.navGosterge : "transparent"
                             border.width: entry.activeFocus ? 2 : 0
-                            border.color: Renkler.tema.primary
+                            border.color: Renkler.birincil
                             Ikon {
                                 anchors.centerIn: parent
                                 ad: entry.secili && entry.sekme.seciliIkon ? entry.sekme.seciliIkon : entry.sekme.ikon
-                                color: Renkler.karanlik ? "white" : (entry.secili ? Renkler.marka : "#5F6368")
+                                color: Renkler.gecis(entry.secili ? Renkler.marka : "#5F6368", "white")
                             }
                         }
                         Label {
                             textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: AppAyarlari.metin[entry.sekme.anahtar]
+                            text: shell.sekmeAdlari[entry.index]
                             font.pixelSize: 12
                             font.bold: entry.secili
-                            color: Renkler.karanlik ? "white" : (entry.secili ? Renkler.marka : "#5F6368")
+                            color: Renkler.gecis(entry.secili ? Renkler.marka : "#5F6368", "white")
                             width: Math.min(implicitWidth, entry.width - 4)
                             elide: Text.ElideRight
                             horizontalAlignment: Text.AlignHCenter

@@ -5,7 +5,8 @@ import Zuvek
 
 // The root: one window whose screens start from the gate's choice. The theme follows
 // AppAyarlari.karanlikMod; screens take their colours from Renkler, which move to the
-// new theme over 200 ms.
+// new theme over 200 ms, and so do the Material colours set here (the style's controls
+// derive their colours from them).
 ApplicationWindow {
     id: root
     width: 420
@@ -17,13 +18,15 @@ ApplicationWindow {
 
     // The navigation, for C++ drivers of the window (the screenshot tour).
     readonly property QtObject nav: Nav
-    readonly property var tema: AppAyarlari.karanlikMod ? Tema.darkTheme() : Tema.lightTheme()
 
+    // Material.theme is a choice and switches at once; the colours the style derives from it
+    // alone are drawn by the kit itself where a screen shows them (Salter, MetinAlani, the
+    // dialogs' dimming), with Renkler's moving colours.
     Material.theme: AppAyarlari.karanlikMod ? Material.Dark : Material.Light
-    Material.primary: tema.primary
-    Material.accent: tema.primary
-    Material.background: tema.ekranArkaPlan
-    Material.foreground: tema.metinRenk
+    Material.primary: Renkler.birincil
+    Material.accent: Renkler.birincil
+    Material.background: Renkler.ekranArkaPlan
+    Material.foreground: Renkler.metin
     color: Renkler.ekranArkaPlan
 
     AuthGate {

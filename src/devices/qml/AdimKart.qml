@@ -11,7 +11,7 @@ Rectangle {
     default property alias icerik: icerikKolon.data
     implicitHeight: kolon.implicitHeight + 32
     radius: 18
-    color: Renkler.karanlik ? "#111111" : "white"
+    color: Renkler.kart
     ColumnLayout {
         id: kolon
         x: 16; y: 16
@@ -21,7 +21,7 @@ Rectangle {
             spacing: 10
             Rectangle {
                 width: 28; height: 28; radius: 14
-                color: Renkler.tema.primary
+                color: Renkler.birincil
                 Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: kart.numara; color: "white"; font.bold: true }
             }
             Label { textFormat: Text.PlainText; text: kart.baslik; font.bold: true; font.pixelSize: 16; color: Renkler.metin }

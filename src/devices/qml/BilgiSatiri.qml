@@ -14,8 +14,8 @@ RowLayout {
     spacing: 12
     Rectangle {
         width: 38; height: 38; radius: 10
-        color: Qt.rgba(Renkler.tema.primary.r, Renkler.tema.primary.g, Renkler.tema.primary.b, 0.1)
-        Ikon { anchors.centerIn: parent; ad: satir.ikon; boyut: 20; color: Renkler.karanlik ? "white" : Renkler.marka }
+        color: Qt.rgba(Renkler.birincil.r, Renkler.birincil.g, Renkler.birincil.b, 0.1)
+        Ikon { anchors.centerIn: parent; ad: satir.ikon; boyut: 20; color: Renkler.baslik }
     }
     ColumnLayout {
         spacing: 2
@@ -26,7 +26,7 @@ RowLayout {
     ToolButton {
         visible: satir.kopyalanabilir
         contentItem: Ikon { ad: "content_copy"; boyut: 20; color: Renkler.altYazi }
-        Accessible.name: "Kopyala"
+        Accessible.name: AppAyarlari.metin.kopyala
         onClicked: satir.kopyala(satir.deger)
     }
 }

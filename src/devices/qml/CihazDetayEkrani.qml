@@ -109,7 +109,7 @@ Page {
                     RowLayout {
                         spacing: 10
                         Layout.bottomMargin: 10
-                        Ikon { ad: "toggle_on"; color: Renkler.karanlik ? "white" : Renkler.marka }
+                        Ikon { ad: "toggle_on"; color: Renkler.baslik }
                         Label { textFormat: Text.PlainText; text: AppAyarlari.metin.role_kontrolleri; font.bold: true; font.pixelSize: 16; color: Renkler.baslik }
                     }
                     Rectangle { Layout.fillWidth: true; height: 1; color: Renkler.ayirici }
@@ -140,11 +140,14 @@ Page {
                                 Layout.bottomMargin: 10
                                 spacing: 12
                                 Rectangle {
+                                    // 0 off, 1 on, moving over 250 ms when the relay switches; the
+                                    // off colour follows the theme with the rest of the window.
+                                    property real acikOran: roleSatir.acik ? 1 : 0
+                                    Behavior on acikOran { NumberAnimation { duration: 250 } }
                                     width: 44; height: 44; radius: 12
-                                    color: roleSatir.acik ? Qt.rgba(0.298, 0.686, 0.314, 0.12) : (Renkler.karanlik ? Qt.rgba(1, 1, 1, 0.1) : "#F5F5F5")
+                                    color: Renkler.karistir(Renkler.gecis("#F5F5F5", Qt.rgba(1, 1, 1, 0.1)), Qt.rgba(0.298, 0.686, 0.314, 0.12), acikOran)
                                     border.width: roleSatir.acik ? 1.5 : 0
                                     border.color: ekran.yesil
-                                    Behavior on color { ColorAnimation { duration: 250 } }
                                     Ikon { anchors.centerIn: parent; ad: roleSatir.acik ? "power_settings_new" : "power_off"; color: roleSatir.acik ? ekran.yesil : Renkler.altYazi }
                                     MouseArea {
                                         anchors.fill: parent
@@ -159,7 +162,7 @@ Page {
                                     Label { text: roleSatir.ad; textFormat: Text.PlainText; font.weight: 600; font.pixelSize: 15; color: Renkler.metin; elide: Text.ElideRight; Layout.fillWidth: true }
                                     Label { textFormat: Text.PlainText; text: roleSatir.acik ? AppAyarlari.metin.acik : AppAyarlari.metin.kapali; color: roleSatir.acik ? ekran.yesil : Renkler.altYazi; font.pixelSize: 12 }
                                 }
-                                Switch {
+                                Salter {
                                     checked: roleSatir.acik
                                     enabled: ekran.online
                                     Material.accent: ekran.yesil

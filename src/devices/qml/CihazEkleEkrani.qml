@@ -27,10 +27,10 @@ Page {
     }
 
     header: UstCubuk {
-        baslik: "NEP Cihaz Ekle"
+        baslik: AppAyarlari.metin.nep_cihaz_ekle_baslik
         ToolButton {
             contentItem: Ikon { ad: "qr_code_scanner"; color: Renkler.appBarOnPlan }
-            Accessible.name: "QR Kod Tara"
+            Accessible.name: AppAyarlari.metin.qr_kod_tara
             onClicked: Nav.replace(Qt.resolvedUrl("QRTaramaEkrani.qml"))
         }
     }
@@ -46,11 +46,12 @@ Page {
             spacing: 16
             AdimKart {
                 Layout.fillWidth: true
-                numara: "1"; baslik: "Cihaz Kodunu Girin"
-                TextField {
+                numara: "1"; baslik: AppAyarlari.metin.adim_cihaz_kodu
+                MetinAlani {
                     id: kodAlan
+                    objectName: "kodAlan"
                     Layout.fillWidth: true
-                    placeholderText: "ZUVEK-XXXX"
+                    placeholderText: AppAyarlari.metin.kod_ornegi
                     font.bold: true
                     font.letterSpacing: 1.5
                     font.capitalization: Font.AllUppercase
@@ -59,20 +60,20 @@ Page {
                     rightPadding: 40
                     focus: true
                     onAccepted: k.koduAra()
-                    Ikon { anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter; ad: "qr_code"; color: Renkler.tema.primary }
+                    Ikon { anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter; ad: "qr_code"; color: Renkler.birincil }
                     Ikon { visible: k.bulundu; anchors.right: parent.right; anchors.rightMargin: 8; anchors.verticalCenter: parent.verticalCenter; ad: "check_circle"; color: "#4CAF50" }
                 }
                 DolguButon {
                     Layout.fillWidth: true
                     enabled: k.araEtkin
                     mesgul: k.mesgul && !k.bulundu
-                    text: k.bulundu ? "Cihaz Bulundu ✓" : "Cihazı Ara"
+                    text: k.bulundu ? AppAyarlari.metin.cihaz_bulundu_buton : AppAyarlari.metin.cihazi_ara
                     onClicked: k.koduAra()
                 }
             }
             AdimKart {
                 Layout.fillWidth: true
-                numara: "2"; baslik: "Cihaz Bilgileri"
+                numara: "2"; baslik: AppAyarlari.metin.adim_cihaz_bilgileri
                 opacity: k.bulundu ? 1 : 0.4
                 Behavior on opacity { NumberAnimation { duration: 300 } }
                 Rectangle {
@@ -94,14 +95,15 @@ Page {
                         }
                     }
                 }
-                TextField {
+                MetinAlani {
                     id: isimAlan
+                    objectName: "isimAlan"
                     Layout.fillWidth: true
                     enabled: k.bulundu
-                    placeholderText: "Cihaz İsmi (örn: Salon Lambası)"
+                    placeholderText: AppAyarlari.metin.cihaz_ismi_ornek
                     leftPadding: 44
                     onAccepted: k.cihaziBagla()
-                    Ikon { anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter; ad: "label_outline"; color: Renkler.tema.primary }
+                    Ikon { anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter; ad: "label_outline"; color: Renkler.birincil }
                 }
             }
             DolguButon {
@@ -109,7 +111,7 @@ Page {
                 implicitHeight: 54
                 enabled: k.baglaEtkin
                 mesgul: k.mesgul && k.bulundu
-                text: "Cihazı Bağla"
+                text: AppAyarlari.metin.cihazi_bagla
                 onClicked: k.cihaziBagla()
             }
         }

@@ -17,7 +17,7 @@ Rectangle {
     radius: 16
     color: Renkler.kart
     border.width: activeFocus ? 2 : 0
-    border.color: Renkler.tema.primary
+    border.color: Renkler.birincil
     activeFocusOnTab: true
     Keys.onReturnPressed: ac()
     Accessible.role: Accessible.Button
@@ -45,8 +45,8 @@ Rectangle {
         spacing: 12
         Rectangle {
             width: 50; height: 50; radius: 14
-            color: cihaz.online ? Qt.rgba(0.298, 0.686, 0.314, 0.12) : Qt.rgba(Renkler.tema.primary.r, Renkler.tema.primary.g, Renkler.tema.primary.b, 0.12)
-            Ikon { anchors.centerIn: parent; ad: "devices"; color: cihaz.online ? kart.yesil : Renkler.tema.primary; boyut: 26 }
+            color: cihaz.online ? Qt.rgba(0.298, 0.686, 0.314, 0.12) : Qt.rgba(Renkler.birincil.r, Renkler.birincil.g, Renkler.birincil.b, 0.12)
+            Ikon { anchors.centerIn: parent; ad: "devices"; color: cihaz.online ? kart.yesil : Renkler.birincil; boyut: 26 }
         }
         ColumnLayout {
             spacing: 4
@@ -79,6 +79,7 @@ Rectangle {
             }
         }
         ToolButton {
+            objectName: "silDugmesi"
             contentItem: Ikon { ad: "delete_outline"; color: kart.kirmizi }
             Accessible.name: AppAyarlari.metin.cihaz_sil
             onClicked: Nav.confirm({ baslik: AppAyarlari.t("cihaz_sil"), soru: AppAyarlari.t("cihaz_sil_onay"),

@@ -13,8 +13,8 @@ Rectangle {
     signal secildi()
     implicitHeight: 88
     radius: 18
-    color: Renkler.karanlik ? "#111111" : "white"
-    border.color: Qt.rgba(Renkler.tema.primary.r, Renkler.tema.primary.g, Renkler.tema.primary.b, activeFocus ? 0.9 : 0.2)
+    color: Renkler.kart
+    border.color: Qt.rgba(Renkler.birincil.r, Renkler.birincil.g, Renkler.birincil.b, activeFocus ? 0.9 : 0.2)
     border.width: activeFocus ? 2 : 1
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
@@ -27,7 +27,7 @@ Rectangle {
         spacing: 14
         Rectangle {
             width: 54; height: 54; radius: 14
-            color: Renkler.tema.primary
+            color: Renkler.birincil
             Ikon { anchors.centerIn: parent; ad: kart.ikon; color: "white"; boyut: 28 }
         }
         ColumnLayout {

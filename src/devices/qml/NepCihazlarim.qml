@@ -28,7 +28,7 @@ Item {
             width: parent.width - 48
             visible: liste.yuklendi && !liste.hata && liste.count === 0
             spacing: 8
-            Ikon { ad: "devices"; boyut: 80; color: Renkler.karanlik ? "white" : Renkler.tema.primary; opacity: 0.3; Layout.alignment: Qt.AlignHCenter }
+            Ikon { ad: "devices"; boyut: 80; color: Renkler.gecis(Renkler.birincil, "white"); opacity: 0.3; Layout.alignment: Qt.AlignHCenter }
             Label { textFormat: Text.PlainText; text: AppAyarlari.metin.henuz_cihaz_yok; font.bold: true; font.pixelSize: 18; color: Renkler.baslik; Layout.alignment: Qt.AlignHCenter }
             Label { textFormat: Text.PlainText; text: AppAyarlari.metin.cihaz_ekle_aciklama; color: Renkler.altYazi; wrapMode: Text.WordWrap; horizontalAlignment: Text.AlignHCenter; Layout.fillWidth: true }
         }

@@ -18,26 +18,26 @@ Item {
             Layout.topMargin: 4
             implicitHeight: bilgi.implicitHeight + 32
             radius: 16
-            color: Qt.rgba(Renkler.tema.primary.r, Renkler.tema.primary.g, Renkler.tema.primary.b, 0.06)
-            border.color: Qt.rgba(Renkler.tema.primary.r, Renkler.tema.primary.g, Renkler.tema.primary.b, 0.2)
+            color: Qt.rgba(Renkler.birincil.r, Renkler.birincil.g, Renkler.birincil.b, 0.06)
+            border.color: Qt.rgba(Renkler.birincil.r, Renkler.birincil.g, Renkler.birincil.b, 0.2)
             ColumnLayout {
                 id: bilgi
                 x: 16; y: 16
                 width: parent.width - 32
                 spacing: 6
-                Ikon { ad: "info_outline"; color: Renkler.tema.primary; boyut: 30; Layout.alignment: Qt.AlignHCenter }
-                Label { textFormat: Text.PlainText; text: "Cihaz Eklemek İçin Bir Yöntem Seçin"; font.bold: true; font.pixelSize: 16; color: Renkler.metin; wrapMode: Text.WordWrap; horizontalAlignment: Text.AlignHCenter; Layout.fillWidth: true }
-                Label { textFormat: Text.PlainText; text: "QR kodu okutun veya cihaz kodunu manuel girin"; color: Renkler.altYazi; wrapMode: Text.WordWrap; horizontalAlignment: Text.AlignHCenter; Layout.fillWidth: true }
+                Ikon { ad: "info_outline"; color: Renkler.birincil; boyut: 30; Layout.alignment: Qt.AlignHCenter }
+                Label { textFormat: Text.PlainText; text: AppAyarlari.metin.yontem_secin; font.bold: true; font.pixelSize: 16; color: Renkler.metin; wrapMode: Text.WordWrap; horizontalAlignment: Text.AlignHCenter; Layout.fillWidth: true }
+                Label { textFormat: Text.PlainText; text: AppAyarlari.metin.yontem_aciklama; color: Renkler.altYazi; wrapMode: Text.WordWrap; horizontalAlignment: Text.AlignHCenter; Layout.fillWidth: true }
             }
         }
         EklemeYontemiKart {
             Layout.fillWidth: true
-            ikon: "qr_code_scanner"; baslik: "QR Kod ile Ekle"; altBaslik: "Cihaz üzerindeki QR kodu okut"
+            ikon: "qr_code_scanner"; baslik: AppAyarlari.metin.qr_ile_ekle; altBaslik: AppAyarlari.metin.qr_ile_ekle_aciklama
             onSecildi: Nav.push(Qt.resolvedUrl("QRTaramaEkrani.qml"))
         }
         EklemeYontemiKart {
             Layout.fillWidth: true
-            ikon: "keyboard"; baslik: "Manuel Kod ile Ekle"; altBaslik: "ZUVEK-XXXX kodunu girerek bağla"
+            ikon: "keyboard"; baslik: AppAyarlari.metin.manuel_ile_ekle; altBaslik: AppAyarlari.metin.manuel_ile_ekle_aciklama
             onSecildi: Nav.push(Qt.resolvedUrl("CihazEkleEkrani.qml"), { ilkKod: "" })
         }
     }

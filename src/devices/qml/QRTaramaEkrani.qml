@@ -10,7 +10,7 @@ import Zuvek
 Page {
     id: ekran
     objectName: "QRTaramaEkrani"
-    readonly property color birincil: Renkler.tema.primary
+    readonly property color birincil: Renkler.birincil
     background: Rectangle { color: "black" }
 
     QRTaramaKontrol {
@@ -31,13 +31,13 @@ Page {
     }
 
     header: UstCubuk {
-        baslik: "QR Kod Tara"
+        baslik: AppAyarlari.metin.qr_kod_tara
         arkaPlan: "black"
         onPlan: "white"
         ToolButton {
             visible: k.kameraVar
             contentItem: Ikon { ad: k.fener ? "flash_on" : "flash_off"; color: "white" }
-            Accessible.name: "Fener"
+            Accessible.name: AppAyarlari.metin.fener
             onClicked: k.fenerDegistir()
         }
     }
@@ -84,7 +84,7 @@ Page {
         Ikon { ad: "no_photography"; boyut: 64; color: Qt.rgba(1, 1, 1, 0.6); Layout.alignment: Qt.AlignHCenter }
         Label {
             textFormat: Text.PlainText
-            text: "Bu cihazda kamera bulunamadı"
+            text: AppAyarlari.metin.kamera_bulunamadi
             color: "white"
             font.bold: true
             font.pixelSize: 17
@@ -94,22 +94,22 @@ Page {
         }
         Label {
             textFormat: Text.PlainText
-            text: "QR kodun fotoğrafını seçebilir veya kodu elle girebilirsiniz."
+            text: AppAyarlari.metin.kamera_yok_aciklama
             color: Qt.rgba(1, 1, 1, 0.7)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }
         DolguButon {
-            text: "Resimden Oku"
+            text: AppAyarlari.metin.resimden_oku
             Layout.alignment: Qt.AlignHCenter
             onClicked: dosyaSec.open()
         }
     }
     FileDialog {
         id: dosyaSec
-        title: "QR kod resmi seçin"
-        nameFilters: ["Resimler (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"]
+        title: AppAyarlari.metin.qr_resmi_secin
+        nameFilters: [AppAyarlari.metin.resim_dosyalari]
         onAccepted: k.resimdenOku(selectedFile)
     }
 
@@ -131,8 +131,8 @@ Page {
             ColumnLayout {
                 spacing: 2
                 Layout.fillWidth: true
-                Label { textFormat: Text.PlainText; text: "QR kodu çerçeve içine getirin"; color: "white"; font.bold: true; Layout.fillWidth: true; wrapMode: Text.WordWrap }
-                Label { textFormat: Text.PlainText; text: "Otomatik olarak okutulacak"; color: Qt.rgba(1, 1, 1, 0.7); font.pixelSize: 12; Layout.fillWidth: true }
+                Label { textFormat: Text.PlainText; text: AppAyarlari.metin.qr_cerceveye_getirin; color: "white"; font.bold: true; Layout.fillWidth: true; wrapMode: Text.WordWrap }
+                Label { textFormat: Text.PlainText; text: AppAyarlari.metin.otomatik_okunacak; color: Qt.rgba(1, 1, 1, 0.7); font.pixelSize: 12; Layout.fillWidth: true }
             }
         }
     }
@@ -147,7 +147,7 @@ Page {
         contentItem: RowLayout {
             spacing: 8
             Ikon { ad: "keyboard"; color: "white" }
-            Label { textFormat: Text.PlainText; text: "Manuel Kod Gir"; color: "white"; font.bold: true; font.pixelSize: 15 }
+            Label { textFormat: Text.PlainText; text: AppAyarlari.metin.manuel_kod_gir; color: "white"; font.bold: true; font.pixelSize: 15 }
         }
         onClicked: Nav.replace(Qt.resolvedUrl("CihazEkleEkrani.qml"), { ilkKod: "" })
     }

@@ -8,7 +8,7 @@ import Zuvek
 Rectangle {
     property alias baslik: label.text
     implicitHeight: 64
-    color: Renkler.karanlik ? "#0A0A0A" : "white"
+    color: Renkler.appBarArkaPlan
     Label {
         textFormat: Text.PlainText
         id: label
@@ -19,7 +19,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         font.pixelSize: 22
         font.bold: true
-        color: Renkler.karanlik ? "white" : Renkler.marka
+        color: Renkler.baslik
         elide: Text.ElideRight
     }
     Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Renkler.ayirici }

@@ -20,11 +20,17 @@ Popup {
     enter: Transition { NumberAnimation { property: "y"; from: sheet.parent.height; to: sheet.parent.height - sheet.height; duration: 200; easing.type: Easing.OutCubic } }
     exit: Transition { NumberAnimation { property: "y"; to: sheet.parent.height; duration: 150 } }
 
+    // The style's dimming, in the theme's moving colour.
+    Overlay.modal: Rectangle {
+        color: Renkler.karartma
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+    }
+
     background: Rectangle {
-        color: AppAyarlari.karanlikMod ? "#111111" : "white"
+        color: Renkler.kart
         radius: 20
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: parent.radius; color: parent.color }
-        Rectangle { width: 40; height: 4; radius: 2; color: Tema.dividerRenk(AppAyarlari.karanlikMod); anchors.horizontalCenter: parent.horizontalCenter; y: 10 }
+        Rectangle { width: 40; height: 4; radius: 2; color: Renkler.ayirici; anchors.horizontalCenter: parent.horizontalCenter; y: 10 }
     }
     contentItem: Loader {
         id: loader

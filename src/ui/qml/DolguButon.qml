@@ -6,7 +6,7 @@ import Zuvek
 // progress ring in place of the text while busy.
 Button {
     id: b
-    property color renk: Renkler.tema.primary
+    property color renk: Renkler.birincil
     property bool mesgul: false
     implicitHeight: 50
     focusPolicy: Qt.StrongFocus
@@ -14,9 +14,9 @@ Button {
     Keys.onEnterPressed: if (enabled) clicked()
     background: Rectangle {
         radius: 12
-        color: b.enabled ? (b.down ? Qt.darker(b.renk, 1.15) : b.renk) : (Renkler.karanlik ? "#333333" : "#BDBDBD")
+        color: b.enabled ? (b.down ? Qt.darker(b.renk, 1.15) : b.renk) : Renkler.gecis("#BDBDBD", "#333333")
         border.width: b.visualFocus ? 2 : 0
-        border.color: Renkler.karanlik ? "white" : "#1A237E"
+        border.color: Renkler.gecis("#1A237E", "white")
     }
     contentItem: Item {
         implicitWidth: label.implicitWidth + 24

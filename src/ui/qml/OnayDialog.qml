@@ -21,7 +21,13 @@ Dialog {
     width: Math.min(parent ? parent.width - 48 : 320, 400)
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    background: Rectangle { radius: 16; color: Renkler.karanlik ? "#111111" : "white" }
+    background: Rectangle { radius: 16; color: Renkler.kart }
+
+    // The style's dimming, in the theme's moving colour.
+    Overlay.modal: Rectangle {
+        color: Renkler.karartma
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+    }
 
     header: Label {
         textFormat: Text.PlainText
@@ -50,7 +56,7 @@ Dialog {
             flat: true
             text: d.iptalMetni
             font.capitalization: Font.MixedCase
-            Material.foreground: Renkler.karanlik ? "white" : Renkler.marka
+            Material.foreground: Renkler.baslik
             onClicked: { d._result = "cancel"; d.close() }
         }
         DolguButon {

@@ -18,7 +18,7 @@ ToolBar {
         ToolButton {
             contentItem: Ikon { ad: "arrow_back"; color: bar.onPlan }
             onClicked: Nav.pop()
-            Accessible.name: "Geri"
+            Accessible.name: AppAyarlari.metin.geri
         }
         Label {
             textFormat: Text.PlainText
