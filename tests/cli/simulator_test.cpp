@@ -8,9 +8,7 @@
 #include "docstore/local/localstore.h"
 #include "support/testsupport.h"
 
-#include <QCoroSignal>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace zuvek::test {
@@ -22,10 +20,10 @@ using namespace zuvek::docstore;
 // as on the cloud database or behind another process's lock.
 class HeldWrites : public DocumentStore {
 public:
-    explicit HeldWrites(DocumentStore &inner) : inner_(inner) { gate_.setSingleShot(true); }
+    explicit HeldWrites(DocumentStore &inner) : inner_(inner) {}
 
     int held = 0; // updates waiting now
-    void release() { gate_.start(0); }
+    void release() { gate_.open(); }
 
     QCoro::Task<DocumentSnapshot> get(DocumentPath path) override { return inner_.get(path); }
     QCoro::Task<QuerySnapshot> query(Query q) override { return inner_.query(q); }
@@ -45,14 +43,14 @@ public:
     QCoro::Task<> update(DocumentPath path, FieldUpdates updates) override
     {
         ++held;
-        co_await qCoro(&gate_, &QTimer::timeout);
+        co_await gate_.wait();
         --held;
         co_await inner_.update(path, updates);
     }
 
 private:
     DocumentStore &inner_;
-    QTimer gate_;
+    Gate gate_;
 };
 
 class SimulatorLifetime : public ::testing::Test {

@@ -4,7 +4,6 @@
 
 #include "support/testsupport.h"
 
-#include <QCoroSignal>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -12,35 +11,23 @@
 namespace zuvek::test {
 namespace {
 
-// Something a coroutine waits for until the test opens it (no clock involved).
-struct Gate {
-    QTimer timer;
-    Gate() { timer.setSingleShot(true); }
-    void open() { timer.start(0); }
-};
-
-QCoro::Task<> waitFor(Gate &gate)
-{
-    co_await qCoro(&gate.timer, &QTimer::timeout);
-}
-
 QCoro::Task<int> valueAfter(Gate &gate, int value, bool &finished)
 {
-    co_await waitFor(gate);
+    co_await gate.wait();
     finished = true;
     co_return value;
 }
 
 QCoro::Task<> failAfter(Gate &gate, bool &finished)
 {
-    co_await waitFor(gate);
+    co_await gate.wait();
     finished = true;
     throw std::runtime_error("late failure");
 }
 
 QCoro::Task<> nothingAfter(Gate &gate)
 {
-    co_await waitFor(gate);
+    co_await gate.wait();
 }
 
 // Both waits run through the same out-of-line frame, so the second one's locals sit where
@@ -54,8 +41,20 @@ QCoro::Task<> nothingAfter(Gate &gate)
 void openInTurn(Gate &late, Gate &next)
 {
     Gate *n = &next;
-    QObject::connect(&late.timer, &QTimer::timeout, &next.timer, [n] { QTimer::singleShot(0, &n->timer, [n] { n->open(); }); });
-    QTimer::singleShot(0, &late.timer, [l = &late] { l->open(); });
+    QObject::connect(&late, &Gate::opened, n, [n] { QTimer::singleShot(0, n, [n] { n->open(); }); });
+    QTimer::singleShot(0, &late, [l = &late] { l->open(); });
+}
+
+// The event loop runs on after the time-out and the coroutine finishes there. (A write into
+// the returned frame, or a call on its event loop, shows in the sanitizer build.)
+TEST(RunSync, ResultArrivingAfterTheTimeOutIsDropped)
+{
+    Gate late;
+    bool lateFinished = false;
+    EXPECT_THROW(waitInt(valueAfter(late, 1, lateFinished), 1), SyncTimeout);
+
+    QTimer::singleShot(0, &late, [l = &late] { l->open(); });
+    EXPECT_TRUE(waitUntil([&] { return lateFinished; }));
 }
 
 TEST(RunSync, ResultArrivingAfterTheTimeOutStaysOutOfTheNextWait)
