@@ -72,9 +72,12 @@ static int simulate(Context &ctx, const Args &a)
 
 static int demo(Context &ctx, const Args &)
 {
-    if (ctx.backendOptions.backend != QLatin1String("local"))
+    auth::LocalAuth *accounts = nullptr;
+    if (ctx.backendOptions.backend == QLatin1String("local"))
+        accounts = qobject_cast<auth::LocalAuth *>(&ctx.auth());
+    if (!accounts)
         throw Failure{QStringLiteral("demo data is for the embedded backend only")};
-    const data::DemoData demo = runSync(data::seedDemo(ctx.store(), static_cast<auth::LocalAuth &>(ctx.auth())));
+    const data::DemoData demo = runSync(data::seedDemo(ctx.store(), *accounts));
     if (!demo.seeded) {
         ctx.out << "The demo data is already in place in " << ctx.backend().description << "; nothing changed." << Qt::endl;
         return Ok;

@@ -13,9 +13,13 @@ namespace zuvek::cli {
 
 static auth::LocalAuth &localAuth(Context &ctx)
 {
-    if (ctx.backendOptions.backend != QLatin1String("local"))
+    // Refused by name first so that a cloud backend is not opened only to be turned down.
+    auth::LocalAuth *local = nullptr;
+    if (ctx.backendOptions.backend == QLatin1String("local"))
+        local = qobject_cast<auth::LocalAuth *>(&ctx.auth());
+    if (!local)
         throw Failure{QStringLiteral("the local commands work on the embedded backend only")};
-    return static_cast<auth::LocalAuth &>(ctx.auth());
+    return *local;
 }
 
 auth::User addUser(Context &ctx, const QString &email, const QString &password, const QString &name, bool admin, bool verified)

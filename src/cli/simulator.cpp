@@ -4,6 +4,7 @@
 #include "data/paths.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 namespace zuvek::cli {
 
@@ -63,13 +64,19 @@ void DeviceSimulator::onSnapshot(const DocumentSnapshot &s)
 QCoro::Task<> DeviceSimulator::reportOnline()
 {
     reporting_ = true;
+    // The simulator may be destroyed while the write is pending: it is not touched then.
+    const QPointer<DeviceSimulator> self(this);
+    QString outcome;
     try {
         const FieldUpdates online{{{data::f::durum}, data::val::online}};
         co_await store_.update(data::deviceDoc(code_), online);
-        print(QStringLiteral("online"));
+        outcome = QStringLiteral("online");
     } catch (const StoreError &e) {
-        print(QStringLiteral("could not report online: ") + e.message());
+        outcome = QStringLiteral("could not report online: ") + e.message();
     }
+    if (!self)
+        co_return;
+    print(outcome);
     reporting_ = false;
 }
 
@@ -79,13 +86,17 @@ QCoro::Task<> DeviceSimulator::stop()
     sub_.reset();
     if (!exists_)
         co_return;
+    const QPointer<DeviceSimulator> self(this);
+    QString outcome;
     try {
         const FieldUpdates offline{{{data::f::durum}, data::val::offline}};
         co_await store_.update(data::deviceDoc(code_), offline);
-        print(QStringLiteral("offline"));
+        outcome = QStringLiteral("offline");
     } catch (const StoreError &e) {
-        print(QStringLiteral("could not report offline: ") + e.message());
+        outcome = QStringLiteral("could not report offline: ") + e.message();
     }
+    if (self)
+        print(outcome);
 }
 
 } // namespace zuvek::cli

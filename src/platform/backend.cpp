@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include <sys/stat.h>
+
 namespace zuvek {
 
 namespace {
@@ -64,6 +66,13 @@ Backend openBackend(const BackendOptions &options)
         const QString dir = resolveDataDir(options.dataDir);
         if (dir.isEmpty())
             throw BackendError("no data folder: pass --data-dir or set ZUVEK_DATA_DIR");
+        // On the embedded backend one operating-system user is one trust domain: everything
+        // this process creates from here on (the databases, their journals, the notify file,
+        // the outbox) is for its user alone.
+        ::umask(077);
+        const QString refused = makePrivateDataDir(dir);
+        if (!refused.isEmpty())
+            throw BackendError(refused.toStdString());
         try {
             b.store = docstore::LocalStore::open(dir);
             b.auth = std::make_unique<auth::LocalAuth>(dir, options.client);

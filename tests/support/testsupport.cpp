@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QThread>
@@ -16,6 +17,11 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+QCoro::Task<> Gate::wait()
+{
+    co_await qCoro(this, &Gate::opened);
 }
 
 } // namespace zuvek::test

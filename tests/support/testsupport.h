@@ -4,6 +4,7 @@
 #include "util/sync.h"
 
 #include <QCoreApplication>
+#include <QObject>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -16,5 +17,17 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
 template<typename T>
 T run(QCoro::Task<T> task) { return zuvek::runSync(std::move(task), 30000); }
 inline void run(QCoro::Task<> task) { zuvek::runSync(std::move(task), 30000); }
+
+// Something coroutines wait for (`co_await gate.wait()`) until the test opens it; open()
+// resumes every coroutine waiting then, from inside the call.
+class Gate : public QObject {
+    Q_OBJECT
+public:
+    QCoro::Task<> wait();
+    void open() { emit opened(); }
+
+signals:
+    void opened();
+};
 
 } // namespace zuvek::test

@@ -13,9 +13,11 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zuvek::auth::local {
@@ -229,9 +231,11 @@ QString decodeHeaderValue(const QByteArray &raw)
 QString Maildir::deliver(const QByteArray &message) const
 {
     const QDir root(root_);
-    for (const char *sub : {"tmp", "new", "cur"}) {
-        if (!root.mkpath(QLatin1String(sub)))
-            throw AuthError(QStringLiteral("internal"), root.filePath(QLatin1String(sub)) + QStringLiteral(": cannot create the folder"));
+    // The folders are for their owner only, like the messages in them.
+    for (const char *sub : {".", "tmp", "new", "cur"}) {
+        const QString folder = QDir::cleanPath(root.filePath(QLatin1String(sub)));
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+            throw AuthError(QStringLiteral("internal"), folder + QStringLiteral(": cannot create the folder"));
     }
     const QString name = uniqueName();
     const QString tmpPath = root.filePath(QStringLiteral("tmp/") + name);
