@@ -5,11 +5,13 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -104,13 +106,31 @@ public:
         process_.kill(); // SIGKILL
         process_.waitForFinished();
     }
-    bool finishedOk() { return process_.waitForFinished(10000) && process_.exitCode() == 0; }
+    bool finishedOk()
+    {
+        if (process_.state() != QProcess::NotRunning)
+            process_.waitForFinished(10000);
+        return process_.state() == QProcess::NotRunning && process_.exitStatus() == QProcess::NormalExit
+            && process_.exitCode() == 0;
+    }
     QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
 
 private:
     QProcess process_;
     QByteArray output_;
 };
+
+// Writes and records when the write ended (a coroutine owns what it writes after a wait).
+QCoro::Task<> setAndRecord(LocalStore &store, DocumentPath path, Map data, const QElapsedTimer &clock, qint64 &doneAt,
+                           std::exception_ptr &error)
+{
+    try {
+        co_await store.set(path, data);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    doneAt = clock.elapsed();
+}
 
 class LocalStoreTest : public testing::Test {
 public:
@@ -232,6 +252,51 @@ TEST_F(LocalStoreTest, WritesOfAnotherProcessReachListeners)
     EXPECT_EQ(document[1].data, (Map{{"n", 42}}));
     ASSERT_EQ(query[1].documents.size(), 1);
     EXPECT_EQ(query[1].documents[0].id(), QStringLiteral("U"));
+}
+
+TEST_F(LocalStoreTest, AWriteWaitingForALockOfAnotherProcessLeavesTheEventLoopRunning)
+{
+    const std::vector<std::pair<const char *, QStringList>> cases = {
+        {"the database's write lock", {}},
+        {"the turnstile and the database's write lock", {QStringLiteral("turnstile")}},
+    };
+    for (const auto &[name, extra] : cases) {
+        SCOPED_TRACE(name);
+        auto store = open();
+        const DocumentPath path(QStringLiteral("cihazlar/X"));
+        Child holder(QStringList{dir.path(), QStringLiteral("hold-lock"), QStringLiteral("2000")} + extra);
+        ASSERT_TRUE(waitUntil([&] { return holder.lines().contains(QStringLiteral("locked")); }, 15000))
+            << holder.errors().toStdString();
+
+        // A 10 ms timer ticks while the write waits for the lock; the gaps between the write's
+        // start, the ticks and its end show whether the event loop was held up.
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<qint64> marks;
+        QTimer ticker;
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, [&] { marks.push_back(clock.elapsed()); });
+        ticker.start();
+        qint64 doneAt = -1;
+        std::exception_ptr error;
+        marks.push_back(clock.elapsed());
+        auto write = setAndRecord(*store, path, {{"n", 7}}, clock, doneAt, error);
+        ASSERT_TRUE(waitUntil([&] { return doneAt >= 0; }, 15000));
+        ticker.stop();
+        if (error)
+            std::rethrow_exception(error);
+        EXPECT_TRUE(holder.lines().contains(QStringLiteral("releasing"))) << "the write went through while the lock was held";
+        while (!marks.empty() && marks.back() > doneAt)
+            marks.pop_back();
+        marks.push_back(doneAt);
+        qint64 longest = 0;
+        for (size_t i = 1; i < marks.size(); ++i)
+            longest = std::max(longest, marks[i] - marks[i - 1]);
+        EXPECT_LE(longest, 50) << "the event loop stood still for " << longest << " ms of the " << doneAt << " ms wait";
+        EXPECT_GT(marks.size(), 20u);
+        EXPECT_EQ(run(store->get(path)).data, (Map{{"n", 7}}));
+        EXPECT_TRUE(holder.finishedOk()) << holder.errors().toStdString();
+    }
 }
 
 TEST_F(LocalStoreTest, KilledConcurrentWritersLoseNoAcknowledgedWrite)
