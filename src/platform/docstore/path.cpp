@@ -1,4 +1,5 @@
 #include "path.h"
+#include "query.h"
 #include "storeerror.h"
 
 namespace zuvek::docstore {
@@ -30,6 +31,15 @@ DocumentPath::DocumentPath(const QString &path) : segments_(splitPath(path))
     if (!segmentsValid(segments_) || segments_.size() % 2 != 0)
         throw StoreError(QStringLiteral("invalid-argument"),
                          QStringLiteral("\"%1\" is not a document path").arg(path));
+}
+
+bool DocumentPath::operator<(const DocumentPath &o) const
+{
+    const qsizetype n = std::min(segments_.size(), o.segments_.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (const int c = compareDocumentIds(segments_[i], o.segments_[i]))
+            return c < 0;
+    return segments_.size() < o.segments_.size();
 }
 
 CollectionPath DocumentPath::parent() const

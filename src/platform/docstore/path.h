@@ -24,7 +24,8 @@ public:
     bool isEmpty() const { return segments_.isEmpty(); }
 
     bool operator==(const DocumentPath &) const = default;
-    bool operator<(const DocumentPath &o) const { return toString() < o.toString(); }
+    // The cloud database's order of document names: segment by segment, each by its UTF-8 bytes.
+    bool operator<(const DocumentPath &o) const;
 
 private:
     QStringList segments_;

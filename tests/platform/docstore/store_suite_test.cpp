@@ -288,6 +288,66 @@ TEST_P(StoreSuite, QueriesFilterOrderAndLimit)
     EXPECT_EQ(one.documents[0].get(QStringLiteral("tip")), Value("priz"));
 }
 
+TEST_P(StoreSuite, OrderAndTiesFollowTheService)
+{
+    // Ids and strings are ordered by their UTF-8 bytes: characters above U+FFFF (UTF-16
+    // surrogates, D800..DFFF) come after U+E000..U+FFFF, unlike in UTF-16 order.
+    const QString pua = QStringLiteral("\uE000"), halfwidth = QStringLiteral("\uFF61"), emoji = QStringLiteral("\U0001F600");
+    const qint64 big = qint64(1) << 53; // 2^53 + 1 is not a double
+    struct Case {
+        const char *name;
+        std::vector<std::pair<QString, Map>> docs;
+        std::function<Query(Query)> query;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"ASCII ties go by id descending",
+         {{"a", {{"n", 1}}}, {"B", {{"n", 1}}}, {"b", {{"n", 1}}}, {"A", {{"n", 1}}}, {"a0", {{"n", 1}}}, {"_x", {{"n", 1}}}},
+         [](Query q) { return q.orderDescending("n"); },
+         {"b", "a0", "a", "_x", "B", "A"}},
+        {"ties above U+FFFF sort after U+E000..U+FFFF",
+         {{pua, {{"n", 1}}}, {emoji, {{"n", 1}}}, {halfwidth, {{"n", 1}}}, {"z", {{"n", 1}}}},
+         [](Query q) { return q.orderDescending("n"); },
+         {emoji, halfwidth, pua, "z"}},
+        {"without an order: ids ascending",
+         {{emoji, {{"n", 1}}}, {halfwidth, {{"n", 2}}}, {"z", {{"n", 3}}}, {pua, {{"n", 4}}}},
+         [](Query q) { return q; },
+         {"z", pua, halfwidth, emoji}},
+        {"a limit cutting through a tie",
+         {{"top", {{"n", 3}}}, {"a", {{"n", 2}}}, {pua, {{"n", 2}}}, {emoji, {{"n", 2}}}, {halfwidth, {{"n", 1}}}},
+         [](Query q) { return q.orderDescending("n").limitTo(3); },
+         {"top", emoji, pua}},
+        {"filter, then ids ascending",
+         {{emoji, {{"t", "x"}}}, {pua, {{"t", "x"}}}, {"m", {{"t", "y"}}}, {"k", {{"t", "x"}}}},
+         [](Query q) { return q.whereEquals("t", "x"); },
+         {"k", pua, emoji}},
+        {"strings ordered by their UTF-8 bytes",
+         {{"p", {{"s", pua}}}, {"e", {{"s", emoji}}}, {"h", {{"s", halfwidth}}}, {"z", {{"s", "z"}}}},
+         [](Query q) { return q.orderDescending("s"); },
+         {"e", "h", "p", "z"}},
+        {"maps compared key by key in UTF-8 order",
+         {{"m1", {{"m", Map{{pua, 1}, {emoji, 2}}}}}, {"m2", {{"m", Map{{pua, 2}, {emoji, 1}}}}}},
+         [](Query q) { return q.orderDescending("m"); },
+         {"m2", "m1"}},
+        {"integers and doubles compared exactly",
+         {{"a", {{"n", big + 1}}}, {"b", {{"n", double(big)}}}, {"c", {{"n", big}}}},
+         [](Query q) { return q.orderDescending("n"); },
+         {"a", "c", "b"}},
+        {"equality of an integer and a double is exact",
+         {{"a", {{"n", big + 1}}}, {"b", {{"n", double(big)}}}, {"c", {{"n", big}}}},
+         [](Query q) { return q.whereEquals("n", double(big)); },
+         {"b", "c"}},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CollectionPath collection = col(QStringLiteral("sira%1").arg(index++));
+        for (const auto &[id, data] : c.docs)
+            run(store().set(collection.document(id), data));
+        EXPECT_EQ(ids(c.query(Query(collection))).join(QLatin1Char(' ')).toStdString(), c.expected.join(QLatin1Char(' ')).toStdString());
+    }
+}
+
 // ---- listeners ----
 
 TEST_P(StoreSuite, DocumentListenerSeesFirstStateThenEachChange)

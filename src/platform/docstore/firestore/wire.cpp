@@ -106,12 +106,6 @@ void addServerTimes(const QList<FieldPath> &paths, v1::Write &w)
 }
 
 // Document ids compare as UTF-8 bytes, as the service orders names.
-int compareIds(const QString &a, const QString &b)
-{
-    const QByteArray x = a.toUtf8(), y = b.toUtf8();
-    return x < y ? -1 : (y < x ? 1 : 0);
-}
-
 } // namespace
 
 Names::Names(const QString &projectId, const QString &databaseId)
@@ -337,35 +331,6 @@ v1::StructuredQuery structuredQuery(const Query &q)
     if (q.limit)
         sq.mutable_limit()->set_value(*q.limit);
     return sq;
-}
-
-bool queryMatches(const Query &q, const Map &data)
-{
-    if (q.where) {
-        const Value *v = lookup(data, q.where->field);
-        if (!v || *v != q.where->value)
-            return false;
-    }
-    if (q.orderByDesc && !lookup(data, *q.orderByDesc))
-        return false;
-    return true;
-}
-
-void orderAndLimit(const Query &q, QList<DocumentSnapshot> &docs)
-{
-    if (q.orderByDesc) {
-        const FieldPath &f = *q.orderByDesc;
-        std::stable_sort(docs.begin(), docs.end(), [&f](const DocumentSnapshot &a, const DocumentSnapshot &b) {
-            const Value *x = lookup(a.data, f), *y = lookup(b.data, f);
-            const int c = Value::compare(x ? *x : Value(), y ? *y : Value());
-            return c != 0 ? c > 0 : compareIds(a.id(), b.id()) > 0;
-        });
-    } else {
-        std::stable_sort(docs.begin(), docs.end(),
-                         [](const DocumentSnapshot &a, const DocumentSnapshot &b) { return compareIds(a.id(), b.id()) < 0; });
-    }
-    if (q.limit && docs.size() > *q.limit)
-        docs.resize(*q.limit);
 }
 
 QString statusCodeName(int code)

@@ -1,8 +1,7 @@
 #pragma once
 // Conversions between the store's types and the Cloud Firestore v1 messages: values,
 // resource names, field paths, writes (update masks, server-time transforms,
-// preconditions) and structured queries; plus the local evaluation of a query, which the
-// client needs to show its own pending writes in query results.
+// preconditions) and structured queries.
 
 #include "docstore/documentstore.h"
 #include "docstore/query.h"
@@ -54,13 +53,6 @@ v1::Write updateWrite(const Names &names, const DocumentPath &path, const FieldU
 v1::Write deleteWrite(const Names &names, const DocumentPath &path);
 
 v1::StructuredQuery structuredQuery(const Query &query);
-
-// Local evaluation, with the service's rules: equality as the database compares values,
-// documents without the order field left out, ties and the default order by document id
-// (compared as UTF-8 bytes).
-bool queryMatches(const Query &query, const Map &data);
-// Sorts `docs` into query order and applies the limit.
-void orderAndLimit(const Query &query, QList<DocumentSnapshot> &docs);
 
 // The canonical name of a gRPC status code ("not-found", "permission-denied", ...).
 QString statusCodeName(int code);

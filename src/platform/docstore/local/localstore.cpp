@@ -435,6 +435,7 @@ struct Engine {
     // change number of its last write).
     struct CachedRow {
         QByteArray path; // UTF-8, the order SQLite sorts in
+        QString id;
         qint64 version = 0;
         Map data;
     };
@@ -694,8 +695,11 @@ const std::vector<Engine::CachedRow> &Engine::collectionRows(const QString &coll
         const QByteArray utf8(path.data(), qsizetype(path.size()));
         sqlite::Use one(db.cached("SELECT version, data FROM documents WHERE path = ?1"));
         one->bind(1, utf8);
-        if (one->step())
-            fresh.push_back(CachedRow{utf8, rowVersion, decoded(QString::fromUtf8(utf8), one->int64(0), *one, 1)});
+        if (one->step()) {
+            const QString key = QString::fromUtf8(utf8);
+            fresh.push_back(CachedRow{utf8, key.mid(key.lastIndexOf(QLatin1Char('/')) + 1), rowVersion,
+                                      decoded(key, one->int64(0), *one, 1)});
+        }
     }
 
     size_t total = fresh.size();
@@ -712,47 +716,19 @@ const std::vector<Engine::CachedRow> &Engine::collectionRows(const QString &coll
 QuerySnapshot Engine::runQuery(const Query &query)
 {
     validateQuery(query);
-    struct Hit {
-        const CachedRow *row;
-        const Value *key; // the order field, inside row->data
-    };
-    std::vector<Hit> hits;
+    std::vector<const CachedRow *> picked;
     {
         ReadTransaction read(db, turnstileFd(), &closing);
-        // The direct children only, in path order, which within one collection is document
-        // id order (byte-wise UTF-8, as ids are compared).
-        for (const CachedRow &row : collectionRows(query.collection.toString())) {
-            if (query.where) {
-                const Value *v = lookup(row.data, query.where->field);
-                if (!v || *v != query.where->value)
-                    continue;
-            }
-            const Value *key = nullptr;
-            if (query.orderByDesc) {
-                key = lookup(row.data, *query.orderByDesc);
-                if (!key)
-                    continue; // documents without the order field are not part of the result
-            }
-            hits.push_back(Hit{&row, key});
-        }
-    }
-    const size_t limit = query.limit ? size_t(*query.limit) : hits.size();
-    if (query.orderByDesc) {
-        // Descending by the field, ties by document id descending (the direction of the last order).
-        auto before = [](const Hit &a, const Hit &b) {
-            const int c = Value::compare(*a.key, *b.key);
-            return c != 0 ? c > 0 : a.row->path > b.row->path;
-        };
-        if (limit < hits.size())
-            std::partial_sort(hits.begin(), hits.begin() + qsizetype(limit), hits.end(), before);
-        else
-            std::sort(hits.begin(), hits.end(), before);
+        // The direct children only, already in document id order (SQLite sorts the paths by
+        // their UTF-8 bytes, as the ids are compared).
+        picked = selectDocuments(
+            query, collectionRows(query.collection.toString()), [](const CachedRow &r) -> const QString & { return r.id; },
+            [](const CachedRow &r) -> const Map & { return r.data; });
     }
     QuerySnapshot result;
-    const size_t n = std::min(limit, hits.size());
-    result.documents.reserve(qsizetype(n));
-    for (size_t i = 0; i < n; ++i)
-        result.documents.append(DocumentSnapshot{DocumentPath(QString::fromUtf8(hits[i].row->path)), true, hits[i].row->data, false});
+    result.documents.reserve(qsizetype(picked.size()));
+    for (const CachedRow *row : picked)
+        result.documents.append(DocumentSnapshot{query.collection.document(row->id), true, row->data, false});
     return result;
 }
 
