@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace zuvek::test {
@@ -332,48 +333,106 @@ TEST_F(LocalStoreTest, KilledConcurrentWritersLoseNoAcknowledgedWrite)
     EXPECT_GE(acknowledged.size(), 2 * (20 + 45 + 70));
 }
 
-TEST_F(LocalStoreTest, UnreadableStoredDocumentsAreReportedAsDataLoss)
+// Collects the messages logged meanwhile (from any thread).
+class LogCapture {
+public:
+    LogCapture() { previous_ = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+    QStringList messages()
+    {
+        std::lock_guard lock(mutex());
+        return captured();
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        std::lock_guard lock(mutex());
+        captured().append(message);
+    }
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QStringList &captured()
+    {
+        static QStringList list;
+        return list;
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+TEST_F(LocalStoreTest, AnUnreadableStoredDocumentFailsAloneAndIsLeftOutOfItsCollection)
 {
+    const QStringList damaged{"bozuk/deger", "bozuk/metin", "bozuk/derin"};
     {
         auto store = open();
-        run(store->set(DocumentPath(QStringLiteral("bozuk/deger")), {{"a", 1}}));
-        run(store->set(DocumentPath(QStringLiteral("bozuk/metin")), {{"a", 1}}));
-        run(store->set(DocumentPath(QStringLiteral("saglam/1")), {{"a", 1}}));
+        for (const QString &path : damaged + QStringList{"bozuk/saglam", "saglam/1"})
+            run(store->set(DocumentPath(path), {{"a", 1}}));
     }
     {
+        // Damaged in the file: an unknown kind of value, text that is not JSON, and a value
+        // nested 21 maps deep (as a version that did not check could have written it).
+        QByteArray deep = "{\"integerValue\": \"1\"}";
+        for (int i = 0; i < 21; ++i)
+            deep = "{\"mapValue\": {\"fields\": {\"x\": " + deep + "}}}";
         RawDb raw(file());
         raw.exec("UPDATE documents SET data = '{\"a\": {\"unknownValue\": 1}}' WHERE path = 'bozuk/deger'");
-        raw.exec("UPDATE documents SET data = 'not json' WHERE path = 'bozuk/metin'");
+        raw.exec("UPDATE documents SET data = 'gizli metin' WHERE path = 'bozuk/metin'");
+        raw.exec(("UPDATE documents SET data = '{\"a\": " + deep + "}' WHERE path = 'bozuk/derin'").constData());
     }
+    LogCapture log;
     auto store = open();
-    auto expectDataLoss = [](auto &&operation, const char *path) {
+    for (const QString &path : damaged) {
+        SCOPED_TRACE(path.toStdString());
         try {
-            operation();
-            ADD_FAILURE() << "no error for " << path;
+            run(store->get(DocumentPath(path)));
+            ADD_FAILURE() << "no error";
         } catch (const StoreError &e) {
             EXPECT_EQ(e.code(), QStringLiteral("data-loss"));
-            EXPECT_TRUE(e.message().startsWith(QLatin1String(path))) << e.what();
+            EXPECT_TRUE(e.message().startsWith(path + QStringLiteral(": "))) << e.what();
         }
+    }
+    auto idsOf = [](const QuerySnapshot &s) {
+        QStringList ids;
+        for (const DocumentSnapshot &d : s.documents)
+            ids.append(d.id());
+        return ids;
     };
-    expectDataLoss([&] { run(store->get(DocumentPath(QStringLiteral("bozuk/deger")))); }, "bozuk/deger");
-    expectDataLoss([&] { run(store->get(DocumentPath(QStringLiteral("bozuk/metin")))); }, "bozuk/metin");
-    expectDataLoss([&] { run(store->query(Query(CollectionPath(QStringLiteral("bozuk"))))); }, "bozuk/");
+    const CollectionPath bozuk(QStringLiteral("bozuk"));
+    EXPECT_EQ(idsOf(run(store->query(Query(bozuk)))), QStringList{"saglam"});
     EXPECT_TRUE(run(store->get(DocumentPath(QStringLiteral("saglam/1")))).exists);
+    const QStringList messages = log.messages();
+    for (const QString &path : damaged)
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const QString &m) { return m.contains(path); }))
+            << "not logged: " << path.toStdString();
+    for (const QString &m : messages)
+        EXPECT_FALSE(m.contains(QLatin1String("gizli")) || m.contains(QLatin1String("mapValue"))) << "contents logged: " << m.toStdString();
 
-    // A listener gets the error once and ends.
-    int snapshots = 0;
-    std::vector<StoreError> errors;
-    Subscription sub = store->listen(DocumentPath(QStringLiteral("bozuk/deger")),
-        [&](const DocumentSnapshot &) { ++snapshots; }, [&](const StoreError &e) { errors.push_back(e); });
-    ASSERT_TRUE(waitUntil([&] { return !errors.empty(); }));
-    EXPECT_EQ(errors[0].code(), QStringLiteral("data-loss"));
+    // Listeners: on the collection it keeps going; on a damaged document it gets the error
+    // once and ends.
+    std::vector<QStringList> listed;
+    std::vector<StoreError> listErrors, docErrors;
+    int docSnapshots = 0;
+    Subscription list = store->listen(Query(bozuk), [&](const QuerySnapshot &s) { listed.push_back(idsOf(s)); },
+                                      [&](const StoreError &e) { listErrors.push_back(e); });
+    Subscription one = store->listen(DocumentPath(QStringLiteral("bozuk/deger")), [&](const DocumentSnapshot &) { ++docSnapshots; },
+                                     [&](const StoreError &e) { docErrors.push_back(e); });
+    ASSERT_TRUE(waitUntil([&] { return listed.size() == 1 && docErrors.size() == 1; }));
+    EXPECT_EQ(docErrors[0].code(), QStringLiteral("data-loss"));
+    run(store->set(DocumentPath(QStringLiteral("bozuk/yeni")), {{"a", 2}}));
+    ASSERT_TRUE(waitUntil([&] { return listed.size() == 2; }));
 
-    // Overwriting the document repairs it; the ended listener stays silent.
-    run(store->set(DocumentPath(QStringLiteral("bozuk/deger")), {{"a", 2}}));
-    EXPECT_EQ(run(store->get(DocumentPath(QStringLiteral("bozuk/deger")))).data, (Map{{"a", 2}}));
-    waitUntil([] { return false; }, 250);
-    EXPECT_EQ(snapshots, 0);
-    EXPECT_EQ(errors.size(), 1u);
+    // Overwriting a damaged document repairs it. The collection's listener seeing the repair
+    // means the ended document listener would have been told by now as well.
+    run(store->set(DocumentPath(QStringLiteral("bozuk/deger")), {{"a", 3}}));
+    EXPECT_EQ(run(store->get(DocumentPath(QStringLiteral("bozuk/deger")))).data, (Map{{"a", 3}}));
+    ASSERT_TRUE(waitUntil([&] { return listed.size() == 3; }));
+    EXPECT_EQ(listed, (std::vector<QStringList>{{"saglam"}, {"saglam", "yeni"}, {"deger", "saglam", "yeni"}}));
+    EXPECT_TRUE(listErrors.empty());
+    EXPECT_EQ(docSnapshots, 0);
+    EXPECT_EQ(docErrors.size(), 1u);
 }
 
 TEST_F(LocalStoreTest, ACallbackMayDestroyTheStore)

@@ -16,6 +16,14 @@ using namespace zuvek::docstore;
 const Value ST = Value::serverTimestamp(); // in an expected document: "the commit time"
 const Value DEL = Value::deleteField();
 
+// `levels` maps, one inside the other, around `inner`.
+Value nested(int levels, Value inner = 1)
+{
+    for (int i = 0; i < levels; ++i)
+        inner = Map{{"x", inner}};
+    return inner;
+}
+
 class StoreSuite : public testing::TestWithParam<BackendFactory> {
 protected:
     void SetUp() override
@@ -135,6 +143,35 @@ TEST_P(StoreSuite, WritesGiveTheExpectedDocuments)
         {"update refuses overlapping field paths", Map{{"a", Map{{"b", 1}}}},
          [](auto &s, auto &p) { return s.update(p, {{"a", Map{}}, {"a.b", 2}}); },
          Map{{"a", Map{{"b", 1}}}}, "invalid-argument"},
+
+        // A field's value nests at most 20 maps and arrays; an array holds no array directly.
+        {"set takes a field nesting 20 maps", std::nullopt,
+         [](auto &s, auto &p) { return s.set(p, {{"f", nested(20)}}); },
+         Map{{"f", nested(20)}}},
+        {"set refuses a field nesting 21 maps", Map{{"a", 1}},
+         [](auto &s, auto &p) { return s.set(p, {{"f", nested(21)}}); },
+         Map{{"a", 1}}, "invalid-argument"},
+        {"set takes 19 maps around an array", std::nullopt,
+         [](auto &s, auto &p) { return s.set(p, {{"f", nested(19, Array{1})}}); },
+         Map{{"f", nested(19, Array{1})}}},
+        {"set counts an array as a level", std::nullopt,
+         [](auto &s, auto &p) { return s.set(p, {{"f", nested(19, Array{Map{{"x", 1}}})}}); },
+         std::nullopt, "invalid-argument"},
+        {"add refuses a field nesting 21 maps", std::nullopt,
+         [](auto &s, auto &p) { return addTo(s, p, {{"f", nested(21)}}); },
+         std::nullopt, "invalid-argument"},
+        {"set refuses an array inside an array", std::nullopt,
+         [](auto &s, auto &p) { return s.set(p, {{"a", Array{1, Array{2}}}}); },
+         std::nullopt, "invalid-argument"},
+        {"update counts the levels of its field path", Map{{"a", 1}},
+         [](auto &s, auto &p) { return s.update(p, {{"p.q", nested(19)}}); },
+         Map{{"a", 1}, {"p", Map{{"q", nested(19)}}}}},
+        {"update refuses a field path and value nesting 21 maps", Map{{"a", 1}},
+         [](auto &s, auto &p) { return s.update(p, {{"p.q", nested(20)}}); },
+         Map{{"a", 1}}, "invalid-argument"},
+        {"merge refuses a value nesting 21 maps", Map{{"a", 1}},
+         [](auto &s, auto &p) { return s.setMerge(p, {{"p", Map{{"q", nested(20)}}}}); },
+         Map{{"a", 1}}, "invalid-argument"},
     };
 
     int index = 0;

@@ -346,7 +346,9 @@ Map parseStored(const QString &path, const QByteArray &text)
     if (!doc.isObject())
         throw dataLoss(path, QStringLiteral("not a JSON object"));
     try {
-        return json::fromWireFields(doc.object());
+        Map fields = json::fromWireFields(doc.object());
+        mutation::checkLimits(fields, false); // e.g. written by a version that did not check
+        return fields;
     } catch (const StoreError &e) {
         throw dataLoss(path, e.message());
     }
@@ -455,6 +457,7 @@ struct Engine {
     sqlite::Database db;
     QHash<QString, CachedDocument> cache;
     QHash<QString, CachedCollection> collectionCache;
+    QHash<QString, qint64> unreadable; // stored rows (path -> version) that cannot be read back
     qint64 lastSeq = 0;
     qint64 dataVersion = -1;
     QFile notifyFile;
@@ -693,12 +696,24 @@ const std::vector<Engine::CachedRow> &Engine::collectionRows(const QString &coll
             continue;
         }
         const QByteArray utf8(path.data(), qsizetype(path.size()));
+        const QString key = QString::fromUtf8(utf8);
+        if (unreadable.value(key, -1) == rowVersion)
+            continue; // known to be unreadable, and not written since
         sqlite::Use one(db.cached("SELECT version, data FROM documents WHERE path = ?1"));
         one->bind(1, utf8);
-        if (one->step()) {
-            const QString key = QString::fromUtf8(utf8);
+        if (!one->step())
+            continue;
+        try {
             fresh.push_back(CachedRow{utf8, key.mid(key.lastIndexOf(QLatin1Char('/')) + 1), rowVersion,
                                       decoded(key, one->int64(0), *one, 1)});
+            unreadable.remove(key);
+        } catch (const StoreError &e) {
+            if (e.code() != QLatin1String("data-loss"))
+                throw;
+            // One damaged document does not take its collection down: queries and listeners
+            // go on without it (reading it alone still fails). Its contents stay out of the log.
+            qCWarning(lcLocalStore).noquote() << "left out of query results:" << key << "cannot be read back";
+            unreadable.insert(key, rowVersion);
         }
     }
 
@@ -773,6 +788,8 @@ void Engine::commitOnce(const DocumentPath &path, bool readCurrent, const Apply 
     const std::optional<Map> next = apply(exists ? (readCurrent ? &current : &noFields) : nullptr, now);
     if (!next && !exists)
         return; // deleting a missing document changes nothing
+    if (next)
+        mutation::checkLimits(*next, true);
     QByteArray text;
     if (next)
         text = QJsonDocument(json::toWireFields(*next)).toJson(QJsonDocument::Compact);
@@ -1007,7 +1024,7 @@ QCoro::Task<QuerySnapshot> LocalStore::query(Query query)
 
 QCoro::Task<> LocalStore::set(DocumentPath path, Map data)
 {
-    mutation::applySet(data, {}); // refuses bad input before taking the write lock
+    mutation::checkLimits(mutation::applySet(data, {}), true); // refuses bad input before taking the write lock
     Impl *impl = d.get();
     QFuture<JobResult<std::monostate>> job = d->submit([impl, path, data] {
         impl->commit(path, false, [&](const Map *, Timestamp now) { return mutation::applySet(data, now); });
@@ -1046,7 +1063,7 @@ QCoro::Task<> LocalStore::update(DocumentPath path, FieldUpdates updates)
 
 QCoro::Task<DocumentPath> LocalStore::add(CollectionPath collection, Map data)
 {
-    mutation::applySet(data, {});
+    mutation::checkLimits(mutation::applySet(data, {}), true);
     Impl *impl = d.get();
     QFuture<JobResult<DocumentPath>> job = d->submit([impl, collection, data] {
         struct IdTaken {};
