@@ -47,8 +47,19 @@ CollectionPath DocumentPath::parent() const
     return CollectionPath(segments_.mid(0, segments_.size() - 1).join(QLatin1Char('/')));
 }
 
+// One segment of a path: a document id or a collection name. A "/" would reach another
+// path (or be trimmed away at the end), so it is refused rather than joined.
+static void checkSegment(const QString &segment, const char *what)
+{
+    if (segment.isEmpty() || segment.contains(QLatin1Char('/')) || segment == QLatin1String(".") || segment == QLatin1String(".."))
+        throw StoreError(QStringLiteral("invalid-argument"),
+                         QStringLiteral("\"%1\" is not a %2: it must not be empty, \".\" or \"..\", nor contain \"/\"")
+                             .arg(segment, QLatin1String(what)));
+}
+
 CollectionPath DocumentPath::collection(const QString &name) const
 {
+    checkSegment(name, "collection name");
     return CollectionPath(toString() + QLatin1Char('/') + name);
 }
 
@@ -67,6 +78,7 @@ CollectionPath::CollectionPath(const QString &path) : segments_(splitPath(path))
 
 DocumentPath CollectionPath::document(const QString &id) const
 {
+    checkSegment(id, "document id");
     return DocumentPath(toString() + QLatin1Char('/') + id);
 }
 

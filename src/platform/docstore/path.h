@@ -18,6 +18,8 @@ public:
 
     QString id() const { return segments_.last(); }
     CollectionPath parent() const;
+    // The subcollection `name` (one segment: throws StoreError("invalid-argument") for an
+    // empty name, "." or "..", or one with a "/").
     CollectionPath collection(const QString &name) const;
     const QStringList &segments() const { return segments_; }
     QString toString() const { return segments_.join(QLatin1Char('/')); }
@@ -39,6 +41,8 @@ public:
     static bool isValid(const QString &path);
 
     QString id() const { return segments_.last(); }
+    // The document `id` of this collection (one segment: throws StoreError("invalid-argument")
+    // for an empty id, "." or "..", or one with a "/").
     DocumentPath document(const QString &id) const;
     const QStringList &segments() const { return segments_; }
     QString toString() const { return segments_.join(QLatin1Char('/')); }
