@@ -27,7 +27,6 @@ using namespace firestore;
 
 namespace {
 
-constexpr int kUnauthenticated = 16;
 // A target not current that has heard nothing about itself for this long makes the client
 // open its listen stream again.
 constexpr int kStallMs = 15000;
@@ -88,13 +87,13 @@ DocState applyWrite(const PendingWrite &w, DocState base)
     return base;
 }
 
-bool isTransientWriteError(int code)
+bool isTransientWriteError(grpc::StatusCode code)
 {
     switch (code) {
-    case 4:  // deadline exceeded
-    case 8:  // resource exhausted
-    case 10: // aborted
-    case 14: // unavailable
+    case grpc::StatusCode::DEADLINE_EXCEEDED:
+    case grpc::StatusCode::RESOURCE_EXHAUSTED:
+    case grpc::StatusCode::ABORTED:
+    case grpc::StatusCode::UNAVAILABLE:
         return true;
     default:
         return false;
@@ -105,6 +104,28 @@ StoreError storeError(const RpcStatus &s)
 {
     return StoreError(statusCodeName(s.code), s.message);
 }
+
+class SystemClock : public StoreClock {
+public:
+    SystemClock() { started_.start(); }
+    qint64 nowMs() const override { return started_.elapsed(); }
+    Subscription every(int intervalMs, QObject *context, std::function<void()> onTick) override
+    {
+        auto *timer = new QTimer(context);
+        timer->setInterval(intervalMs);
+        QObject::connect(timer, &QTimer::timeout, context, std::move(onTick));
+        timer->start();
+        return Subscription([timer = QPointer<QTimer>(timer)] {
+            if (timer) {
+                timer->stop();
+                timer->deleteLater(); // may be inside its own timeout
+            }
+        });
+    }
+
+private:
+    QElapsedTimer started_;
+};
 
 const QString &idOf(const DocumentSnapshot &d)
 {
@@ -117,6 +138,11 @@ const Map &dataOf(const DocumentSnapshot &d)
 }
 
 } // namespace
+
+std::shared_ptr<StoreClock> StoreClock::system()
+{
+    return std::make_shared<SystemClock>();
+}
 
 struct FirestoreStore::Impl {
     using Listener = ListenerRegistry::Listener;
@@ -148,7 +174,7 @@ struct FirestoreStore::Impl {
         // acknowledged yet. Until it has, messages for the id belong to an earlier
         // registration (before a re-listen) and are dropped.
         int unacknowledged = 0;
-        QElapsedTimer sinceHeard; // since the last add request or message naming this target
+        qint64 heardAtMs = 0; // of the last add request or message naming this target (on the store's clock)
 
         // Records `version` of the document `key` unless a newer one was received already.
         // An unknown time (zero) is always taken.
@@ -204,8 +230,10 @@ struct FirestoreStore::Impl {
     int streamsOpened = 0;
     Backoff backoff;
     QTimer reconnectTimer;
-    // Looks for targets whose complete state never came (see listenAgainWhereStalled).
-    QTimer stallTimer;
+    std::shared_ptr<StoreClock> clock;
+    // Looks for targets whose complete state never came (see listenAgainWhereStalled); runs
+    // while a stream is open and a target is not current.
+    Subscription stallChecks;
 
     std::deque<WritePtr> writes; // in the order they were made; confirmed ones until seen on the stream
     bool pumping = false;
@@ -222,14 +250,14 @@ struct FirestoreStore::Impl {
                                   "database=" + QUrl::toPercentEncoding(QString::fromStdString(database)).toStdString());
         grpc = std::make_unique<GrpcClient>(options.host, options.tls);
         reconnectTimer.setSingleShot(true);
-        stallTimer.setInterval(kStallCheckMs);
-        QObject::connect(&stallTimer, &QTimer::timeout, receiver.get(), [this] { listenAgainWhereStalled(); });
+        clock = options.clock ? options.clock : StoreClock::system();
         QObject::connect(&reconnectTimer, &QTimer::timeout, receiver.get(), [this] { ensureStream(); });
     }
 
     ~Impl()
     {
         registry->close();
+        stallChecks.reset();
         for (const WritePtr &w : writes)
             if (!w->acked)
                 w->finish({false, QStringLiteral("cancelled"), QStringLiteral("the store was closed before the write was confirmed")});
@@ -460,10 +488,10 @@ struct FirestoreStore::Impl {
         t.changes.clear();
         t.pendingToken.clear();
         ++t.unacknowledged;
-        t.sinceHeard.start();
+        t.heardAtMs = clock->nowMs();
         stream->send(std::move(r));
-        if (!stallTimer.isActive())
-            stallTimer.start();
+        if (!stallChecks.active())
+            stallChecks = clock->every(kStallCheckMs, receiver.get(), [this] { listenAgainWhereStalled(); });
     }
 
     // A target that is not current and has heard nothing about itself for a while: the
@@ -473,7 +501,7 @@ struct FirestoreStore::Impl {
     void listenAgainWhereStalled()
     {
         if (!stream) {
-            stallTimer.stop();
+            stallChecks.reset();
             return;
         }
         bool waiting = false;
@@ -481,16 +509,18 @@ struct FirestoreStore::Impl {
             if (t.current)
                 continue;
             waiting = true;
-            if (t.sinceHeard.elapsed() < kStallMs)
+            const qint64 silentMs = clock->nowMs() - t.heardAtMs;
+            if (silentMs < kStallMs)
                 continue;
-            qCInfo(lcFirestore) << "target" << id << "is not current and has heard nothing for" << t.sinceHeard.elapsed() / 1000
+            qCInfo(lcFirestore) << "target" << id << "is not current and has heard nothing for" << silentMs / 1000
                                 << "s; opening the listen stream again";
             restartWanted = true; // onClosed opens it at once
+            stallChecks.reset();  // the new stream's requests start the checks again
             stream->cancel();
             return;
         }
         if (!waiting)
-            stallTimer.stop();
+            stallChecks.reset();
     }
 
     void ensureStream()
@@ -532,7 +562,7 @@ struct FirestoreStore::Impl {
     void onClosed(const RpcStatus &status)
     {
         stream.reset();
-        stallTimer.stop();
+        stallChecks.reset();
         ++streamGeneration;
         for (auto &[id, t] : targets) {
             t.current = false;
@@ -545,7 +575,7 @@ struct FirestoreStore::Impl {
             ensureStream();
             return;
         }
-        if (status.code == kUnauthenticated)
+        if (status.code == grpc::StatusCode::UNAUTHENTICATED)
             forceTokenRefresh = true;
         if (targets.empty())
             return;
@@ -637,7 +667,7 @@ struct FirestoreStore::Impl {
         auto mark = [this](const google::protobuf::RepeatedField<int32_t> &ids) {
             for (int id : ids)
                 if (auto t = targets.find(id); t != targets.end())
-                    t->second.sinceHeard.start();
+                    t->second.heardAtMs = clock->nowMs();
         };
         if (m.has_target_change())
             mark(m.target_change().target_ids());
@@ -690,7 +720,8 @@ struct FirestoreStore::Impl {
 
     void onTargetChange(const v1::TargetChange &c)
     {
-        const bool refused = c.target_change_type() == v1::TargetChange::REMOVE && c.has_cause() && c.cause().code() != 0;
+        const bool refused = c.target_change_type() == v1::TargetChange::REMOVE && c.has_cause()
+            && grpc::StatusCode(c.cause().code()) != grpc::StatusCode::OK;
         // Acknowledgements first: they count down the requests still unanswered.
         if (c.target_change_type() == v1::TargetChange::ADD || (c.target_change_type() == v1::TargetChange::REMOVE && !refused)) {
             for (int id : c.target_ids())
@@ -704,7 +735,7 @@ struct FirestoreStore::Impl {
             if (refused) {
                 // A refusal ends the listener whichever registration it answers.
                 const QString message = QString::fromStdString(c.cause().message());
-                const StoreError error(statusCodeName(c.cause().code()),
+                const StoreError error(statusCodeName(grpc::StatusCode(c.cause().code())),
                                        message.isEmpty() ? QStringLiteral("the listener was ended by the service") : message);
                 const std::shared_ptr<ListenerRegistry> keep = registry; // an error callback may close the store
                 for (int id : idsOf(c.target_ids())) {
@@ -831,7 +862,7 @@ struct FirestoreStore::Impl {
                 refreshed = false;
                 continue;
             }
-            if (reply.status.code == kUnauthenticated && !refreshed) {
+            if (reply.status.code == grpc::StatusCode::UNAUTHENTICATED && !refreshed) {
                 force = refreshed = true;
                 continue;
             }
@@ -934,7 +965,7 @@ QCoro::Task<DocumentSnapshot> FirestoreStore::get(DocumentPath path)
         const auto reply = co_await call;
         if (!self)
             throw StoreError(QStringLiteral("cancelled"), QStringLiteral("the store was closed"));
-        if (reply.status.code == kUnauthenticated && attempt == 0) {
+        if (reply.status.code == grpc::StatusCode::UNAUTHENTICATED && attempt == 0) {
             force = true;
             continue;
         }
@@ -969,7 +1000,7 @@ QCoro::Task<QuerySnapshot> FirestoreStore::query(Query query)
         const auto reply = co_await call;
         if (!self)
             throw StoreError(QStringLiteral("cancelled"), QStringLiteral("the store was closed"));
-        if (reply.status.code == kUnauthenticated && attempt == 0) {
+        if (reply.status.code == grpc::StatusCode::UNAUTHENTICATED && attempt == 0) {
             force = true;
             continue;
         }

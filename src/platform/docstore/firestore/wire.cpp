@@ -333,16 +333,28 @@ v1::StructuredQuery structuredQuery(const Query &q)
     return sq;
 }
 
-QString statusCodeName(int code)
+QString statusCodeName(grpc::StatusCode code)
 {
-    static const char *const names[] = {
-        "ok", "cancelled", "unknown", "invalid-argument", "deadline-exceeded", "not-found", "already-exists",
-        "permission-denied", "resource-exhausted", "failed-precondition", "aborted", "out-of-range",
-        "unimplemented", "internal", "unavailable", "data-loss", "unauthenticated",
-    };
-    if (code >= 0 && code < int(std::size(names)))
-        return QString::fromLatin1(names[code]);
-    return QStringLiteral("unknown");
+    switch (code) {
+    case grpc::StatusCode::OK: return QStringLiteral("ok");
+    case grpc::StatusCode::CANCELLED: return QStringLiteral("cancelled");
+    case grpc::StatusCode::UNKNOWN: return QStringLiteral("unknown");
+    case grpc::StatusCode::INVALID_ARGUMENT: return QStringLiteral("invalid-argument");
+    case grpc::StatusCode::DEADLINE_EXCEEDED: return QStringLiteral("deadline-exceeded");
+    case grpc::StatusCode::NOT_FOUND: return QStringLiteral("not-found");
+    case grpc::StatusCode::ALREADY_EXISTS: return QStringLiteral("already-exists");
+    case grpc::StatusCode::PERMISSION_DENIED: return QStringLiteral("permission-denied");
+    case grpc::StatusCode::RESOURCE_EXHAUSTED: return QStringLiteral("resource-exhausted");
+    case grpc::StatusCode::FAILED_PRECONDITION: return QStringLiteral("failed-precondition");
+    case grpc::StatusCode::ABORTED: return QStringLiteral("aborted");
+    case grpc::StatusCode::OUT_OF_RANGE: return QStringLiteral("out-of-range");
+    case grpc::StatusCode::UNIMPLEMENTED: return QStringLiteral("unimplemented");
+    case grpc::StatusCode::INTERNAL: return QStringLiteral("internal");
+    case grpc::StatusCode::UNAVAILABLE: return QStringLiteral("unavailable");
+    case grpc::StatusCode::DATA_LOSS: return QStringLiteral("data-loss");
+    case grpc::StatusCode::UNAUTHENTICATED: return QStringLiteral("unauthenticated");
+    default: return QStringLiteral("unknown");
+    }
 }
 
 } // namespace zuvek::docstore::firestore

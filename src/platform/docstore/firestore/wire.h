@@ -8,6 +8,8 @@
 
 #include "google/firestore/v1/firestore.pb.h"
 
+#include <grpcpp/support/status_code_enum.h>
+
 #include <optional>
 #include <string>
 
@@ -55,6 +57,6 @@ v1::Write deleteWrite(const Names &names, const DocumentPath &path);
 v1::StructuredQuery structuredQuery(const Query &query);
 
 // The canonical name of a gRPC status code ("not-found", "permission-denied", ...).
-QString statusCodeName(int code);
+QString statusCodeName(grpc::StatusCode code);
 
 } // namespace zuvek::docstore::firestore
