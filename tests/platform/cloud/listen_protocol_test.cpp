@@ -11,7 +11,6 @@
 #include <grpcpp/grpcpp.h>
 
 #include <QPointer>
-#include <QTest>
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -255,9 +254,11 @@ TEST(ListenProtocol, ExistenceFilterMismatchListensAgainAndShowsOnlyWholeStates)
                           consistent(15)})
         service.send(m);
     ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2; }));
-    QTest::qWait(100); // nothing else follows
-    ASSERT_EQ(seen.size(), 2u) << "only whole states are shown";
-    EXPECT_EQ(seen.back(), QStringList{"a"});
+    // A marker: the next state shown must be the one after it (nothing between).
+    service.send(document("m", target));
+    service.send(consistent(16));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 3; }));
+    EXPECT_EQ(seen, (std::vector<QStringList>{{"a", "b", "c"}, {"a"}, {"a", "m"}})) << "only whole states are shown";
 
     sub = {};
 }

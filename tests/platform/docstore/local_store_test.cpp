@@ -449,7 +449,9 @@ TEST_F(LocalStoreTest, ACallbackMayDestroyTheStore)
     ASSERT_TRUE(waitUntil([&] { return calls == 2; }));
     run(store->set(DocumentPath(QStringLiteral("a/1")), {{"n", 1}}));
     ASSERT_TRUE(waitUntil([&] { return !store; }));
-    waitUntil([] { return false; }, 250);
+    // The store's worker is gone: whatever it could still cause is in the event queue now.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(calls, 3);
 }
 

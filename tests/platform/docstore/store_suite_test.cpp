@@ -48,9 +48,6 @@ protected:
         return out;
     }
 
-    // Lets pending notifications arrive, so that an unwanted snapshot would show up.
-    static void settle() { waitUntil([] { return false; }, 250); }
-
     std::unique_ptr<StoreBackend> backend;
     QString root;
 };
@@ -386,6 +383,9 @@ TEST_P(StoreSuite, OrderAndTiesFollowTheService)
 }
 
 // ---- listeners ----
+//
+// "Nothing else arrives" is shown with a marker: a write after the action that the listener
+// must see next. Snapshots arrive in order, so anything unexpected would come before it.
 
 TEST_P(StoreSuite, DocumentListenerSeesFirstStateThenEachChange)
 {
@@ -394,32 +394,32 @@ TEST_P(StoreSuite, DocumentListenerSeesFirstStateThenEachChange)
     Subscription sub = store().listen(doc(QStringLiteral("cihazlar/X")),
         [&](const DocumentSnapshot &s) { seen.push_back(s); }, [&](const StoreError &) { ++errors; });
     EXPECT_TRUE(seen.empty()) << "the first snapshot must not arrive inside listen()";
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 1; }));
     EXPECT_FALSE(seen[0].exists);
     EXPECT_EQ(seen[0].path, doc(QStringLiteral("cihazlar/X")));
 
     set(QStringLiteral("cihazlar/X"), {{"acik", false}, {"ad", "Lamba"}});
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2; }));
     EXPECT_EQ(seen[1].data, (Map{{"acik", false}, {"ad", "Lamba"}}));
 
     // Neither other documents (its subcollection included) nor a write that leaves the data
-    // as it was produce a snapshot.
+    // as it was produce a snapshot: the next one is the update after them.
     set(QStringLiteral("cihazlar/Y"), {{"acik", true}});
     set(QStringLiteral("cihazlar/X/paylasilan_kullanicilar/U"), {{"rol", "misafir"}});
     run(store().setMerge(doc(QStringLiteral("cihazlar/X")), {{"acik", false}}));
-    settle();
-    EXPECT_EQ(seen.size(), 2u);
-
     run(store().update(doc(QStringLiteral("cihazlar/X")), {{"acik", true}}));
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 3; }));
     EXPECT_EQ(seen[2].data, (Map{{"acik", true}, {"ad", "Lamba"}}));
 
     run(store().remove(doc(QStringLiteral("cihazlar/X"))));
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 4; }));
     EXPECT_FALSE(seen[3].exists);
     EXPECT_TRUE(seen[3].data.isEmpty());
-    settle();
-    EXPECT_EQ(seen.size(), 4u);
+
+    set(QStringLiteral("cihazlar/X"), {{"isaret", 1}}); // marker: nothing came after the removal
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 5; }));
+    EXPECT_EQ(seen[4].data, (Map{{"isaret", 1}}));
+    EXPECT_EQ(seen.size(), 5u);
     EXPECT_EQ(errors, 0);
 }
 
@@ -429,19 +429,19 @@ TEST_P(StoreSuite, QueryListenerFollowsAnEqualityFilter)
     Subscription sub = store().listen(Query(col(QStringLiteral("cihazlar"))).whereEquals("tip", "lamba"),
         [&](const QuerySnapshot &s) { seen.push_back(idsOf(s)); });
     EXPECT_TRUE(seen.empty());
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 1; }));
 
     set(QStringLiteral("cihazlar/a"), {{"tip", "lamba"}});
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2; }));
     set(QStringLiteral("cihazlar/b"), {{"tip", "priz"}}); // outside the filter
     set(QStringLiteral("odalar/c"), {{"tip", "lamba"}});  // another collection
-    settle();
     run(store().update(doc(QStringLiteral("cihazlar/a")), {{"tip", "priz"}})); // leaves the filter
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 3; }));
     run(store().update(doc(QStringLiteral("cihazlar/b")), {{"tip", "lamba"}})); // enters it
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 4; }));
-    settle();
-    EXPECT_EQ(seen, (std::vector<QStringList>{{}, {"a"}, {}, {"b"}}));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 4; }));
+    set(QStringLiteral("cihazlar/z"), {{"tip", "lamba"}}); // marker
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 5; }));
+    EXPECT_EQ(seen, (std::vector<QStringList>{{}, {"a"}, {}, {"b"}, {"b", "z"}}));
 }
 
 TEST_P(StoreSuite, QueryListenerFollowsOrderAndLimit)
@@ -452,19 +452,19 @@ TEST_P(StoreSuite, QueryListenerFollowsOrderAndLimit)
     std::vector<QStringList> seen;
     Subscription sub = store().listen(Query(col(QStringLiteral("kayitlar"))).orderDescending("n").limitTo(2),
         [&](const QuerySnapshot &s) { seen.push_back(idsOf(s)); });
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 1; }));
 
     set(QStringLiteral("kayitlar/d"), {{"n", 3}});
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2; }));
     set(QStringLiteral("kayitlar/e"), {{"n", 0}}); // below the top two: no change
     run(store().update(doc(QStringLiteral("kayitlar/c")), {{"baska", 2}}));
-    settle();
     run(store().update(doc(QStringLiteral("kayitlar/a")), {{"n", 5}}));
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 3; }));
     run(store().remove(doc(QStringLiteral("kayitlar/d"))));
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 4; }));
-    settle();
-    EXPECT_EQ(seen, (std::vector<QStringList>{{"b", "a"}, {"d", "b"}, {"a", "d"}, {"a", "b"}}));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 4; }));
+    set(QStringLiteral("kayitlar/m"), {{"n", 4}}); // marker
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 5; }));
+    EXPECT_EQ(seen, (std::vector<QStringList>{{"b", "a"}, {"d", "b"}, {"a", "d"}, {"a", "b"}, {"a", "m"}}));
 }
 
 TEST_P(StoreSuite, SubcollectionListenersSeeOnlyTheirOwnDocuments)
@@ -475,45 +475,46 @@ TEST_P(StoreSuite, SubcollectionListenersSeeOnlyTheirOwnDocuments)
         [&](const QuerySnapshot &s) { shared.push_back(idsOf(s)); });
     Subscription d = store().listen(doc(QStringLiteral("cihazlar/X/paylasilan_kullanicilar/U")),
         [&](const DocumentSnapshot &s) { member.push_back(s); });
-    ASSERT_TRUE(waitUntil([&] { return shared.size() == 1 && member.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return shared.size() >= 1 && member.size() >= 1; }));
 
     set(QStringLiteral("cihazlar/X"), {{"ad", "Priz"}});                             // the parent
     set(QStringLiteral("cihazlar/Y/paylasilan_kullanicilar/U"), {{"rol", "sahip"}});  // same id, other parent
-    settle();
-    EXPECT_EQ(shared.size(), 1u);
-    EXPECT_EQ(member.size(), 1u);
-
     set(QStringLiteral("cihazlar/X/paylasilan_kullanicilar/U"), {{"rol", "misafir"}});
-    ASSERT_TRUE(waitUntil([&] { return shared.size() == 2 && member.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return shared.size() >= 2 && member.size() >= 2; }));
     EXPECT_EQ(shared[1], QStringList{"U"});
     EXPECT_EQ(member[1].data, (Map{{"rol", "misafir"}}));
 
     run(store().remove(doc(QStringLiteral("cihazlar/X")))); // the subcollection stays
-    settle();
-    EXPECT_EQ(shared.size(), 2u);
-    EXPECT_EQ(member.size(), 2u);
+    set(QStringLiteral("cihazlar/X/paylasilan_kullanicilar/V"), {{"rol", "misafir"}}); // markers
+    set(QStringLiteral("cihazlar/X/paylasilan_kullanicilar/U"), {{"rol", "sahip"}});
+    ASSERT_TRUE(waitUntil([&] { return shared.size() >= 3 && shared.back().size() == 2 && member.size() >= 3; }));
+    EXPECT_EQ(shared[2], (QStringList{"U", "V"}));
+    EXPECT_EQ(member[2].data, (Map{{"rol", "sahip"}}));
+    EXPECT_EQ(member.size(), 3u);
 }
 
 TEST_P(StoreSuite, EndedListenersHearNothingMore)
 {
     std::vector<DocumentSnapshot> kept, ended, selfEnded;
     std::optional<Subscription> self;
-    Subscription keep = store().listen(doc(QStringLiteral("a/1")), [&](const DocumentSnapshot &s) { kept.push_back(s); });
     Subscription end = store().listen(doc(QStringLiteral("a/1")), [&](const DocumentSnapshot &s) { ended.push_back(s); });
     self = store().listen(doc(QStringLiteral("a/1")), [&](const DocumentSnapshot &s) {
         selfEnded.push_back(s);
         if (s.exists)
             self.reset(); // the handle dies inside its own callback
     });
+    // Registered last, so told last of each change: once it has a change, the others had
+    // their turn at it.
+    Subscription keep = store().listen(doc(QStringLiteral("a/1")), [&](const DocumentSnapshot &s) { kept.push_back(s); });
     ASSERT_TRUE(waitUntil([&] { return kept.size() == 1 && ended.size() == 1 && selfEnded.size() == 1; }));
     end.reset();
     EXPECT_FALSE(end.active());
 
     set(QStringLiteral("a/1"), {{"n", 1}});
-    ASSERT_TRUE(waitUntil([&] { return kept.size() == 2 && selfEnded.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return kept.size() >= 2; }));
     set(QStringLiteral("a/1"), {{"n", 2}});
-    ASSERT_TRUE(waitUntil([&] { return kept.size() == 3; }));
-    settle();
+    ASSERT_TRUE(waitUntil([&] { return kept.size() >= 3; }));
+    EXPECT_EQ(kept.size(), 3u);
     EXPECT_EQ(ended.size(), 1u);
     EXPECT_EQ(selfEnded.size(), 2u);
     EXPECT_FALSE(self.has_value());
@@ -529,7 +530,10 @@ TEST_P(StoreSuite, ClosingTheStoreWithOpenListenersIsSafe)
     set(QStringLiteral("a/1"), {{"n", 1}}); // a notification still on its way
     const int before = calls;
     backend->closeStore();
-    settle();
+    // A closed store has no thread of its own left: whatever it could still cause is in the
+    // event queue now.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(calls, before); // a closed store calls nobody
     d.reset(); // handles outliving the store end quietly
     q.reset();
