@@ -300,6 +300,39 @@ TEST_F(LocalStoreTest, AWriteWaitingForALockOfAnotherProcessLeavesTheEventLoopRu
     }
 }
 
+TEST_F(LocalStoreTest, ClosingTheStoreGivesUpAWriteWaitingForALockOfAnotherProcess)
+{
+    const std::vector<std::pair<const char *, QStringList>> cases = {
+        {"the database's write lock", {}},
+        {"the turnstile and the database's write lock", {QStringLiteral("turnstile")}},
+    };
+    int round = 0;
+    for (const auto &[name, extra] : cases) {
+        SCOPED_TRACE(name);
+        const DocumentPath path(QStringLiteral("cihazlar/X%1").arg(round++));
+        auto store = open();
+        Child holder(QStringList{dir.path(), QStringLiteral("hold-lock"), QStringLiteral("5000")} + extra);
+        ASSERT_TRUE(waitUntil([&] { return holder.lines().contains(QStringLiteral("locked")); }, 15000))
+            << holder.errors().toStdString();
+        QElapsedTimer clock;
+        clock.start();
+        qint64 doneAt = -1;
+        std::exception_ptr error;
+        auto write = setAndRecord(*store, path, {{"n", 7}}, clock, doneAt, error);
+        store.reset(); // the write is queued or waiting for the lock on the worker
+        ASSERT_TRUE(waitUntil([&] { return doneAt >= 0; }));
+        EXPECT_FALSE(holder.lines().contains(QStringLiteral("releasing"))) << "closing waited for the other process";
+        ASSERT_TRUE(error);
+        try {
+            std::rethrow_exception(error);
+        } catch (const StoreError &e) {
+            EXPECT_EQ(e.code(), QStringLiteral("cancelled")) << e.what();
+        }
+        holder.killNow(); // it took the lock and wrote nothing
+        EXPECT_FALSE(run(open()->get(path)).exists);
+    }
+}
+
 TEST_F(LocalStoreTest, KilledConcurrentWritersLoseNoAcknowledgedWrite)
 {
     open(); // create the file before the writers race

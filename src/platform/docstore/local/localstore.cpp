@@ -758,8 +758,10 @@ void Engine::commit(const DocumentPath &path, bool readCurrent, const Apply &app
             commitOnce(path, readCurrent, apply);
             break;
         } catch (const StoreError &e) {
+            if (closing && e.code() == QLatin1String("unavailable"))
+                throw closedError(); // the busy handler gave up because the store is closing
             const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(1);
-            if (e.code() != QLatin1String("unavailable") || !quick || attempt == 5 || closing)
+            if (e.code() != QLatin1String("unavailable") || !quick || attempt == 5)
                 throw;
             qCWarning(lcLocalStore) << "retrying a write after" << e.message();
             std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
