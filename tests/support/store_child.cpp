@@ -7,6 +7,10 @@
 //   store_child DIR die-mid-write                 starts a large transaction, has SQLite
 //                                                 write part of it into the file, prints
 //                                                 "ready" and waits to be killed
+//   store_child DIR hold-lock MS [turnstile]      takes the write lock (BEGIN IMMEDIATE; with
+//                                                 "turnstile" first the flock on zuvek.db.notify,
+//                                                 as the store's writers do), prints "locked",
+//                                                 holds it MS ms, prints "releasing" and lets go
 
 #include "docstore/local/localstore.h"
 #include "util/sync.h"
@@ -14,7 +18,10 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <cstdio>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace zuvek::docstore;
 
@@ -23,7 +30,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: store_child DIR set DOCPATH FIELD INTEGER | stream COLLECTION PREFIX [N] | die-mid-write\n");
+        std::fprintf(stderr, "usage: store_child DIR set DOCPATH FIELD INTEGER | stream COLLECTION PREFIX [N] | die-mid-write"
+                             " | hold-lock MS [turnstile]\n");
         return 2;
     }
     try {
@@ -66,6 +74,36 @@ int main(int argc, char **argv)
             std::fflush(stdout);
             QThread::sleep(60);
             return 1;
+        }
+        if (command == QLatin1String("hold-lock") && args.size() >= 4) {
+            const bool turnstile = args.size() > 4 && args[4] == QLatin1String("turnstile");
+            int fd = -1;
+            if (turnstile) {
+                fd = ::open(qPrintable(store->filePath() + QStringLiteral(".notify")), O_RDWR);
+                if (fd < 0 || ::flock(fd, LOCK_EX) != 0) {
+                    std::perror("store_child: notify file");
+                    return 1;
+                }
+            }
+            sqlite3 *db = nullptr;
+            sqlite3_open_v2(qPrintable(store->filePath()), &db, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_busy_timeout(db, 10000);
+            char *error = nullptr;
+            if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, &error) != SQLITE_OK) {
+                std::fprintf(stderr, "store_child: %s\n", error);
+                return 1;
+            }
+            std::printf("locked\n");
+            std::fflush(stdout);
+            QThread::msleep(args[3].toULong());
+            // Said before letting go, so that whoever waited can tell it was not let in early.
+            std::printf("releasing\n");
+            std::fflush(stdout);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            if (fd >= 0)
+                ::close(fd); // drops the flock
+            return 0;
         }
         std::fprintf(stderr, "store_child: unknown command %s\n", qPrintable(command));
         return 2;

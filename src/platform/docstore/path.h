@@ -18,13 +18,16 @@ public:
 
     QString id() const { return segments_.last(); }
     CollectionPath parent() const;
+    // The subcollection `name` (one segment: throws StoreError("invalid-argument") for an
+    // empty name, "." or "..", or one with a "/").
     CollectionPath collection(const QString &name) const;
     const QStringList &segments() const { return segments_; }
     QString toString() const { return segments_.join(QLatin1Char('/')); }
     bool isEmpty() const { return segments_.isEmpty(); }
 
     bool operator==(const DocumentPath &) const = default;
-    bool operator<(const DocumentPath &o) const { return toString() < o.toString(); }
+    // The cloud database's order of document names: segment by segment, each by its UTF-8 bytes.
+    bool operator<(const DocumentPath &o) const;
 
 private:
     QStringList segments_;
@@ -38,6 +41,8 @@ public:
     static bool isValid(const QString &path);
 
     QString id() const { return segments_.last(); }
+    // The document `id` of this collection (one segment: throws StoreError("invalid-argument")
+    // for an empty id, "." or "..", or one with a "/").
     DocumentPath document(const QString &id) const;
     const QStringList &segments() const { return segments_; }
     QString toString() const { return segments_.join(QLatin1Char('/')); }

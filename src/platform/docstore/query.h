@@ -2,7 +2,10 @@
 #include "path.h"
 #include "value.h"
 
+#include <QStringView>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace zuvek::docstore {
 
@@ -28,5 +31,56 @@ struct Query {
 // Throws StoreError("invalid-argument") for a query no backend can run: an empty field
 // path, a comparison with a write sentinel, a limit below 1.
 void validateQuery(const Query &query);
+
+// ---- evaluation, as the cloud database does it (both stores evaluate queries locally) ----
+
+// Document ids as the cloud database orders them: as strings (compareStrings), by their
+// UTF-8 bytes. Ids of the form __id<number>__ are not set apart: the service orders them
+// by their bytes as well.
+int compareDocumentIds(QStringView a, QStringView b);
+
+// Whether a document belongs to the query's result: it passes the equality filter and has
+// the order field.
+bool queryMatches(const Query &query, const Map &data);
+
+// The query's result from the documents of its collection (in any order): the matching
+// ones, ordered by the order field descending with ties by document id descending, or by
+// id ascending without an order field; then limited. `idOf(doc)` and `dataOf(doc)` give a
+// document's id and fields.
+template<typename Doc, typename IdOf, typename DataOf>
+std::vector<const Doc *> selectDocuments(const Query &query, const std::vector<Doc> &docs, IdOf idOf, DataOf dataOf)
+{
+    struct Hit {
+        const Doc *doc;
+        const Value *key; // the order field, inside the document's data
+    };
+    std::vector<Hit> hits;
+    for (const Doc &doc : docs) {
+        const Map &data = dataOf(doc);
+        if (!queryMatches(query, data))
+            continue;
+        hits.push_back(Hit{&doc, query.orderByDesc ? lookup(data, *query.orderByDesc) : nullptr});
+    }
+    const size_t limit = query.limit ? std::min(size_t(*query.limit), hits.size()) : hits.size();
+    auto sortFirst = [&](auto before) {
+        if (limit < hits.size())
+            std::partial_sort(hits.begin(), hits.begin() + qsizetype(limit), hits.end(), before);
+        else if (!std::is_sorted(hits.begin(), hits.end(), before)) // stores often hand them over in order
+            std::sort(hits.begin(), hits.end(), before);
+    };
+    if (query.orderByDesc) {
+        sortFirst([&](const Hit &a, const Hit &b) {
+            const int c = Value::compare(*a.key, *b.key);
+            return c != 0 ? c > 0 : compareDocumentIds(idOf(*a.doc), idOf(*b.doc)) > 0;
+        });
+    } else {
+        sortFirst([&](const Hit &a, const Hit &b) { return compareDocumentIds(idOf(*a.doc), idOf(*b.doc)) < 0; });
+    }
+    std::vector<const Doc *> out;
+    out.reserve(limit);
+    for (size_t i = 0; i < limit; ++i)
+        out.push_back(hits[i].doc);
+    return out;
+}
 
 } // namespace zuvek::docstore

@@ -103,12 +103,54 @@ Array Value::toArray() const
     return isArray() ? std::get<Array>(v_) : Array();
 }
 
+int compareStrings(QStringView a, QStringView b)
+{
+    // UTF-16 code units in code point order: surrogates (U+D800..U+DFFF, the halves of code
+    // points above U+FFFF) go after every other unit, U+E000..U+FFFF move down below them.
+    auto rank = [](char16_t u) -> int {
+        if (u >= 0xD800 && u < 0xE000)
+            return u + 0x2000;
+        if (u >= 0xE000)
+            return u - 0x800;
+        return u;
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x != y)
+            return rank(x) < rank(y) ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// An integer against a double by their exact values (a double cannot hold every 64-bit
+// integer: 2^53 + 1 is not 2^53). NaN is below every number.
+static int compareMixed(qint64 i, double d)
+{
+    if (std::isnan(d))
+        return 1;
+    if (d >= 9223372036854775808.0)
+        return -1;
+    if (d < -9223372036854775808.0)
+        return 1;
+    const double whole = std::trunc(d);
+    const qint64 w = qint64(whole); // exact: |whole| < 2^63
+    if (i != w)
+        return i < w ? -1 : 1;
+    const double fraction = d - whole;
+    return fraction > 0 ? -1 : (fraction < 0 ? 1 : 0);
+}
+
 bool Value::operator==(const Value &o) const
 {
     if (isNumber() && o.isNumber()) {
         if (isInteger() && o.isInteger())
             return std::get<qint64>(v_) == std::get<qint64>(o.v_);
-        const double a = toDouble(), b = o.toDouble();
+        if (isInteger())
+            return compareMixed(std::get<qint64>(v_), std::get<double>(o.v_)) == 0;
+        if (o.isInteger())
+            return compareMixed(std::get<qint64>(o.v_), std::get<double>(v_)) == 0;
+        const double a = std::get<double>(v_), b = std::get<double>(o.v_);
         return a == b || (std::isnan(a) && std::isnan(b));
     }
     return v_ == o.v_;
@@ -148,13 +190,17 @@ int Value::compare(const Value &a, const Value &b)
     case Type::Double: {
         if (a.isInteger() && b.isInteger())
             return cmp3(a.toInteger(), b.toInteger());
+        if (a.isInteger())
+            return compareMixed(a.toInteger(), b.toDouble());
+        if (b.isInteger())
+            return -compareMixed(b.toInteger(), a.toDouble());
         const double x = a.toDouble(), y = b.toDouble();
         if (std::isnan(x)) return std::isnan(y) ? 0 : -1; // NaN sorts first among numbers
         if (std::isnan(y)) return 1;
         return cmp3(x, y);
     }
     case Type::Timestamp: return cmp3(a.toTimestamp(), b.toTimestamp());
-    case Type::String: return cmp3(a.toString().toUtf8(), b.toString().toUtf8()); // UTF-8 byte order
+    case Type::String: return compareStrings(*std::get_if<QString>(&a.v_), *std::get_if<QString>(&b.v_));
     case Type::Bytes: return cmp3(a.toBytes(), b.toBytes());
     case Type::Array: {
         const Array x = a.toArray(), y = b.toArray();
@@ -163,13 +209,19 @@ int Value::compare(const Value &a, const Value &b)
         return cmp3(x.size(), y.size());
     }
     case Type::Map: {
-        const Map x = a.toMap(), y = b.toMap();
-        auto i = x.cbegin(), j = y.cbegin();
-        for (; i != x.cend() && j != y.cend(); ++i, ++j) {
-            if (int c = cmp3(i.key().toUtf8(), j.key().toUtf8())) return c;
-            if (int c = compare(i.value(), j.value())) return c;
+        // Entry by entry in key order (the database's string order, not QMap's).
+        const Map &x = *a.asMap(), &y = *b.asMap();
+        auto keys = [](const Map &m) {
+            QStringList k = m.keys();
+            std::sort(k.begin(), k.end(), [](const QString &p, const QString &q) { return compareStrings(p, q) < 0; });
+            return k;
+        };
+        const QStringList kx = keys(x), ky = keys(y);
+        for (qsizetype i = 0; i < std::min(kx.size(), ky.size()); ++i) {
+            if (int c = compareStrings(kx[i], ky[i])) return c;
+            if (int c = compare(x[kx[i]], y[ky[i]])) return c;
         }
-        return cmp3(x.size(), y.size());
+        return cmp3(kx.size(), ky.size());
     }
     default: return 0;
     }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringView>
 #include <compare>
 #include <cstdint>
 #include <variant>
@@ -96,6 +97,10 @@ private:
                  ServerTimestampSentinel, DeleteSentinel>
         v_;
 };
+
+// Strings as the database orders them: by their UTF-8 bytes, which is Unicode code point
+// order (UTF-16 code unit order differs above U+FFFF: "\u{1F600}" sorts after "\u{FF61}").
+int compareStrings(QStringView a, QStringView b);
 
 // A dotted field path split in segments ("kontrol.role_1" -> ["kontrol", "role_1"]).
 using FieldPath = QStringList;

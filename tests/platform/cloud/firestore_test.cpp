@@ -71,9 +71,11 @@ TEST(FirestoreLatency, OwnWriteIsShownAtOnceThenConfirmed)
     const DocumentSnapshot confirmed = mine.seen.back();
     EXPECT_EQ(confirmed.data, theirs.seen[1].data) << "the confirmed state is the service's (its time included)";
     EXPECT_FALSE(theirs.seen[1].hasPendingWrites);
+    // Another client sees the write once: the next thing it sees is a later write.
+    run(writer->set(path, {{"acik", false}}));
+    ASSERT_TRUE(waitUntil([&] { return theirs.seen.size() >= 3; }));
+    EXPECT_EQ(theirs.seen[2].data, (Map{{"acik", false}}));
     EXPECT_EQ(mine.errors.size() + theirs.errors.size(), 0u);
-    waitUntil([] { return false; }, 300);
-    EXPECT_EQ(theirs.seen.size(), 2u) << "another client sees the write once";
 }
 
 TEST(FirestoreLatency, RefusedWriteIsTakenBackAndReported)

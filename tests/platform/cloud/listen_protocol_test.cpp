@@ -1,6 +1,7 @@
 // Listen stream messages the emulator never sends on demand, from a scripted in-process
 // server: an existence filter that disagrees with what the client holds (documents deleted
-// while it was not following), with messages of the abandoned registration still in flight.
+// while it was not following), with messages of the abandoned registration still in flight;
+// a target the service never completes (on a clock the test advances).
 
 #include "docstore/firestore/firestorestore.h"
 #include "google/firestore/v1/firestore.grpc.pb.h"
@@ -9,7 +10,8 @@
 #include <gtest/gtest.h>
 #include <grpcpp/grpcpp.h>
 
-#include <QTest>
+#include <QPointer>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -117,6 +119,61 @@ v1::ListenResponse existenceFilter(int target, int count)
     return m;
 }
 
+// A clock that moves only when the test says so; its tickers run inside advance().
+class ManualClock : public docstore::StoreClock {
+public:
+    qint64 nowMs() const override { return now_; }
+    Subscription every(int intervalMs, QObject *context, std::function<void()> onTick) override
+    {
+        auto ticker = std::make_shared<Ticker>(Ticker{intervalMs, now_ + intervalMs, context, std::move(onTick)});
+        tickers_.push_back(ticker);
+        return Subscription([weak = std::weak_ptr<Ticker>(ticker)] {
+            if (auto t = weak.lock())
+                t->stopped = true;
+        });
+    }
+
+    // Moves time forward by `ms`, running each tick that falls due on the way, in order.
+    void advance(qint64 ms)
+    {
+        const qint64 end = now_ + ms;
+        for (;;) {
+            prune();
+            auto due = std::min_element(tickers_.begin(), tickers_.end(), [](const auto &a, const auto &b) { return a->next < b->next; });
+            if (due == tickers_.end() || (*due)->next > end)
+                break;
+            const std::shared_ptr<Ticker> ticker = *due;
+            now_ = ticker->next;
+            ticker->next += ticker->interval;
+            ticker->onTick();
+        }
+        now_ = end;
+    }
+
+    // Tickers still running.
+    size_t running()
+    {
+        prune();
+        return tickers_.size();
+    }
+
+private:
+    struct Ticker {
+        int interval;
+        qint64 next;
+        QPointer<QObject> context;
+        std::function<void()> onTick;
+        bool stopped = false;
+    };
+    void prune()
+    {
+        std::erase_if(tickers_, [](const auto &t) { return t->stopped || !t->context; });
+    }
+
+    qint64 now_ = 0;
+    std::vector<std::shared_ptr<Ticker>> tickers_;
+};
+
 } // namespace
 
 // The scripted server on a free loopback port and a client of it.
@@ -125,7 +182,7 @@ struct ScriptedServer {
     std::unique_ptr<grpc::Server> server;
     std::unique_ptr<docstore::FirestoreStore> store;
 
-    ScriptedServer()
+    explicit ScriptedServer(std::shared_ptr<docstore::StoreClock> clock = {})
     {
         int port = 0;
         grpc::ServerBuilder builder;
@@ -136,6 +193,7 @@ struct ScriptedServer {
         o.projectId = QStringLiteral("demo-protocol");
         o.host = QStringLiteral("127.0.0.1:%1").arg(port);
         o.tls = false;
+        o.clock = std::move(clock);
         store = std::make_unique<docstore::FirestoreStore>(o);
     }
     ~ScriptedServer()
@@ -196,9 +254,11 @@ TEST(ListenProtocol, ExistenceFilterMismatchListensAgainAndShowsOnlyWholeStates)
                           consistent(15)})
         service.send(m);
     ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2; }));
-    QTest::qWait(100); // nothing else follows
-    ASSERT_EQ(seen.size(), 2u) << "only whole states are shown";
-    EXPECT_EQ(seen.back(), QStringList{"a"});
+    // A marker: the next state shown must be the one after it (nothing between).
+    service.send(document("m", target));
+    service.send(consistent(16));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 3; }));
+    EXPECT_EQ(seen, (std::vector<QStringList>{{"a", "b", "c"}, {"a"}, {"a", "m"}})) << "only whole states are shown";
 
     sub = {};
 }
@@ -225,4 +285,43 @@ TEST(ListenProtocol, AnOlderVersionArrivingLaterIsIgnored)
     scripted.service.send(document("a", target, 30, "newer"));
     scripted.service.send(consistent(30));
     EXPECT_TRUE(waitUntil([&] { return seen.back() == QStringLiteral("newer"); }));
+}
+
+TEST(ListenProtocol, ATargetLeftIncompleteIsListenedAgainAfterFifteenSilentSeconds)
+{
+    auto clock = std::make_shared<ManualClock>();
+    ScriptedServer scripted(clock);
+    ScriptedListen &service = scripted.service;
+    std::vector<QStringList> seen;
+    Subscription sub = scripted.store->listen(docstore::Query(docstore::CollectionPath(QStringLiteral("items"))),
+                                              [&](const docstore::QuerySnapshot &s) {
+                                                  QStringList ids;
+                                                  for (const auto &d : s.documents)
+                                                      ids << d.path.id();
+                                                  seen.push_back(ids);
+                                              });
+    // The service takes the request and never answers it.
+    ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 1; }));
+    const int target = service.requests().front().add_target().target_id();
+    EXPECT_EQ(scripted.store->listenStreamsOpened(), 1);
+    ASSERT_EQ(clock->running(), 1u) << "no check for a target that is not current";
+
+    // The check runs every 2 s and gives the stream up (stopping itself) once the target has
+    // been silent for 15 s: not at the check at 14 s, at the one at 16 s.
+    clock->advance(14999);
+    EXPECT_EQ(clock->running(), 1u) << "the stream was given up before 15 s of silence";
+    clock->advance(1001);
+    EXPECT_EQ(clock->running(), 0u) << "the stream was not given up after 16 s of silence";
+
+    // A new stream registers the target again and is followed as before.
+    ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 2; }));
+    EXPECT_EQ(scripted.store->listenStreamsOpened(), 2);
+    ASSERT_TRUE(service.requests()[1].has_add_target());
+    EXPECT_EQ(service.requests()[1].add_target().target_id(), target);
+    EXPECT_EQ(clock->running(), 1u);
+    for (const auto &m : {targetChange(v1::TargetChange::ADD, {target}), document("a", target),
+                          targetChange(v1::TargetChange::CURRENT, {target}, 20, "r1"), consistent(20)})
+        service.send(m);
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen, (std::vector<QStringList>{{"a"}}));
 }

@@ -5,12 +5,15 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace zuvek::test {
@@ -104,13 +107,31 @@ public:
         process_.kill(); // SIGKILL
         process_.waitForFinished();
     }
-    bool finishedOk() { return process_.waitForFinished(10000) && process_.exitCode() == 0; }
+    bool finishedOk()
+    {
+        if (process_.state() != QProcess::NotRunning)
+            process_.waitForFinished(10000);
+        return process_.state() == QProcess::NotRunning && process_.exitStatus() == QProcess::NormalExit
+            && process_.exitCode() == 0;
+    }
     QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
 
 private:
     QProcess process_;
     QByteArray output_;
 };
+
+// Writes and records when the write ended (a coroutine owns what it writes after a wait).
+QCoro::Task<> setAndRecord(LocalStore &store, DocumentPath path, Map data, const QElapsedTimer &clock, qint64 &doneAt,
+                           std::exception_ptr &error)
+{
+    try {
+        co_await store.set(path, data);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    doneAt = clock.elapsed();
+}
 
 class LocalStoreTest : public testing::Test {
 public:
@@ -234,6 +255,84 @@ TEST_F(LocalStoreTest, WritesOfAnotherProcessReachListeners)
     EXPECT_EQ(query[1].documents[0].id(), QStringLiteral("U"));
 }
 
+TEST_F(LocalStoreTest, AWriteWaitingForALockOfAnotherProcessLeavesTheEventLoopRunning)
+{
+    const std::vector<std::pair<const char *, QStringList>> cases = {
+        {"the database's write lock", {}},
+        {"the turnstile and the database's write lock", {QStringLiteral("turnstile")}},
+    };
+    for (const auto &[name, extra] : cases) {
+        SCOPED_TRACE(name);
+        auto store = open();
+        const DocumentPath path(QStringLiteral("cihazlar/X"));
+        Child holder(QStringList{dir.path(), QStringLiteral("hold-lock"), QStringLiteral("2000")} + extra);
+        ASSERT_TRUE(waitUntil([&] { return holder.lines().contains(QStringLiteral("locked")); }, 15000))
+            << holder.errors().toStdString();
+
+        // A 10 ms timer ticks while the write waits for the lock; the gaps between the write's
+        // start, the ticks and its end show whether the event loop was held up.
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<qint64> marks;
+        QTimer ticker;
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, [&] { marks.push_back(clock.elapsed()); });
+        ticker.start();
+        qint64 doneAt = -1;
+        std::exception_ptr error;
+        marks.push_back(clock.elapsed());
+        auto write = setAndRecord(*store, path, {{"n", 7}}, clock, doneAt, error);
+        ASSERT_TRUE(waitUntil([&] { return doneAt >= 0; }, 15000));
+        ticker.stop();
+        if (error)
+            std::rethrow_exception(error);
+        EXPECT_TRUE(holder.lines().contains(QStringLiteral("releasing"))) << "the write went through while the lock was held";
+        while (!marks.empty() && marks.back() > doneAt)
+            marks.pop_back();
+        marks.push_back(doneAt);
+        qint64 longest = 0;
+        for (size_t i = 1; i < marks.size(); ++i)
+            longest = std::max(longest, marks[i] - marks[i - 1]);
+        EXPECT_LE(longest, 50) << "the event loop stood still for " << longest << " ms of the " << doneAt << " ms wait";
+        EXPECT_GT(marks.size(), 20u);
+        EXPECT_EQ(run(store->get(path)).data, (Map{{"n", 7}}));
+        EXPECT_TRUE(holder.finishedOk()) << holder.errors().toStdString();
+    }
+}
+
+TEST_F(LocalStoreTest, ClosingTheStoreGivesUpAWriteWaitingForALockOfAnotherProcess)
+{
+    const std::vector<std::pair<const char *, QStringList>> cases = {
+        {"the database's write lock", {}},
+        {"the turnstile and the database's write lock", {QStringLiteral("turnstile")}},
+    };
+    int round = 0;
+    for (const auto &[name, extra] : cases) {
+        SCOPED_TRACE(name);
+        const DocumentPath path(QStringLiteral("cihazlar/X%1").arg(round++));
+        auto store = open();
+        Child holder(QStringList{dir.path(), QStringLiteral("hold-lock"), QStringLiteral("5000")} + extra);
+        ASSERT_TRUE(waitUntil([&] { return holder.lines().contains(QStringLiteral("locked")); }, 15000))
+            << holder.errors().toStdString();
+        QElapsedTimer clock;
+        clock.start();
+        qint64 doneAt = -1;
+        std::exception_ptr error;
+        auto write = setAndRecord(*store, path, {{"n", 7}}, clock, doneAt, error);
+        store.reset(); // the write is queued or waiting for the lock on the worker
+        ASSERT_TRUE(waitUntil([&] { return doneAt >= 0; }));
+        EXPECT_FALSE(holder.lines().contains(QStringLiteral("releasing"))) << "closing waited for the other process";
+        ASSERT_TRUE(error);
+        try {
+            std::rethrow_exception(error);
+        } catch (const StoreError &e) {
+            EXPECT_EQ(e.code(), QStringLiteral("cancelled")) << e.what();
+        }
+        holder.killNow(); // it took the lock and wrote nothing
+        EXPECT_FALSE(run(open()->get(path)).exists);
+    }
+}
+
 TEST_F(LocalStoreTest, KilledConcurrentWritersLoseNoAcknowledgedWrite)
 {
     open(); // create the file before the writers race
@@ -267,48 +366,106 @@ TEST_F(LocalStoreTest, KilledConcurrentWritersLoseNoAcknowledgedWrite)
     EXPECT_GE(acknowledged.size(), 2 * (20 + 45 + 70));
 }
 
-TEST_F(LocalStoreTest, UnreadableStoredDocumentsAreReportedAsDataLoss)
+// Collects the messages logged meanwhile (from any thread).
+class LogCapture {
+public:
+    LogCapture() { previous_ = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+    QStringList messages()
+    {
+        std::lock_guard lock(mutex());
+        return captured();
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        std::lock_guard lock(mutex());
+        captured().append(message);
+    }
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QStringList &captured()
+    {
+        static QStringList list;
+        return list;
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+TEST_F(LocalStoreTest, AnUnreadableStoredDocumentFailsAloneAndIsLeftOutOfItsCollection)
 {
+    const QStringList damaged{"bozuk/deger", "bozuk/metin", "bozuk/derin"};
     {
         auto store = open();
-        run(store->set(DocumentPath(QStringLiteral("bozuk/deger")), {{"a", 1}}));
-        run(store->set(DocumentPath(QStringLiteral("bozuk/metin")), {{"a", 1}}));
-        run(store->set(DocumentPath(QStringLiteral("saglam/1")), {{"a", 1}}));
+        for (const QString &path : damaged + QStringList{"bozuk/saglam", "saglam/1"})
+            run(store->set(DocumentPath(path), {{"a", 1}}));
     }
     {
+        // Damaged in the file: an unknown kind of value, text that is not JSON, and a value
+        // nested 21 maps deep (as a version that did not check could have written it).
+        QByteArray deep = "{\"integerValue\": \"1\"}";
+        for (int i = 0; i < 21; ++i)
+            deep = "{\"mapValue\": {\"fields\": {\"x\": " + deep + "}}}";
         RawDb raw(file());
         raw.exec("UPDATE documents SET data = '{\"a\": {\"unknownValue\": 1}}' WHERE path = 'bozuk/deger'");
-        raw.exec("UPDATE documents SET data = 'not json' WHERE path = 'bozuk/metin'");
+        raw.exec("UPDATE documents SET data = 'gizli metin' WHERE path = 'bozuk/metin'");
+        raw.exec(("UPDATE documents SET data = '{\"a\": " + deep + "}' WHERE path = 'bozuk/derin'").constData());
     }
+    LogCapture log;
     auto store = open();
-    auto expectDataLoss = [](auto &&operation, const char *path) {
+    for (const QString &path : damaged) {
+        SCOPED_TRACE(path.toStdString());
         try {
-            operation();
-            ADD_FAILURE() << "no error for " << path;
+            run(store->get(DocumentPath(path)));
+            ADD_FAILURE() << "no error";
         } catch (const StoreError &e) {
             EXPECT_EQ(e.code(), QStringLiteral("data-loss"));
-            EXPECT_TRUE(e.message().startsWith(QLatin1String(path))) << e.what();
+            EXPECT_TRUE(e.message().startsWith(path + QStringLiteral(": "))) << e.what();
         }
+    }
+    auto idsOf = [](const QuerySnapshot &s) {
+        QStringList ids;
+        for (const DocumentSnapshot &d : s.documents)
+            ids.append(d.id());
+        return ids;
     };
-    expectDataLoss([&] { run(store->get(DocumentPath(QStringLiteral("bozuk/deger")))); }, "bozuk/deger");
-    expectDataLoss([&] { run(store->get(DocumentPath(QStringLiteral("bozuk/metin")))); }, "bozuk/metin");
-    expectDataLoss([&] { run(store->query(Query(CollectionPath(QStringLiteral("bozuk"))))); }, "bozuk/");
+    const CollectionPath bozuk(QStringLiteral("bozuk"));
+    EXPECT_EQ(idsOf(run(store->query(Query(bozuk)))), QStringList{"saglam"});
     EXPECT_TRUE(run(store->get(DocumentPath(QStringLiteral("saglam/1")))).exists);
+    const QStringList messages = log.messages();
+    for (const QString &path : damaged)
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const QString &m) { return m.contains(path); }))
+            << "not logged: " << path.toStdString();
+    for (const QString &m : messages)
+        EXPECT_FALSE(m.contains(QLatin1String("gizli")) || m.contains(QLatin1String("mapValue"))) << "contents logged: " << m.toStdString();
 
-    // A listener gets the error once and ends.
-    int snapshots = 0;
-    std::vector<StoreError> errors;
-    Subscription sub = store->listen(DocumentPath(QStringLiteral("bozuk/deger")),
-        [&](const DocumentSnapshot &) { ++snapshots; }, [&](const StoreError &e) { errors.push_back(e); });
-    ASSERT_TRUE(waitUntil([&] { return !errors.empty(); }));
-    EXPECT_EQ(errors[0].code(), QStringLiteral("data-loss"));
+    // Listeners: on the collection it keeps going; on a damaged document it gets the error
+    // once and ends.
+    std::vector<QStringList> listed;
+    std::vector<StoreError> listErrors, docErrors;
+    int docSnapshots = 0;
+    Subscription list = store->listen(Query(bozuk), [&](const QuerySnapshot &s) { listed.push_back(idsOf(s)); },
+                                      [&](const StoreError &e) { listErrors.push_back(e); });
+    Subscription one = store->listen(DocumentPath(QStringLiteral("bozuk/deger")), [&](const DocumentSnapshot &) { ++docSnapshots; },
+                                     [&](const StoreError &e) { docErrors.push_back(e); });
+    ASSERT_TRUE(waitUntil([&] { return listed.size() == 1 && docErrors.size() == 1; }));
+    EXPECT_EQ(docErrors[0].code(), QStringLiteral("data-loss"));
+    run(store->set(DocumentPath(QStringLiteral("bozuk/yeni")), {{"a", 2}}));
+    ASSERT_TRUE(waitUntil([&] { return listed.size() == 2; }));
 
-    // Overwriting the document repairs it; the ended listener stays silent.
-    run(store->set(DocumentPath(QStringLiteral("bozuk/deger")), {{"a", 2}}));
-    EXPECT_EQ(run(store->get(DocumentPath(QStringLiteral("bozuk/deger")))).data, (Map{{"a", 2}}));
-    waitUntil([] { return false; }, 250);
-    EXPECT_EQ(snapshots, 0);
-    EXPECT_EQ(errors.size(), 1u);
+    // Overwriting a damaged document repairs it. The collection's listener seeing the repair
+    // means the ended document listener would have been told by now as well.
+    run(store->set(DocumentPath(QStringLiteral("bozuk/deger")), {{"a", 3}}));
+    EXPECT_EQ(run(store->get(DocumentPath(QStringLiteral("bozuk/deger")))).data, (Map{{"a", 3}}));
+    ASSERT_TRUE(waitUntil([&] { return listed.size() == 3; }));
+    EXPECT_EQ(listed, (std::vector<QStringList>{{"saglam"}, {"saglam", "yeni"}, {"deger", "saglam", "yeni"}}));
+    EXPECT_TRUE(listErrors.empty());
+    EXPECT_EQ(docSnapshots, 0);
+    EXPECT_EQ(docErrors.size(), 1u);
 }
 
 TEST_F(LocalStoreTest, ACallbackMayDestroyTheStore)
@@ -325,7 +482,9 @@ TEST_F(LocalStoreTest, ACallbackMayDestroyTheStore)
     ASSERT_TRUE(waitUntil([&] { return calls == 2; }));
     run(store->set(DocumentPath(QStringLiteral("a/1")), {{"n", 1}}));
     ASSERT_TRUE(waitUntil([&] { return !store; }));
-    waitUntil([] { return false; }, 250);
+    // The store's worker is gone: whatever it could still cause is in the event queue now.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(calls, 3);
 }
 

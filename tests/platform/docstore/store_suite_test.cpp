@@ -16,6 +16,14 @@ using namespace zuvek::docstore;
 const Value ST = Value::serverTimestamp(); // in an expected document: "the commit time"
 const Value DEL = Value::deleteField();
 
+// `levels` maps, one inside the other, around `inner`.
+Value nested(int levels, Value inner = 1)
+{
+    for (int i = 0; i < levels; ++i)
+        inner = Map{{"x", inner}};
+    return inner;
+}
+
 class StoreSuite : public testing::TestWithParam<BackendFactory> {
 protected:
     void SetUp() override
@@ -39,9 +47,6 @@ protected:
             out.append(d.id());
         return out;
     }
-
-    // Lets pending notifications arrive, so that an unwanted snapshot would show up.
-    static void settle() { waitUntil([] { return false; }, 250); }
 
     std::unique_ptr<StoreBackend> backend;
     QString root;
@@ -135,6 +140,35 @@ TEST_P(StoreSuite, WritesGiveTheExpectedDocuments)
         {"update refuses overlapping field paths", Map{{"a", Map{{"b", 1}}}},
          [](auto &s, auto &p) { return s.update(p, {{"a", Map{}}, {"a.b", 2}}); },
          Map{{"a", Map{{"b", 1}}}}, "invalid-argument"},
+
+        // A field's value nests at most 20 maps and arrays; an array holds no array directly.
+        {"set takes a field nesting 20 maps", std::nullopt,
+         [](auto &s, auto &p) { return s.set(p, {{"f", nested(20)}}); },
+         Map{{"f", nested(20)}}},
+        {"set refuses a field nesting 21 maps", Map{{"a", 1}},
+         [](auto &s, auto &p) { return s.set(p, {{"f", nested(21)}}); },
+         Map{{"a", 1}}, "invalid-argument"},
+        {"set takes 19 maps around an array", std::nullopt,
+         [](auto &s, auto &p) { return s.set(p, {{"f", nested(19, Array{1})}}); },
+         Map{{"f", nested(19, Array{1})}}},
+        {"set counts an array as a level", std::nullopt,
+         [](auto &s, auto &p) { return s.set(p, {{"f", nested(19, Array{Map{{"x", 1}}})}}); },
+         std::nullopt, "invalid-argument"},
+        {"add refuses a field nesting 21 maps", std::nullopt,
+         [](auto &s, auto &p) { return addTo(s, p, {{"f", nested(21)}}); },
+         std::nullopt, "invalid-argument"},
+        {"set refuses an array inside an array", std::nullopt,
+         [](auto &s, auto &p) { return s.set(p, {{"a", Array{1, Array{2}}}}); },
+         std::nullopt, "invalid-argument"},
+        {"update counts the levels of its field path", Map{{"a", 1}},
+         [](auto &s, auto &p) { return s.update(p, {{"p.q", nested(19)}}); },
+         Map{{"a", 1}, {"p", Map{{"q", nested(19)}}}}},
+        {"update refuses a field path and value nesting 21 maps", Map{{"a", 1}},
+         [](auto &s, auto &p) { return s.update(p, {{"p.q", nested(20)}}); },
+         Map{{"a", 1}}, "invalid-argument"},
+        {"merge refuses a value nesting 21 maps", Map{{"a", 1}},
+         [](auto &s, auto &p) { return s.setMerge(p, {{"p", Map{{"q", nested(20)}}}}); },
+         Map{{"a", 1}}, "invalid-argument"},
     };
 
     int index = 0;
@@ -288,7 +322,70 @@ TEST_P(StoreSuite, QueriesFilterOrderAndLimit)
     EXPECT_EQ(one.documents[0].get(QStringLiteral("tip")), Value("priz"));
 }
 
+TEST_P(StoreSuite, OrderAndTiesFollowTheService)
+{
+    // Ids and strings are ordered by their UTF-8 bytes: characters above U+FFFF (UTF-16
+    // surrogates, D800..DFFF) come after U+E000..U+FFFF, unlike in UTF-16 order.
+    const QString pua = QStringLiteral("\uE000"), halfwidth = QStringLiteral("\uFF61"), emoji = QStringLiteral("\U0001F600");
+    const qint64 big = qint64(1) << 53; // 2^53 + 1 is not a double
+    struct Case {
+        const char *name;
+        std::vector<std::pair<QString, Map>> docs;
+        std::function<Query(Query)> query;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"ASCII ties go by id descending",
+         {{"a", {{"n", 1}}}, {"B", {{"n", 1}}}, {"b", {{"n", 1}}}, {"A", {{"n", 1}}}, {"a0", {{"n", 1}}}, {"_x", {{"n", 1}}}},
+         [](Query q) { return q.orderDescending("n"); },
+         {"b", "a0", "a", "_x", "B", "A"}},
+        {"ties above U+FFFF sort after U+E000..U+FFFF",
+         {{pua, {{"n", 1}}}, {emoji, {{"n", 1}}}, {halfwidth, {{"n", 1}}}, {"z", {{"n", 1}}}},
+         [](Query q) { return q.orderDescending("n"); },
+         {emoji, halfwidth, pua, "z"}},
+        {"without an order: ids ascending",
+         {{emoji, {{"n", 1}}}, {halfwidth, {{"n", 2}}}, {"z", {{"n", 3}}}, {pua, {{"n", 4}}}},
+         [](Query q) { return q; },
+         {"z", pua, halfwidth, emoji}},
+        {"a limit cutting through a tie",
+         {{"top", {{"n", 3}}}, {"a", {{"n", 2}}}, {pua, {{"n", 2}}}, {emoji, {{"n", 2}}}, {halfwidth, {{"n", 1}}}},
+         [](Query q) { return q.orderDescending("n").limitTo(3); },
+         {"top", emoji, pua}},
+        {"filter, then ids ascending",
+         {{emoji, {{"t", "x"}}}, {pua, {{"t", "x"}}}, {"m", {{"t", "y"}}}, {"k", {{"t", "x"}}}},
+         [](Query q) { return q.whereEquals("t", "x"); },
+         {"k", pua, emoji}},
+        {"strings ordered by their UTF-8 bytes",
+         {{"p", {{"s", pua}}}, {"e", {{"s", emoji}}}, {"h", {{"s", halfwidth}}}, {"z", {{"s", "z"}}}},
+         [](Query q) { return q.orderDescending("s"); },
+         {"e", "h", "p", "z"}},
+        {"maps compared key by key in UTF-8 order",
+         {{"m1", {{"m", Map{{pua, 1}, {emoji, 2}}}}}, {"m2", {{"m", Map{{pua, 2}, {emoji, 1}}}}}},
+         [](Query q) { return q.orderDescending("m"); },
+         {"m2", "m1"}},
+        {"integers and doubles compared exactly",
+         {{"a", {{"n", big + 1}}}, {"b", {{"n", double(big)}}}, {"c", {{"n", big}}}},
+         [](Query q) { return q.orderDescending("n"); },
+         {"a", "c", "b"}},
+        {"equality of an integer and a double is exact",
+         {{"a", {{"n", big + 1}}}, {"b", {{"n", double(big)}}}, {"c", {{"n", big}}}},
+         [](Query q) { return q.whereEquals("n", double(big)); },
+         {"b", "c"}},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CollectionPath collection = col(QStringLiteral("sira%1").arg(index++));
+        for (const auto &[id, data] : c.docs)
+            run(store().set(collection.document(id), data));
+        EXPECT_EQ(ids(c.query(Query(collection))).join(QLatin1Char(' ')).toStdString(), c.expected.join(QLatin1Char(' ')).toStdString());
+    }
+}
+
 // ---- listeners ----
+//
+// "Nothing else arrives" is shown with a marker: a write after the action that the listener
+// must see next. Snapshots arrive in order, so anything unexpected would come before it.
 
 TEST_P(StoreSuite, DocumentListenerSeesFirstStateThenEachChange)
 {
@@ -297,32 +394,32 @@ TEST_P(StoreSuite, DocumentListenerSeesFirstStateThenEachChange)
     Subscription sub = store().listen(doc(QStringLiteral("cihazlar/X")),
         [&](const DocumentSnapshot &s) { seen.push_back(s); }, [&](const StoreError &) { ++errors; });
     EXPECT_TRUE(seen.empty()) << "the first snapshot must not arrive inside listen()";
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 1; }));
     EXPECT_FALSE(seen[0].exists);
     EXPECT_EQ(seen[0].path, doc(QStringLiteral("cihazlar/X")));
 
     set(QStringLiteral("cihazlar/X"), {{"acik", false}, {"ad", "Lamba"}});
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2; }));
     EXPECT_EQ(seen[1].data, (Map{{"acik", false}, {"ad", "Lamba"}}));
 
     // Neither other documents (its subcollection included) nor a write that leaves the data
-    // as it was produce a snapshot.
+    // as it was produce a snapshot: the next one is the update after them.
     set(QStringLiteral("cihazlar/Y"), {{"acik", true}});
     set(QStringLiteral("cihazlar/X/paylasilan_kullanicilar/U"), {{"rol", "misafir"}});
     run(store().setMerge(doc(QStringLiteral("cihazlar/X")), {{"acik", false}}));
-    settle();
-    EXPECT_EQ(seen.size(), 2u);
-
     run(store().update(doc(QStringLiteral("cihazlar/X")), {{"acik", true}}));
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 3; }));
     EXPECT_EQ(seen[2].data, (Map{{"acik", true}, {"ad", "Lamba"}}));
 
     run(store().remove(doc(QStringLiteral("cihazlar/X"))));
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 4; }));
     EXPECT_FALSE(seen[3].exists);
     EXPECT_TRUE(seen[3].data.isEmpty());
-    settle();
-    EXPECT_EQ(seen.size(), 4u);
+
+    set(QStringLiteral("cihazlar/X"), {{"isaret", 1}}); // marker: nothing came after the removal
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 5; }));
+    EXPECT_EQ(seen[4].data, (Map{{"isaret", 1}}));
+    EXPECT_EQ(seen.size(), 5u);
     EXPECT_EQ(errors, 0);
 }
 
@@ -332,19 +429,19 @@ TEST_P(StoreSuite, QueryListenerFollowsAnEqualityFilter)
     Subscription sub = store().listen(Query(col(QStringLiteral("cihazlar"))).whereEquals("tip", "lamba"),
         [&](const QuerySnapshot &s) { seen.push_back(idsOf(s)); });
     EXPECT_TRUE(seen.empty());
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 1; }));
 
     set(QStringLiteral("cihazlar/a"), {{"tip", "lamba"}});
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2; }));
     set(QStringLiteral("cihazlar/b"), {{"tip", "priz"}}); // outside the filter
     set(QStringLiteral("odalar/c"), {{"tip", "lamba"}});  // another collection
-    settle();
     run(store().update(doc(QStringLiteral("cihazlar/a")), {{"tip", "priz"}})); // leaves the filter
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 3; }));
     run(store().update(doc(QStringLiteral("cihazlar/b")), {{"tip", "lamba"}})); // enters it
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 4; }));
-    settle();
-    EXPECT_EQ(seen, (std::vector<QStringList>{{}, {"a"}, {}, {"b"}}));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 4; }));
+    set(QStringLiteral("cihazlar/z"), {{"tip", "lamba"}}); // marker
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 5; }));
+    EXPECT_EQ(seen, (std::vector<QStringList>{{}, {"a"}, {}, {"b"}, {"b", "z"}}));
 }
 
 TEST_P(StoreSuite, QueryListenerFollowsOrderAndLimit)
@@ -355,19 +452,19 @@ TEST_P(StoreSuite, QueryListenerFollowsOrderAndLimit)
     std::vector<QStringList> seen;
     Subscription sub = store().listen(Query(col(QStringLiteral("kayitlar"))).orderDescending("n").limitTo(2),
         [&](const QuerySnapshot &s) { seen.push_back(idsOf(s)); });
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 1; }));
 
     set(QStringLiteral("kayitlar/d"), {{"n", 3}});
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2; }));
     set(QStringLiteral("kayitlar/e"), {{"n", 0}}); // below the top two: no change
     run(store().update(doc(QStringLiteral("kayitlar/c")), {{"baska", 2}}));
-    settle();
     run(store().update(doc(QStringLiteral("kayitlar/a")), {{"n", 5}}));
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 3; }));
     run(store().remove(doc(QStringLiteral("kayitlar/d"))));
-    ASSERT_TRUE(waitUntil([&] { return seen.size() == 4; }));
-    settle();
-    EXPECT_EQ(seen, (std::vector<QStringList>{{"b", "a"}, {"d", "b"}, {"a", "d"}, {"a", "b"}}));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 4; }));
+    set(QStringLiteral("kayitlar/m"), {{"n", 4}}); // marker
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 5; }));
+    EXPECT_EQ(seen, (std::vector<QStringList>{{"b", "a"}, {"d", "b"}, {"a", "d"}, {"a", "b"}, {"a", "m"}}));
 }
 
 TEST_P(StoreSuite, SubcollectionListenersSeeOnlyTheirOwnDocuments)
@@ -378,45 +475,46 @@ TEST_P(StoreSuite, SubcollectionListenersSeeOnlyTheirOwnDocuments)
         [&](const QuerySnapshot &s) { shared.push_back(idsOf(s)); });
     Subscription d = store().listen(doc(QStringLiteral("cihazlar/X/paylasilan_kullanicilar/U")),
         [&](const DocumentSnapshot &s) { member.push_back(s); });
-    ASSERT_TRUE(waitUntil([&] { return shared.size() == 1 && member.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return shared.size() >= 1 && member.size() >= 1; }));
 
     set(QStringLiteral("cihazlar/X"), {{"ad", "Priz"}});                             // the parent
     set(QStringLiteral("cihazlar/Y/paylasilan_kullanicilar/U"), {{"rol", "sahip"}});  // same id, other parent
-    settle();
-    EXPECT_EQ(shared.size(), 1u);
-    EXPECT_EQ(member.size(), 1u);
-
     set(QStringLiteral("cihazlar/X/paylasilan_kullanicilar/U"), {{"rol", "misafir"}});
-    ASSERT_TRUE(waitUntil([&] { return shared.size() == 2 && member.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return shared.size() >= 2 && member.size() >= 2; }));
     EXPECT_EQ(shared[1], QStringList{"U"});
     EXPECT_EQ(member[1].data, (Map{{"rol", "misafir"}}));
 
     run(store().remove(doc(QStringLiteral("cihazlar/X")))); // the subcollection stays
-    settle();
-    EXPECT_EQ(shared.size(), 2u);
-    EXPECT_EQ(member.size(), 2u);
+    set(QStringLiteral("cihazlar/X/paylasilan_kullanicilar/V"), {{"rol", "misafir"}}); // markers
+    set(QStringLiteral("cihazlar/X/paylasilan_kullanicilar/U"), {{"rol", "sahip"}});
+    ASSERT_TRUE(waitUntil([&] { return shared.size() >= 3 && shared.back().size() == 2 && member.size() >= 3; }));
+    EXPECT_EQ(shared[2], (QStringList{"U", "V"}));
+    EXPECT_EQ(member[2].data, (Map{{"rol", "sahip"}}));
+    EXPECT_EQ(member.size(), 3u);
 }
 
 TEST_P(StoreSuite, EndedListenersHearNothingMore)
 {
     std::vector<DocumentSnapshot> kept, ended, selfEnded;
     std::optional<Subscription> self;
-    Subscription keep = store().listen(doc(QStringLiteral("a/1")), [&](const DocumentSnapshot &s) { kept.push_back(s); });
     Subscription end = store().listen(doc(QStringLiteral("a/1")), [&](const DocumentSnapshot &s) { ended.push_back(s); });
     self = store().listen(doc(QStringLiteral("a/1")), [&](const DocumentSnapshot &s) {
         selfEnded.push_back(s);
         if (s.exists)
             self.reset(); // the handle dies inside its own callback
     });
+    // Registered last, so told last of each change: once it has a change, the others had
+    // their turn at it.
+    Subscription keep = store().listen(doc(QStringLiteral("a/1")), [&](const DocumentSnapshot &s) { kept.push_back(s); });
     ASSERT_TRUE(waitUntil([&] { return kept.size() == 1 && ended.size() == 1 && selfEnded.size() == 1; }));
     end.reset();
     EXPECT_FALSE(end.active());
 
     set(QStringLiteral("a/1"), {{"n", 1}});
-    ASSERT_TRUE(waitUntil([&] { return kept.size() == 2 && selfEnded.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return kept.size() >= 2; }));
     set(QStringLiteral("a/1"), {{"n", 2}});
-    ASSERT_TRUE(waitUntil([&] { return kept.size() == 3; }));
-    settle();
+    ASSERT_TRUE(waitUntil([&] { return kept.size() >= 3; }));
+    EXPECT_EQ(kept.size(), 3u);
     EXPECT_EQ(ended.size(), 1u);
     EXPECT_EQ(selfEnded.size(), 2u);
     EXPECT_FALSE(self.has_value());
@@ -432,7 +530,10 @@ TEST_P(StoreSuite, ClosingTheStoreWithOpenListenersIsSafe)
     set(QStringLiteral("a/1"), {{"n", 1}}); // a notification still on its way
     const int before = calls;
     backend->closeStore();
-    settle();
+    // A closed store has no thread of its own left: whatever it could still cause is in the
+    // event queue now.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(calls, before); // a closed store calls nobody
     d.reset(); // handles outliving the store end quietly
     q.reset();

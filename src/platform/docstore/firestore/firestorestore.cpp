@@ -1,6 +1,7 @@
 #include "firestorestore.h"
 
 #include "backoff.h"
+#include "docstore/listeners.h"
 #include "docstore/local/mutations.h"
 #include "grpcclient.h"
 #include "wire.h"
@@ -26,7 +27,6 @@ using namespace firestore;
 
 namespace {
 
-constexpr int kUnauthenticated = 16;
 // A target not current that has heard nothing about itself for this long makes the client
 // open its listen stream again.
 constexpr int kStallMs = 15000;
@@ -87,13 +87,13 @@ DocState applyWrite(const PendingWrite &w, DocState base)
     return base;
 }
 
-bool isTransientWriteError(int code)
+bool isTransientWriteError(grpc::StatusCode code)
 {
     switch (code) {
-    case 4:  // deadline exceeded
-    case 8:  // resource exhausted
-    case 10: // aborted
-    case 14: // unavailable
+    case grpc::StatusCode::DEADLINE_EXCEEDED:
+    case grpc::StatusCode::RESOURCE_EXHAUSTED:
+    case grpc::StatusCode::ABORTED:
+    case grpc::StatusCode::UNAVAILABLE:
         return true;
     default:
         return false;
@@ -105,23 +105,49 @@ StoreError storeError(const RpcStatus &s)
     return StoreError(statusCodeName(s.code), s.message);
 }
 
+class SystemClock : public StoreClock {
+public:
+    SystemClock() { started_.start(); }
+    qint64 nowMs() const override { return started_.elapsed(); }
+    Subscription every(int intervalMs, QObject *context, std::function<void()> onTick) override
+    {
+        auto *timer = new QTimer(context);
+        timer->setInterval(intervalMs);
+        QObject::connect(timer, &QTimer::timeout, context, std::move(onTick));
+        timer->start();
+        return Subscription([timer = QPointer<QTimer>(timer)] {
+            if (timer) {
+                timer->stop();
+                timer->deleteLater(); // may be inside its own timeout
+            }
+        });
+    }
+
+private:
+    QElapsedTimer started_;
+};
+
+const QString &idOf(const DocumentSnapshot &d)
+{
+    return d.path.segments().last();
+}
+
+const Map &dataOf(const DocumentSnapshot &d)
+{
+    return d.data;
+}
+
 } // namespace
 
+std::shared_ptr<StoreClock> StoreClock::system()
+{
+    return std::make_shared<SystemClock>();
+}
+
 struct FirestoreStore::Impl {
-    struct Listener {
-        quint64 id = 0;
-        std::optional<DocumentPath> document;
-        std::optional<Query> query;
-        DocumentCallback onDocument;
-        QueryCallback onQuery;
-        ErrorCallback onError;
-        bool active = true;
-        bool delivered = false;
-        DocumentSnapshot lastDocument;
-        QuerySnapshot lastQuery;
-        int targetId = 0;
-    };
-    using ListenerPtr = std::shared_ptr<Listener>;
+    using Listener = ListenerRegistry::Listener;
+    using ListenerPtr = ListenerRegistry::ListenerPtr;
+    using Outcome = ListenerRegistry::Outcome;
 
     // One target of the Listen stream. Changes are gathered in `changes` and applied to
     // `docs` only at a consistent snapshot of the whole stream once the target is current,
@@ -148,7 +174,7 @@ struct FirestoreStore::Impl {
         // acknowledged yet. Until it has, messages for the id belong to an earlier
         // registration (before a re-listen) and are dropped.
         int unacknowledged = 0;
-        QElapsedTimer sinceHeard; // since the last add request or message naming this target
+        qint64 heardAtMs = 0; // of the last add request or message naming this target (on the store's clock)
 
         // Records `version` of the document `key` unless a newer one was received already.
         // An unknown time (zero) is always taken.
@@ -189,11 +215,10 @@ struct FirestoreStore::Impl {
     // joins its thread while the receiver can still take posted messages.
     std::unique_ptr<QObject> receiver = std::make_unique<QObject>();
     std::unique_ptr<GrpcClient> grpc;
-    std::shared_ptr<int> alive = std::make_shared<int>(0);
 
-    std::map<quint64, ListenerPtr> listeners;
+    std::shared_ptr<ListenerRegistry> registry;
     std::map<int, Target> targets;
-    quint64 nextListenerId = 1;
+    std::map<quint64, int> targetOf; // listener id -> its target
     int nextTargetId = 1;
 
     std::shared_ptr<ListenStream> stream;
@@ -205,32 +230,34 @@ struct FirestoreStore::Impl {
     int streamsOpened = 0;
     Backoff backoff;
     QTimer reconnectTimer;
-    // Looks for targets whose complete state never came (see listenAgainWhereStalled).
-    QTimer stallTimer;
+    std::shared_ptr<StoreClock> clock;
+    // Looks for targets whose complete state never came (see listenAgainWhereStalled); runs
+    // while a stream is open and a target is not current.
+    Subscription stallChecks;
 
     std::deque<WritePtr> writes; // in the order they were made; confirmed ones until seen on the stream
     bool pumping = false;
     bool raiseQueued = false;
 
     Impl(FirestoreStore *store, FirestoreOptions opts)
-        : q(store), options(std::move(opts)), names(options.projectId, options.databaseId)
+        : q(store), options(std::move(opts)), names(options.projectId, options.databaseId),
+          registry(ListenerRegistry::create(options.includeMetadataChanges))
     {
+        registry->setOnEnded([this](quint64 listenerId) { removeListener(listenerId); });
         const std::string database = names.database();
         baseMetadata.emplace_back("google-cloud-resource-prefix", database);
         baseMetadata.emplace_back("x-goog-request-params",
                                   "database=" + QUrl::toPercentEncoding(QString::fromStdString(database)).toStdString());
         grpc = std::make_unique<GrpcClient>(options.host, options.tls);
         reconnectTimer.setSingleShot(true);
-        stallTimer.setInterval(kStallCheckMs);
-        QObject::connect(&stallTimer, &QTimer::timeout, receiver.get(), [this] { listenAgainWhereStalled(); });
+        clock = options.clock ? options.clock : StoreClock::system();
         QObject::connect(&reconnectTimer, &QTimer::timeout, receiver.get(), [this] { ensureStream(); });
     }
 
     ~Impl()
     {
-        alive.reset();
-        for (auto &[id, l] : listeners)
-            l->active = false;
+        registry->close();
+        stallChecks.reset();
         for (const WritePtr &w : writes)
             if (!w->acked)
                 w->finish({false, QStringLiteral("cancelled"), QStringLiteral("the store was closed before the write was confirmed")});
@@ -335,13 +362,13 @@ struct FirestoreStore::Impl {
                 pending.insert(key);
             touched = true;
         }
+        std::vector<DocumentSnapshot> found;
+        for (auto &[key, state] : states)
+            if (state.kind == DocState::Found)
+                found.push_back(DocumentSnapshot{DocumentPath(key), true, std::move(state.data), pending.count(key) > 0});
         QuerySnapshot snapshot;
-        for (auto &[key, state] : states) {
-            if (state.kind != DocState::Found || !queryMatches(query, state.data))
-                continue;
-            snapshot.documents.append(DocumentSnapshot{DocumentPath(key), true, state.data, pending.count(key) > 0});
-        }
-        orderAndLimit(query, snapshot.documents);
+        for (const DocumentSnapshot *d : selectDocuments(query, found, idOf, dataOf))
+            snapshot.documents.append(*d);
         if (touched && query.limit && target && qsizetype(serverDocs.size()) >= *query.limit
             && snapshot.documents.size() < *query.limit)
             return std::nullopt;
@@ -350,64 +377,25 @@ struct FirestoreStore::Impl {
         return snapshot;
     }
 
-    static bool sameData(const DocumentSnapshot &a, const DocumentSnapshot &b)
-    {
-        return a.path == b.path && a.exists == b.exists && a.data == b.data;
-    }
-    static bool sameData(const QuerySnapshot &a, const QuerySnapshot &b)
-    {
-        if (a.documents.size() != b.documents.size())
-            return false;
-        for (qsizetype i = 0; i < a.documents.size(); ++i)
-            if (!sameData(a.documents[i], b.documents[i]))
-                return false;
-        return true;
-    }
-
     // Delivers the current view to each listener whose view changed (or that has seen
     // nothing yet). Callbacks may end subscriptions or destroy the store.
     void deliver(const std::vector<ListenerPtr> &batch)
     {
-        const std::weak_ptr<int> token = alive;
-        for (const ListenerPtr &l : batch) {
-            if (!l->active)
-                continue;
-            auto t = targets.find(l->targetId);
+        const std::shared_ptr<ListenerRegistry> keep = registry; // the store may go in a callback
+        keep->deliver(batch, [this](Listener &l) -> Outcome {
+            auto found = targetOf.find(l.id);
+            if (found == targetOf.end())
+                return {};
+            auto t = targets.find(found->second);
             if (t == targets.end() || !t->second.committed)
-                continue;
-            if (l->document) {
-                DocumentSnapshot s = documentView(*l->document, knownState(*l->document, &t->second), t->second.readTime);
-                const bool changed = !l->delivered || !sameData(s, l->lastDocument)
-                    || (options.includeMetadataChanges && s.hasPendingWrites != l->lastDocument.hasPendingWrites);
-                if (!changed)
-                    continue;
-                l->delivered = true;
-                l->lastDocument = s;
-                l->onDocument(s);
-            } else {
-                std::optional<QuerySnapshot> s = queryView(*l->query, t->second.docs, t->second.readTime, &t->second);
-                if (!s)
-                    continue;
-                const bool changed = !l->delivered || !sameData(*s, l->lastQuery)
-                    || (options.includeMetadataChanges && s->hasPendingWrites != l->lastQuery.hasPendingWrites);
-                if (!changed)
-                    continue;
-                l->delivered = true;
-                l->lastQuery = *s;
-                l->onQuery(*s);
-            }
-            if (token.expired())
-                return;
-        }
-    }
-
-    std::vector<ListenerPtr> allListeners(bool onlyDelivered) const
-    {
-        std::vector<ListenerPtr> out;
-        for (const auto &[id, l] : listeners)
-            if (!onlyDelivered || l->delivered)
-                out.push_back(l);
-        return out;
+                return {};
+            if (l.document)
+                return documentView(*l.document, knownState(*l.document, &t->second), t->second.readTime);
+            std::optional<QuerySnapshot> s = queryView(*l.query, t->second.docs, t->second.readTime, &t->second);
+            if (!s)
+                return {};
+            return *s;
+        });
     }
 
     // Own writes changed: listeners see it from the event loop, once per batch of changes.
@@ -418,15 +406,15 @@ struct FirestoreStore::Impl {
         raiseQueued = true;
         QMetaObject::invokeMethod(receiver.get(), [this] {
             raiseQueued = false;
-            deliver(allListeners(true));
+            deliver(registry->listeners(true));
         }, Qt::QueuedConnection);
     }
 
     // ---- listeners and targets ----
 
-    Subscription addListener(ListenerPtr l)
+    Subscription addListener(const ListenerPtr &l)
     {
-        l->id = nextListenerId++;
+        Subscription handle = registry->add(l);
         Target t;
         t.id = nextTargetId++;
         t.listenerId = l->id;
@@ -439,28 +427,24 @@ struct FirestoreStore::Impl {
             qt->set_parent(names.queryParent(l->query->collection));
             *qt->mutable_structured_query() = structuredQuery(*l->query);
         }
-        l->targetId = t.id;
-        listeners.emplace(l->id, l);
+        targetOf[l->id] = t.id;
         const int id = t.id;
         targets.emplace(id, std::move(t));
         if (stream)
             sendAdd(targets.at(id));
         else
             ensureStream();
-        return Subscription([weak = std::weak_ptr<int>(alive), this, listenerId = l->id] {
-            if (!weak.expired())
-                removeListener(listenerId);
-        });
+        return handle;
     }
 
+    // A listener's handle ended it: its target goes.
     void removeListener(quint64 listenerId)
     {
-        auto it = listeners.find(listenerId);
-        if (it == listeners.end())
+        auto it = targetOf.find(listenerId);
+        if (it == targetOf.end())
             return;
-        it->second->active = false;
-        const int targetId = it->second->targetId;
-        listeners.erase(it);
+        const int targetId = it->second;
+        targetOf.erase(it);
         if (targets.erase(targetId) && stream) {
             v1::ListenRequest r;
             r.set_database(names.database());
@@ -469,20 +453,17 @@ struct FirestoreStore::Impl {
         }
     }
 
+    // The service ended a target: its listener hears `error` and ends.
     void failTarget(int targetId, const StoreError &error)
     {
         auto t = targets.find(targetId);
         if (t == targets.end())
             return;
-        auto l = listeners.find(t->second.listenerId);
+        const quint64 listenerId = t->second.listenerId;
         targets.erase(t);
-        if (l == listeners.end())
-            return;
-        ListenerPtr listener = l->second;
-        listener->active = false;
-        listeners.erase(l);
-        if (listener->onError)
-            listener->onError(error);
+        targetOf.erase(listenerId);
+        if (ListenerPtr listener = registry->find(listenerId))
+            registry->fail(listener, error);
     }
 
     // ---- the Listen stream ----
@@ -507,10 +488,10 @@ struct FirestoreStore::Impl {
         t.changes.clear();
         t.pendingToken.clear();
         ++t.unacknowledged;
-        t.sinceHeard.start();
+        t.heardAtMs = clock->nowMs();
         stream->send(std::move(r));
-        if (!stallTimer.isActive())
-            stallTimer.start();
+        if (!stallChecks.active())
+            stallChecks = clock->every(kStallCheckMs, receiver.get(), [this] { listenAgainWhereStalled(); });
     }
 
     // A target that is not current and has heard nothing about itself for a while: the
@@ -520,7 +501,7 @@ struct FirestoreStore::Impl {
     void listenAgainWhereStalled()
     {
         if (!stream) {
-            stallTimer.stop();
+            stallChecks.reset();
             return;
         }
         bool waiting = false;
@@ -528,16 +509,18 @@ struct FirestoreStore::Impl {
             if (t.current)
                 continue;
             waiting = true;
-            if (t.sinceHeard.elapsed() < kStallMs)
+            const qint64 silentMs = clock->nowMs() - t.heardAtMs;
+            if (silentMs < kStallMs)
                 continue;
-            qCInfo(lcFirestore) << "target" << id << "is not current and has heard nothing for" << t.sinceHeard.elapsed() / 1000
+            qCInfo(lcFirestore) << "target" << id << "is not current and has heard nothing for" << silentMs / 1000
                                 << "s; opening the listen stream again";
             restartWanted = true; // onClosed opens it at once
+            stallChecks.reset();  // the new stream's requests start the checks again
             stream->cancel();
             return;
         }
         if (!waiting)
-            stallTimer.stop();
+            stallChecks.reset();
     }
 
     void ensureStream()
@@ -579,7 +562,7 @@ struct FirestoreStore::Impl {
     void onClosed(const RpcStatus &status)
     {
         stream.reset();
-        stallTimer.stop();
+        stallChecks.reset();
         ++streamGeneration;
         for (auto &[id, t] : targets) {
             t.current = false;
@@ -592,7 +575,7 @@ struct FirestoreStore::Impl {
             ensureStream();
             return;
         }
-        if (status.code == kUnauthenticated)
+        if (status.code == grpc::StatusCode::UNAUTHENTICATED)
             forceTokenRefresh = true;
         if (targets.empty())
             return;
@@ -684,7 +667,7 @@ struct FirestoreStore::Impl {
         auto mark = [this](const google::protobuf::RepeatedField<int32_t> &ids) {
             for (int id : ids)
                 if (auto t = targets.find(id); t != targets.end())
-                    t->second.sinceHeard.start();
+                    t->second.heardAtMs = clock->nowMs();
         };
         if (m.has_target_change())
             mark(m.target_change().target_ids());
@@ -737,7 +720,8 @@ struct FirestoreStore::Impl {
 
     void onTargetChange(const v1::TargetChange &c)
     {
-        const bool refused = c.target_change_type() == v1::TargetChange::REMOVE && c.has_cause() && c.cause().code() != 0;
+        const bool refused = c.target_change_type() == v1::TargetChange::REMOVE && c.has_cause()
+            && grpc::StatusCode(c.cause().code()) != grpc::StatusCode::OK;
         // Acknowledgements first: they count down the requests still unanswered.
         if (c.target_change_type() == v1::TargetChange::ADD || (c.target_change_type() == v1::TargetChange::REMOVE && !refused)) {
             for (int id : c.target_ids())
@@ -751,10 +735,14 @@ struct FirestoreStore::Impl {
             if (refused) {
                 // A refusal ends the listener whichever registration it answers.
                 const QString message = QString::fromStdString(c.cause().message());
-                const StoreError error(statusCodeName(c.cause().code()),
+                const StoreError error(statusCodeName(grpc::StatusCode(c.cause().code())),
                                        message.isEmpty() ? QStringLiteral("the listener was ended by the service") : message);
-                for (int id : idsOf(c.target_ids()))
+                const std::shared_ptr<ListenerRegistry> keep = registry; // an error callback may close the store
+                for (int id : idsOf(c.target_ids())) {
                     failTarget(id, error);
+                    if (keep->isClosed())
+                        return;
+                }
             }
             return;
         case v1::TargetChange::CURRENT:
@@ -813,7 +801,7 @@ struct FirestoreStore::Impl {
                     return false;
             return true;
         });
-        deliver(allListeners(false));
+        deliver(registry->listeners(false));
     }
 
     // ---- writes ----
@@ -874,7 +862,7 @@ struct FirestoreStore::Impl {
                 refreshed = false;
                 continue;
             }
-            if (reply.status.code == kUnauthenticated && !refreshed) {
+            if (reply.status.code == grpc::StatusCode::UNAUTHENTICATED && !refreshed) {
                 force = refreshed = true;
                 continue;
             }
@@ -977,7 +965,7 @@ QCoro::Task<DocumentSnapshot> FirestoreStore::get(DocumentPath path)
         const auto reply = co_await call;
         if (!self)
             throw StoreError(QStringLiteral("cancelled"), QStringLiteral("the store was closed"));
-        if (reply.status.code == kUnauthenticated && attempt == 0) {
+        if (reply.status.code == grpc::StatusCode::UNAUTHENTICATED && attempt == 0) {
             force = true;
             continue;
         }
@@ -1012,7 +1000,7 @@ QCoro::Task<QuerySnapshot> FirestoreStore::query(Query query)
         const auto reply = co_await call;
         if (!self)
             throw StoreError(QStringLiteral("cancelled"), QStringLiteral("the store was closed"));
-        if (reply.status.code == kUnauthenticated && attempt == 0) {
+        if (reply.status.code == grpc::StatusCode::UNAUTHENTICATED && attempt == 0) {
             force = true;
             continue;
         }
@@ -1090,21 +1078,13 @@ QCoro::Task<> FirestoreStore::remove(DocumentPath path)
 
 Subscription FirestoreStore::listen(DocumentPath path, DocumentCallback onSnapshot, ErrorCallback onError)
 {
-    auto l = std::make_shared<Impl::Listener>();
-    l->document = std::move(path);
-    l->onDocument = std::move(onSnapshot);
-    l->onError = std::move(onError);
-    return d->addListener(std::move(l));
+    return d->addListener(ListenerRegistry::documentListener(std::move(path), std::move(onSnapshot), std::move(onError)));
 }
 
 Subscription FirestoreStore::listen(Query query, QueryCallback onSnapshot, ErrorCallback onError)
 {
     validateQuery(query);
-    auto l = std::make_shared<Impl::Listener>();
-    l->query = std::move(query);
-    l->onQuery = std::move(onSnapshot);
-    l->onError = std::move(onError);
-    return d->addListener(std::move(l));
+    return d->addListener(ListenerRegistry::queryListener(std::move(query), std::move(onSnapshot), std::move(onError)));
 }
 
 } // namespace zuvek::docstore

@@ -12,6 +12,20 @@
 
 namespace zuvek::docstore {
 
+// Time for the cloud store's own checks (a listen target that stays silent): the steady
+// clock and Qt timers unless a test supplies a clock it advances by hand.
+class StoreClock {
+public:
+    virtual ~StoreClock() = default;
+    // Milliseconds on a monotonic clock.
+    virtual qint64 nowMs() const = 0;
+    // Calls `onTick` every `intervalMs` on `context`'s thread until the handle is reset or
+    // `context` is destroyed. The handle may be reset from inside `onTick`.
+    virtual Subscription every(int intervalMs, QObject *context, std::function<void()> onTick) = 0;
+
+    static std::shared_ptr<StoreClock> system();
+};
+
 struct FirestoreOptions {
     QString projectId;
     QString databaseId = QStringLiteral("(default)");
@@ -26,6 +40,8 @@ struct FirestoreOptions {
     // (a write confirmed by the service).
     bool includeMetadataChanges = false;
     int callTimeoutMs = 60000;
+    // Null: the system clock.
+    std::shared_ptr<StoreClock> clock;
 };
 
 class FirestoreStore : public DocumentStore {

@@ -12,7 +12,7 @@ namespace {
 
 RpcStatus toStatus(const grpc::Status &s)
 {
-    return RpcStatus{int(s.error_code()), QString::fromStdString(s.error_message())};
+    return RpcStatus{s.error_code(), QString::fromStdString(s.error_message())};
 }
 
 void prepare(grpc::ClientContext &ctx, const Metadata &metadata, int timeoutMs)
@@ -103,7 +103,7 @@ QFuture<RpcReply<v1::CommitResponse>> GrpcClient::commit(const v1::CommitRequest
     call->promise.start();
     prepare(call->ctx, metadata, timeoutMs);
     if (!enter(&call->ctx)) {
-        resolve(call->promise, {RpcStatus{grpc::CANCELLED, QStringLiteral("the store was closed")}, {}});
+        resolve(call->promise, {RpcStatus{grpc::StatusCode::CANCELLED, QStringLiteral("the store was closed")}, {}});
         return future;
     }
     call->reader = stub_->PrepareAsyncCommit(&call->ctx, request, &cq_);
@@ -153,7 +153,7 @@ QFuture<RpcReply<std::vector<Response>>> GrpcClient::serverStream(const Metadata
     call->promise.start();
     prepare(call->ctx, metadata, timeoutMs);
     if (!enter(&call->ctx)) {
-        resolve(call->promise, {RpcStatus{grpc::CANCELLED, QStringLiteral("the store was closed")}, {}});
+        resolve(call->promise, {RpcStatus{grpc::StatusCode::CANCELLED, QStringLiteral("the store was closed")}, {}});
         return future;
     }
     call->reader = start(&call->ctx);
@@ -192,7 +192,7 @@ std::shared_ptr<ListenStream> GrpcClient::listen(const Metadata &metadata, QObje
     s->onClose_ = std::move(onClose);
     prepare(s->ctx_, metadata, 0);
     if (!enter(&s->ctx_)) {
-        QMetaObject::invokeMethod(context, [s] { s->onClose_(RpcStatus{grpc::CANCELLED, QStringLiteral("the store was closed")}); },
+        QMetaObject::invokeMethod(context, [s] { s->onClose_(RpcStatus{grpc::StatusCode::CANCELLED, QStringLiteral("the store was closed")}); },
                                   Qt::QueuedConnection);
         return s;
     }

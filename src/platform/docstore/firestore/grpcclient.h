@@ -25,9 +25,9 @@ namespace zuvek::docstore::firestore {
 namespace v1 = ::google::firestore::v1;
 
 struct RpcStatus {
-    int code = 0; // grpc::StatusCode
+    grpc::StatusCode code = grpc::StatusCode::OK;
     QString message;
-    bool ok() const { return code == 0; }
+    bool ok() const { return code == grpc::StatusCode::OK; }
 };
 
 template<typename T>

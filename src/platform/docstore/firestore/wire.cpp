@@ -106,12 +106,6 @@ void addServerTimes(const QList<FieldPath> &paths, v1::Write &w)
 }
 
 // Document ids compare as UTF-8 bytes, as the service orders names.
-int compareIds(const QString &a, const QString &b)
-{
-    const QByteArray x = a.toUtf8(), y = b.toUtf8();
-    return x < y ? -1 : (y < x ? 1 : 0);
-}
-
 } // namespace
 
 Names::Names(const QString &projectId, const QString &databaseId)
@@ -339,45 +333,28 @@ v1::StructuredQuery structuredQuery(const Query &q)
     return sq;
 }
 
-bool queryMatches(const Query &q, const Map &data)
+QString statusCodeName(grpc::StatusCode code)
 {
-    if (q.where) {
-        const Value *v = lookup(data, q.where->field);
-        if (!v || *v != q.where->value)
-            return false;
+    switch (code) {
+    case grpc::StatusCode::OK: return QStringLiteral("ok");
+    case grpc::StatusCode::CANCELLED: return QStringLiteral("cancelled");
+    case grpc::StatusCode::UNKNOWN: return QStringLiteral("unknown");
+    case grpc::StatusCode::INVALID_ARGUMENT: return QStringLiteral("invalid-argument");
+    case grpc::StatusCode::DEADLINE_EXCEEDED: return QStringLiteral("deadline-exceeded");
+    case grpc::StatusCode::NOT_FOUND: return QStringLiteral("not-found");
+    case grpc::StatusCode::ALREADY_EXISTS: return QStringLiteral("already-exists");
+    case grpc::StatusCode::PERMISSION_DENIED: return QStringLiteral("permission-denied");
+    case grpc::StatusCode::RESOURCE_EXHAUSTED: return QStringLiteral("resource-exhausted");
+    case grpc::StatusCode::FAILED_PRECONDITION: return QStringLiteral("failed-precondition");
+    case grpc::StatusCode::ABORTED: return QStringLiteral("aborted");
+    case grpc::StatusCode::OUT_OF_RANGE: return QStringLiteral("out-of-range");
+    case grpc::StatusCode::UNIMPLEMENTED: return QStringLiteral("unimplemented");
+    case grpc::StatusCode::INTERNAL: return QStringLiteral("internal");
+    case grpc::StatusCode::UNAVAILABLE: return QStringLiteral("unavailable");
+    case grpc::StatusCode::DATA_LOSS: return QStringLiteral("data-loss");
+    case grpc::StatusCode::UNAUTHENTICATED: return QStringLiteral("unauthenticated");
+    default: return QStringLiteral("unknown");
     }
-    if (q.orderByDesc && !lookup(data, *q.orderByDesc))
-        return false;
-    return true;
-}
-
-void orderAndLimit(const Query &q, QList<DocumentSnapshot> &docs)
-{
-    if (q.orderByDesc) {
-        const FieldPath &f = *q.orderByDesc;
-        std::stable_sort(docs.begin(), docs.end(), [&f](const DocumentSnapshot &a, const DocumentSnapshot &b) {
-            const Value *x = lookup(a.data, f), *y = lookup(b.data, f);
-            const int c = Value::compare(x ? *x : Value(), y ? *y : Value());
-            return c != 0 ? c > 0 : compareIds(a.id(), b.id()) > 0;
-        });
-    } else {
-        std::stable_sort(docs.begin(), docs.end(),
-                         [](const DocumentSnapshot &a, const DocumentSnapshot &b) { return compareIds(a.id(), b.id()) < 0; });
-    }
-    if (q.limit && docs.size() > *q.limit)
-        docs.resize(*q.limit);
-}
-
-QString statusCodeName(int code)
-{
-    static const char *const names[] = {
-        "ok", "cancelled", "unknown", "invalid-argument", "deadline-exceeded", "not-found", "already-exists",
-        "permission-denied", "resource-exhausted", "failed-precondition", "aborted", "out-of-range",
-        "unimplemented", "internal", "unavailable", "data-loss", "unauthenticated",
-    };
-    if (code >= 0 && code < int(std::size(names)))
-        return QString::fromLatin1(names[code]);
-    return QStringLiteral("unknown");
 }
 
 } // namespace zuvek::docstore::firestore

@@ -1,13 +1,14 @@
 #pragma once
 // Conversions between the store's types and the Cloud Firestore v1 messages: values,
 // resource names, field paths, writes (update masks, server-time transforms,
-// preconditions) and structured queries; plus the local evaluation of a query, which the
-// client needs to show its own pending writes in query results.
+// preconditions) and structured queries.
 
 #include "docstore/documentstore.h"
 #include "docstore/query.h"
 
 #include "google/firestore/v1/firestore.pb.h"
+
+#include <grpcpp/support/status_code_enum.h>
 
 #include <optional>
 #include <string>
@@ -55,14 +56,7 @@ v1::Write deleteWrite(const Names &names, const DocumentPath &path);
 
 v1::StructuredQuery structuredQuery(const Query &query);
 
-// Local evaluation, with the service's rules: equality as the database compares values,
-// documents without the order field left out, ties and the default order by document id
-// (compared as UTF-8 bytes).
-bool queryMatches(const Query &query, const Map &data);
-// Sorts `docs` into query order and applies the limit.
-void orderAndLimit(const Query &query, QList<DocumentSnapshot> &docs);
-
 // The canonical name of a gRPC status code ("not-found", "permission-denied", ...).
-QString statusCodeName(int code);
+QString statusCodeName(grpc::StatusCode code);
 
 } // namespace zuvek::docstore::firestore

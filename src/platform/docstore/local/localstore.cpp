@@ -1,16 +1,20 @@
 #include "localstore.h"
 
 #include "docstore/json.h"
+#include "docstore/listeners.h"
 #include "mutations.h"
 #include "sqlite.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QFuture>
 #include <QHash>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QPromise>
 #include <QSet>
 #include <QTimer>
 #include <QtEndian>
@@ -19,7 +23,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <thread>
+#include <type_traits>
+#include <variant>
+#ifdef Q_OS_LINUX
+#include <pthread.h>
+#endif
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <sys/file.h>
@@ -78,31 +90,48 @@ QString foreignReason()
     return QStringLiteral("not a Zuvek data file (it is an SQLite database of another program); it was left unchanged");
 }
 
-// Waits for a lock with short sleeps until kBusyTimeoutMs have passed. SQLite's own busy
-// handler backs off to 100 ms naps, which lets a writer that commits back to back take the
-// lock again and again while another process sleeps; short naps keep hand-overs quick.
+// Waits for a lock with short sleeps until kBusyTimeoutMs have passed, or until the store is
+// closing (`cancelled`). SQLite's own busy handler backs off to 100 ms naps, which lets a
+// writer that commits back to back take the lock again and again while another process
+// sleeps; short naps keep hand-overs quick. Runs on the store's worker thread only.
 class Backoff {
 public:
-    // false once the time is up
+    explicit Backoff(const std::atomic<bool> *cancelled = nullptr) : cancelled_(cancelled) {}
+    // false once the time is up or the store is closing
     bool wait()
     {
+        if (cancelled_ && *cancelled_)
+            return false;
         if (std::chrono::steady_clock::now() - start_ > std::chrono::milliseconds(kBusyTimeoutMs))
             return false;
         std::this_thread::sleep_for(std::chrono::microseconds(std::min(50 << std::min(rounds_++, 5), 1000)));
         return true;
     }
+    bool cancelled() const { return cancelled_ && *cancelled_; }
 
 private:
+    const std::atomic<bool> *cancelled_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     int rounds_ = 0;
 };
 
+// The state of a connection's busy handler.
+struct BusyWait {
+    const std::atomic<bool> *cancelled = nullptr;
+    std::optional<Backoff> backoff;
+};
+
 int busyHandler(void *context, int count)
 {
-    auto &backoff = *static_cast<std::optional<Backoff> *>(context);
+    auto &busy = *static_cast<BusyWait *>(context);
     if (count == 0)
-        backoff.emplace();
-    return backoff->wait() ? 1 : 0;
+        busy.backoff.emplace(busy.cancelled);
+    return busy.backoff->wait() ? 1 : 0;
+}
+
+StoreError closedError()
+{
+    return StoreError(QStringLiteral("cancelled"), QStringLiteral("the store was closed"));
 }
 
 // Every connection queues for SQLite's locks through a turnstile: an exclusive lock on a
@@ -113,22 +142,26 @@ int busyHandler(void *context, int count)
 // rollback journal, readers are shut out while a commit is written).
 class Turnstile {
 public:
-    explicit Turnstile(int fd, const QString &file) : fd_(fd)
+    Turnstile(int fd, const QString &file, const std::atomic<bool> *cancelled) : fd_(fd)
     {
 #ifdef Q_OS_UNIX
         if (fd_ < 0)
             return;
-        Backoff backoff;
+        Backoff backoff(cancelled);
         while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK && errno != EINTR) {
                 fd_ = -1; // no such lock here: SQLite's locking alone still keeps writes safe
                 return;
             }
-            if (!backoff.wait())
+            if (!backoff.wait()) {
+                if (backoff.cancelled())
+                    throw closedError();
                 throw StoreError(QStringLiteral("unavailable"), file + QStringLiteral(": another process keeps the database busy"));
+            }
         }
 #else
         Q_UNUSED(file);
+        Q_UNUSED(cancelled);
         fd_ = -1;
 #endif
     }
@@ -188,7 +221,7 @@ enum class Inspection { Absent, Blank, Ours, OursWithHotJournal };
 
 // Looks at an existing file before anything writes to it: the raw header first, then a
 // read-only connection. Refuses damaged files and files of other programs.
-Inspection inspect(const QString &file, const QString &lockPath)
+Inspection inspect(const QString &file, const QString &lockPath, const std::atomic<bool> *cancelled)
 {
     const QFileInfo info(file);
     if (!info.exists())
@@ -212,12 +245,12 @@ Inspection inspect(const QString &file, const QString &lockPath)
     const int lockFd = lockFile.open(QIODevice::ReadOnly) ? lockFile.handle() : -1;
     sqlite::Database ro;
     ro.open(file, SQLITE_OPEN_READONLY);
-    std::optional<Backoff> backoff;
-    sqlite3_busy_handler(ro.handle(), busyHandler, &backoff);
+    BusyWait busy{cancelled, {}};
+    sqlite3_busy_handler(ro.handle(), busyHandler, &busy);
     try {
         qint64 tables = 0;
         {
-            Turnstile turn(lockFd, file);
+            Turnstile turn(lockFd, file, cancelled);
             ro.exec("BEGIN");
             tables = pragmaInt(ro.handle(), "SELECT count(*) FROM sqlite_master"); // takes the shared lock
         }
@@ -252,9 +285,9 @@ Inspection inspect(const QString &file, const QString &lockPath)
 // transaction never fails half-way for lack of a lock; ROLLBACK unless committed.
 class WriteTransaction {
 public:
-    WriteTransaction(sqlite::Database &db, int turnstileFd) : db_(db)
+    WriteTransaction(sqlite::Database &db, int turnstileFd, const std::atomic<bool> *cancelled) : db_(db)
     {
-        Turnstile turn(turnstileFd, db.file());
+        Turnstile turn(turnstileFd, db.file(), cancelled);
         db_.exec("BEGIN IMMEDIATE");
     }
     ~WriteTransaction()
@@ -276,9 +309,9 @@ private:
 // Reads see one committed state; the shared lock is taken during our turn at the turnstile.
 class ReadTransaction {
 public:
-    ReadTransaction(sqlite::Database &db, int turnstileFd) : db_(db)
+    ReadTransaction(sqlite::Database &db, int turnstileFd, const std::atomic<bool> *cancelled) : db_(db)
     {
-        Turnstile turn(turnstileFd, db.file());
+        Turnstile turn(turnstileFd, db.file(), cancelled);
         db_.exec("BEGIN");
         try {
             db_.scalar("SELECT 1 FROM sqlite_master LIMIT 1");
@@ -313,52 +346,89 @@ Map parseStored(const QString &path, const QByteArray &text)
     if (!doc.isObject())
         throw dataLoss(path, QStringLiteral("not a JSON object"));
     try {
-        return json::fromWireFields(doc.object());
+        Map fields = json::fromWireFields(doc.object());
+        mutation::checkLimits(fields, false); // e.g. written by a version that did not check
+        return fields;
     } catch (const StoreError &e) {
         throw dataLoss(path, e.message());
     }
 }
 
 
-} // namespace
 
-struct LocalStore::Impl {
-    struct Listener {
-        quint64 id = 0;
-        std::optional<DocumentPath> document;
-        std::optional<Query> query;
-        DocumentCallback onDocument;
-        QueryCallback onQuery;
-        ErrorCallback onError;
-        std::atomic<bool> active{true};
-        bool delivered = false; // the first snapshot went out
-        DocumentSnapshot lastDocument;
-        QuerySnapshot lastQuery;
-    };
-    using ListenerPtr = std::shared_ptr<Listener>;
+// Runs jobs one after another on a thread of its own: all of the store's SQLite work and
+// every wait for another process's lock happen there, never on the thread that owns the
+// store.
+class SerialWorker {
+public:
+    SerialWorker() : thread_([this] { loop(); }) {}
+    ~SerialWorker() { finish(); }
+    SerialWorker(const SerialWorker &) = delete;
+    SerialWorker &operator=(const SerialWorker &) = delete;
 
-    // Outlives the store while Subscription handles still point at it (weakly).
-    struct Registry {
-        std::mutex mutex;
-        std::map<quint64, ListenerPtr> items;
-        quint64 nextId = 1;
+    void post(std::function<void()> job)
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+        wake_.notify_one();
+    }
 
-        void remove(quint64 id)
+    // Runs what is queued (and what those jobs queue in turn), then ends the thread.
+    void finish()
+    {
         {
-            std::lock_guard lock(mutex);
-            auto it = items.find(id);
-            if (it == items.end())
-                return;
-            it->second->active = false;
-            items.erase(it);
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            wake_.notify_one();
         }
-        bool empty()
-        {
-            std::lock_guard lock(mutex);
-            return items.empty();
-        }
-    };
+        if (thread_.joinable())
+            thread_.join();
+    }
 
+private:
+    void loop()
+    {
+#ifdef Q_OS_LINUX
+        pthread_setname_np(pthread_self(), "zuvek-store");
+#endif
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                if (jobs_.empty())
+                    return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::thread thread_; // last: starts once the rest is in place
+};
+
+// What a job on the worker gave: its value or its exception, taken on the caller's thread.
+template<typename T>
+struct JobResult {
+    std::optional<T> value;
+    std::exception_ptr error;
+
+    T take()
+    {
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*value);
+    }
+};
+
+// The store's SQLite side: the connection, its caches and the position in the change log.
+// Used on the worker thread only.
+struct Engine {
     struct CachedDocument {
         qint64 version = 0;
         Map data;
@@ -367,6 +437,7 @@ struct LocalStore::Impl {
     // change number of its last write).
     struct CachedRow {
         QByteArray path; // UTF-8, the order SQLite sorts in
+        QString id;
         qint64 version = 0;
         Map data;
     };
@@ -374,27 +445,27 @@ struct LocalStore::Impl {
         qint64 version = -1;
         std::vector<CachedRow> rows;
     };
+    // What the change log says happened since the last look.
+    struct Changes {
+        bool everything = false; // the log cannot tell: every listener is read again
+        QSet<QString> documents, collections;
+        bool any() const { return everything || !documents.isEmpty() || !collections.isEmpty(); }
+    };
 
-    LocalStore *q = nullptr;
     QString file;
     QString notifyPath;
     sqlite::Database db;
-    std::mutex mutex; // the connection, its statements, the cache and the change position
     QHash<QString, CachedDocument> cache;
     QHash<QString, CachedCollection> collectionCache;
+    QHash<QString, qint64> unreadable; // stored rows (path -> version) that cannot be read back
     qint64 lastSeq = 0;
     qint64 dataVersion = -1;
-
-    std::shared_ptr<Registry> registry = std::make_shared<Registry>();
-    std::shared_ptr<int> alive = std::make_shared<int>(0); // expires with the store
-    std::unique_ptr<QFileSystemWatcher> watcher;
-    std::unique_ptr<QTimer> poll;
     QFile notifyFile;
-    std::atomic<bool> checkQueued{false};
-    std::optional<Backoff> busyBackoff; // state of the connection's busy handler
+    // Set when the store is closing: waits for other processes' locks give up at once.
+    std::atomic<bool> closing{false};
+    BusyWait busy{&closing, {}}; // state of the connection's busy handler
 
     void openFile(const QString &dataDir);
-    void attach(LocalStore *store);
 
     // The parsed fields of a stored row; the text column is read only when the cache misses.
     Map decoded(const QString &path, qint64 version, sqlite::Statement &row, int textColumn);
@@ -406,16 +477,90 @@ struct LocalStore::Impl {
     void commit(const DocumentPath &path, bool readCurrent, const Apply &apply);
     void commitOnce(const DocumentPath &path, bool readCurrent, const Apply &apply);
 
-    Subscription addListener(ListenerPtr listener);
-    void scheduleCheck();
-    void checkForChanges(bool onlyIfDataChanged);
-    void deliver(const std::vector<ListenerPtr> &listeners, bool initial);
-    void watchNotifyFile();
+    // Follows the change log from its current end.
+    void startFollowing();
+    // Reads the change log past the last look; with `onlyIfDataChanged`, only when another
+    // connection committed since then. Throws StoreError when the file cannot be read now.
+    Changes readChanges(bool onlyIfDataChanged);
+
     int turnstileFd() const { return notifyFile.isOpen() ? notifyFile.handle() : -1; }
     qint64 currentSeq() { return db.scalar("SELECT seq FROM sqlite_sequence WHERE name = 'changes'"); }
 };
 
-void LocalStore::Impl::openFile(const QString &dataDir)
+} // namespace
+
+struct LocalStore::Impl {
+    using Listener = ListenerRegistry::Listener;
+    using ListenerPtr = ListenerRegistry::ListenerPtr;
+    using Outcome = ListenerRegistry::Outcome;
+
+    LocalStore *q = nullptr;
+    Engine engine;
+    std::shared_ptr<ListenerRegistry> registry = ListenerRegistry::create();
+    std::unique_ptr<QFileSystemWatcher> watcher;
+    std::unique_ptr<QTimer> poll;
+    std::atomic<bool> checkQueued{false};
+    std::atomic<bool> fullCheckWanted{false};
+    SerialWorker worker; // last: its jobs use everything above
+
+    ~Impl()
+    {
+        // Listeners end first; lock waits give up; the jobs still queued run (and fail fast if
+        // they would wait) before the connection closes. Their results posted to the store
+        // object are discarded with it.
+        registry->close();
+        engine.closing = true;
+        poll.reset();
+        watcher.reset();
+        worker.finish();
+    }
+
+    // Runs `job` on the worker; the future holds its value or its exception.
+    template<typename F>
+    auto submit(F job)
+    {
+        using R = std::invoke_result_t<F &>;
+        using T = std::conditional_t<std::is_void_v<R>, std::monostate, R>;
+        auto promise = std::make_shared<QPromise<JobResult<T>>>();
+        QFuture<JobResult<T>> future = promise->future();
+        promise->start();
+        worker.post([promise, job = std::move(job)]() mutable {
+            JobResult<T> result;
+            try {
+                if constexpr (std::is_void_v<R>) {
+                    job();
+                    result.value.emplace();
+                } else {
+                    result.value.emplace(job());
+                }
+            } catch (...) {
+                result.error = std::current_exception();
+            }
+            promise->addResult(std::move(result));
+            promise->finish();
+        });
+        return future;
+    }
+
+    void attach(LocalStore *store);
+    void watchNotifyFile();
+
+    // On the worker: a commit, then a look at the change log for this store's listeners.
+    void commit(const DocumentPath &path, bool readCurrent, const Engine::Apply &apply);
+
+    Subscription addListener(const ListenerPtr &listener);
+    // Queues a look at the change log on the worker (from any thread); `full` also reads the
+    // log when no other connection committed (after a commit of this store).
+    void scheduleCheck(bool full);
+    // On the worker: reads the log, reads the state of every listener it concerns and posts
+    // the results to the store's thread.
+    void runCheck(bool onlyIfDataChanged);
+    Outcome evaluate(const Listener &l);
+    // On the store's thread.
+    void deliverResults(const std::vector<ListenerPtr> &listeners, const std::vector<Outcome> &outcomes, bool initial);
+};
+
+void Engine::openFile(const QString &dataDir)
 {
     const QString dir = QDir::cleanPath(QDir(dataDir).absolutePath());
     if (!QDir().mkpath(dir))
@@ -423,23 +568,23 @@ void LocalStore::Impl::openFile(const QString &dataDir)
     file = dir + QStringLiteral("/zuvek.db");
     notifyPath = file + QStringLiteral(".notify");
 
-    const Inspection found = inspect(file, notifyPath);
+    const Inspection found = inspect(file, notifyPath, &closing);
     notifyFile.setFileName(notifyPath);
     if (!notifyFile.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         qCWarning(lcLocalStore) << "cannot open" << notifyPath << notifyFile.errorString() << "- relying on polling";
     db.open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    sqlite3_busy_handler(db.handle(), busyHandler, &busyBackoff);
+    sqlite3_busy_handler(db.handle(), busyHandler, &busy);
     {
         // A rollback journal rather than WAL: concurrent writers from several processes stay
         // safe without the WAL-index shared memory. FULL sync makes each commit durable.
-        Turnstile turn(turnstileFd(), file);
+        Turnstile turn(turnstileFd(), file, &closing);
         db.exec("PRAGMA journal_mode = DELETE");
         db.exec("PRAGMA synchronous = FULL");
     }
 
     bool blank = false;
     try {
-        ReadTransaction read(db, turnstileFd()); // a hot journal of a dead writer is rolled back here
+        ReadTransaction read(db, turnstileFd(), &closing); // a hot journal of a dead writer is rolled back here
         if (found == Inspection::OursWithHotJournal) {
             const QString problems = quickCheck(db.handle());
             if (!problems.isEmpty())
@@ -450,7 +595,7 @@ void LocalStore::Impl::openFile(const QString &dataDir)
         throw refused(file, QStringLiteral("the database is damaged (%1)").arg(e.message));
     }
     if (blank) {
-        WriteTransaction tx(db, turnstileFd());
+        WriteTransaction tx(db, turnstileFd(), &closing);
         const qint64 id = db.scalar("PRAGMA application_id"); // another process may have set it up meanwhile
         if (id != kApplicationId) {
             if (id != 0 || db.scalar("SELECT count(*) FROM sqlite_master") > 0)
@@ -462,7 +607,7 @@ void LocalStore::Impl::openFile(const QString &dataDir)
         }
         tx.commit();
     }
-    ReadTransaction read(db, turnstileFd());
+    ReadTransaction read(db, turnstileFd(), &closing);
     lastSeq = currentSeq();
 }
 
@@ -470,7 +615,7 @@ void LocalStore::Impl::attach(LocalStore *store)
 {
     q = store;
     watcher = std::make_unique<QFileSystemWatcher>();
-    QObject::connect(watcher.get(), &QFileSystemWatcher::fileChanged, q, [this] { scheduleCheck(); });
+    QObject::connect(watcher.get(), &QFileSystemWatcher::fileChanged, q, [this] { scheduleCheck(true); });
     watchNotifyFile();
     poll = std::make_unique<QTimer>();
     poll->setInterval(kPollIntervalMs);
@@ -480,17 +625,17 @@ void LocalStore::Impl::attach(LocalStore *store)
             return;
         }
         watchNotifyFile();
-        checkForChanges(true);
+        scheduleCheck(false);
     });
 }
 
 void LocalStore::Impl::watchNotifyFile()
 {
-    if (watcher->files().isEmpty() && QFileInfo::exists(notifyPath))
-        watcher->addPath(notifyPath);
+    if (watcher->files().isEmpty() && QFileInfo::exists(engine.notifyPath))
+        watcher->addPath(engine.notifyPath);
 }
 
-Map LocalStore::Impl::decoded(const QString &path, qint64 version, sqlite::Statement &row, int textColumn)
+Map Engine::decoded(const QString &path, qint64 version, sqlite::Statement &row, int textColumn)
 {
     auto it = cache.constFind(path);
     if (it != cache.cend() && it->version == version)
@@ -502,10 +647,9 @@ Map LocalStore::Impl::decoded(const QString &path, qint64 version, sqlite::State
     return data;
 }
 
-DocumentSnapshot LocalStore::Impl::readDocument(const DocumentPath &path)
+DocumentSnapshot Engine::readDocument(const DocumentPath &path)
 {
-    std::lock_guard lock(mutex);
-    ReadTransaction read(db, turnstileFd());
+    ReadTransaction read(db, turnstileFd(), &closing);
     DocumentSnapshot snapshot;
     snapshot.path = path;
     const QString key = path.toString();
@@ -518,7 +662,7 @@ DocumentSnapshot LocalStore::Impl::readDocument(const DocumentPath &path)
     return snapshot;
 }
 
-const std::vector<LocalStore::Impl::CachedRow> &LocalStore::Impl::collectionRows(const QString &collection)
+const std::vector<Engine::CachedRow> &Engine::collectionRows(const QString &collection)
 {
     qint64 version = 0;
     {
@@ -552,10 +696,25 @@ const std::vector<LocalStore::Impl::CachedRow> &LocalStore::Impl::collectionRows
             continue;
         }
         const QByteArray utf8(path.data(), qsizetype(path.size()));
+        const QString key = QString::fromUtf8(utf8);
+        if (unreadable.value(key, -1) == rowVersion)
+            continue; // known to be unreadable, and not written since
         sqlite::Use one(db.cached("SELECT version, data FROM documents WHERE path = ?1"));
         one->bind(1, utf8);
-        if (one->step())
-            fresh.push_back(CachedRow{utf8, rowVersion, decoded(QString::fromUtf8(utf8), one->int64(0), *one, 1)});
+        if (!one->step())
+            continue;
+        try {
+            fresh.push_back(CachedRow{utf8, key.mid(key.lastIndexOf(QLatin1Char('/')) + 1), rowVersion,
+                                      decoded(key, one->int64(0), *one, 1)});
+            unreadable.remove(key);
+        } catch (const StoreError &e) {
+            if (e.code() != QLatin1String("data-loss"))
+                throw;
+            // One damaged document does not take its collection down: queries and listeners
+            // go on without it (reading it alone still fails). Its contents stay out of the log.
+            qCWarning(lcLocalStore).noquote() << "left out of query results:" << key << "cannot be read back";
+            unreadable.insert(key, rowVersion);
+        }
     }
 
     size_t total = fresh.size();
@@ -569,55 +728,26 @@ const std::vector<LocalStore::Impl::CachedRow> &LocalStore::Impl::collectionRows
     return slot.rows;
 }
 
-QuerySnapshot LocalStore::Impl::runQuery(const Query &query)
+QuerySnapshot Engine::runQuery(const Query &query)
 {
     validateQuery(query);
-    struct Hit {
-        const CachedRow *row;
-        const Value *key; // the order field, inside row->data
-    };
-    std::lock_guard lock(mutex);
-    std::vector<Hit> hits;
+    std::vector<const CachedRow *> picked;
     {
-        ReadTransaction read(db, turnstileFd());
-        // The direct children only, in path order, which within one collection is document
-        // id order (byte-wise UTF-8, as ids are compared).
-        for (const CachedRow &row : collectionRows(query.collection.toString())) {
-            if (query.where) {
-                const Value *v = lookup(row.data, query.where->field);
-                if (!v || *v != query.where->value)
-                    continue;
-            }
-            const Value *key = nullptr;
-            if (query.orderByDesc) {
-                key = lookup(row.data, *query.orderByDesc);
-                if (!key)
-                    continue; // documents without the order field are not part of the result
-            }
-            hits.push_back(Hit{&row, key});
-        }
-    }
-    const size_t limit = query.limit ? size_t(*query.limit) : hits.size();
-    if (query.orderByDesc) {
-        // Descending by the field, ties by document id descending (the direction of the last order).
-        auto before = [](const Hit &a, const Hit &b) {
-            const int c = Value::compare(*a.key, *b.key);
-            return c != 0 ? c > 0 : a.row->path > b.row->path;
-        };
-        if (limit < hits.size())
-            std::partial_sort(hits.begin(), hits.begin() + qsizetype(limit), hits.end(), before);
-        else
-            std::sort(hits.begin(), hits.end(), before);
+        ReadTransaction read(db, turnstileFd(), &closing);
+        // The direct children only, already in document id order (SQLite sorts the paths by
+        // their UTF-8 bytes, as the ids are compared).
+        picked = selectDocuments(
+            query, collectionRows(query.collection.toString()), [](const CachedRow &r) -> const QString & { return r.id; },
+            [](const CachedRow &r) -> const Map & { return r.data; });
     }
     QuerySnapshot result;
-    const size_t n = std::min(limit, hits.size());
-    result.documents.reserve(qsizetype(n));
-    for (size_t i = 0; i < n; ++i)
-        result.documents.append(DocumentSnapshot{DocumentPath(QString::fromUtf8(hits[i].row->path)), true, hits[i].row->data, false});
+    result.documents.reserve(qsizetype(picked.size()));
+    for (const CachedRow *row : picked)
+        result.documents.append(DocumentSnapshot{query.collection.document(row->id), true, row->data, false});
     return result;
 }
 
-void LocalStore::Impl::commit(const DocumentPath &path, bool readCurrent, const Apply &apply)
+void Engine::commit(const DocumentPath &path, bool readCurrent, const Apply &apply)
 {
     // The busy handler waits for other processes' locks. SQLite reports "busy" without
     // waiting where waiting could deadlock (or while another process rolls back a dead
@@ -628,6 +758,8 @@ void LocalStore::Impl::commit(const DocumentPath &path, bool readCurrent, const 
             commitOnce(path, readCurrent, apply);
             break;
         } catch (const StoreError &e) {
+            if (closing && e.code() == QLatin1String("unavailable"))
+                throw closedError(); // the busy handler gave up because the store is closing
             const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(1);
             if (e.code() != QLatin1String("unavailable") || !quick || attempt == 5)
                 throw;
@@ -635,15 +767,13 @@ void LocalStore::Impl::commit(const DocumentPath &path, bool readCurrent, const 
             std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
         }
     }
-    scheduleCheck();
 }
 
-void LocalStore::Impl::commitOnce(const DocumentPath &path, bool readCurrent, const Apply &apply)
+void Engine::commitOnce(const DocumentPath &path, bool readCurrent, const Apply &apply)
 {
     static const Map noFields;
     const QString key = path.toString();
-    std::lock_guard lock(mutex);
-    WriteTransaction tx(db, turnstileFd());
+    WriteTransaction tx(db, turnstileFd(), &closing);
     const Timestamp now = Timestamp::now();
 
     bool exists = false;
@@ -660,6 +790,8 @@ void LocalStore::Impl::commitOnce(const DocumentPath &path, bool readCurrent, co
     const std::optional<Map> next = apply(exists ? (readCurrent ? &current : &noFields) : nullptr, now);
     if (!next && !exists)
         return; // deleting a missing document changes nothing
+    if (next)
+        mutation::checkLimits(*next, true);
     QByteArray text;
     if (next)
         text = QJsonDocument(json::toWireFields(*next)).toJson(QJsonDocument::Compact);
@@ -702,142 +834,148 @@ void LocalStore::Impl::commitOnce(const DocumentPath &path, bool readCurrent, co
         cache.remove(key);
 }
 
-Subscription LocalStore::Impl::addListener(ListenerPtr listener)
+void Engine::startFollowing()
 {
-    bool first = false;
-    {
-        std::lock_guard lock(registry->mutex);
-        first = registry->items.empty();
-        listener->id = registry->nextId++;
-        registry->items.emplace(listener->id, listener);
+    // Changes before now are in the listeners' first snapshots; follow the log from here on.
+    ReadTransaction read(db, turnstileFd(), &closing);
+    lastSeq = currentSeq();
+    dataVersion = db.scalar("PRAGMA data_version");
+}
+
+Engine::Changes Engine::readChanges(bool onlyIfDataChanged)
+{
+    Changes changes;
+    ReadTransaction read(db, turnstileFd(), &closing);
+    // Changes only when another connection committed since the last look.
+    const qint64 version = db.scalar("PRAGMA data_version");
+    if (onlyIfDataChanged && version == dataVersion)
+        return changes;
+    const qint64 newest = currentSeq();
+    if (newest == lastSeq) {
+        dataVersion = version;
+        return changes;
     }
+    if (newest < lastSeq)
+        changes.everything = true; // the log started over (the file was replaced)
+    qint64 expected = lastSeq + 1;
+    qint64 seen = lastSeq;
+    sqlite::Use s(db.cached("SELECT seq, path, collection FROM changes WHERE seq > ?1 ORDER BY seq"));
+    s->bind(1, lastSeq);
+    while (s->step()) {
+        seen = s->int64(0);
+        if (seen != expected)
+            changes.everything = true; // entries were pruned before this process read them
+        expected = seen + 1;
+        changes.documents.insert(s->text(1));
+        changes.collections.insert(s->text(2));
+    }
+    if (seen < newest)
+        changes.everything = true;
+    lastSeq = std::max(seen, newest);
+    dataVersion = version; // only once the log was read: a failed look is repeated by the poll
+    return changes;
+}
+
+void LocalStore::Impl::commit(const DocumentPath &path, bool readCurrent, const Engine::Apply &apply)
+{
+    engine.commit(path, readCurrent, apply);
+    scheduleCheck(true);
+}
+
+Subscription LocalStore::Impl::addListener(const ListenerPtr &listener)
+{
+    const bool first = registry->empty();
+    Subscription handle = registry->add(listener);
     if (first) {
-        // Changes before now are in the first snapshot; follow the log from here on.
-        try {
-            std::lock_guard lock(mutex);
-            ReadTransaction read(db, turnstileFd());
-            lastSeq = currentSeq();
-            dataVersion = db.scalar("PRAGMA data_version");
-        } catch (const StoreError &e) {
-            qCWarning(lcLocalStore) << e.what();
-        }
+        worker.post([this] {
+            try {
+                engine.startFollowing();
+            } catch (const StoreError &e) {
+                qCWarning(lcLocalStore) << e.what();
+            }
+        });
         poll->start();
     }
-    QMetaObject::invokeMethod(q, [this, listener] { deliver({listener}, true); }, Qt::QueuedConnection);
-    return Subscription([weak = std::weak_ptr<Registry>(registry), id = listener->id] {
-        if (auto r = weak.lock())
-            r->remove(id);
+    // The first snapshot is read on the worker and always delivered from the event loop.
+    worker.post([this, listener] {
+        if (!listener->active)
+            return;
+        std::vector<Outcome> outcome{evaluate(*listener)};
+        QMetaObject::invokeMethod(q, [this, listener, outcome = std::move(outcome)] {
+            deliverResults({listener}, outcome, true);
+        }, Qt::QueuedConnection);
+    });
+    return handle;
+}
+
+void LocalStore::Impl::scheduleCheck(bool full)
+{
+    if (full)
+        fullCheckWanted = true;
+    if (checkQueued.exchange(true))
+        return;
+    worker.post([this] {
+        checkQueued = false;
+        runCheck(!fullCheckWanted.exchange(false));
     });
 }
 
-void LocalStore::Impl::scheduleCheck()
+void LocalStore::Impl::runCheck(bool onlyIfDataChanged)
 {
-    if (checkQueued.exchange(true))
+    if (engine.closing || registry->empty())
         return;
-    QMetaObject::invokeMethod(q, [this] {
-        checkQueued = false;
-        checkForChanges(false);
-    }, Qt::QueuedConnection);
-}
-
-void LocalStore::Impl::checkForChanges(bool onlyIfDataChanged)
-{
-    if (registry->empty())
-        return;
-    bool everything = false;
-    QSet<QString> documents, collections;
+    Engine::Changes changes;
     try {
-        std::lock_guard lock(mutex);
-        ReadTransaction read(db, turnstileFd());
-        // Changes only when another connection committed since the last look.
-        const qint64 version = db.scalar("PRAGMA data_version");
-        if (onlyIfDataChanged && version == dataVersion)
-            return;
-        const qint64 newest = currentSeq();
-        if (newest == lastSeq) {
-            dataVersion = version;
-            return;
-        }
-        if (newest < lastSeq)
-            everything = true; // the log started over (the file was replaced)
-        qint64 expected = lastSeq + 1;
-        qint64 seen = lastSeq;
-        sqlite::Use s(db.cached("SELECT seq, path, collection FROM changes WHERE seq > ?1 ORDER BY seq"));
-        s->bind(1, lastSeq);
-        while (s->step()) {
-            seen = s->int64(0);
-            if (seen != expected)
-                everything = true; // entries were pruned before this process read them
-            expected = seen + 1;
-            documents.insert(s->text(1));
-            collections.insert(s->text(2));
-        }
-        if (seen < newest)
-            everything = true;
-        lastSeq = std::max(seen, newest);
-        dataVersion = version; // only once the log was read: a failed look is repeated by the poll
+        changes = engine.readChanges(onlyIfDataChanged);
     } catch (const StoreError &e) {
         // Busy or a passing I/O problem: the next notification or poll tries again.
         qCWarning(lcLocalStore) << "reading the change log failed:" << e.what();
         return;
     }
-
+    if (!changes.any())
+        return;
     std::vector<ListenerPtr> affected;
-    {
-        std::lock_guard lock(registry->mutex);
-        for (const auto &[id, l] : registry->items) {
-            const bool hit = everything
-                || (l->document && documents.contains(l->document->toString()))
-                || (l->query && collections.contains(l->query->collection.toString()));
-            if (hit)
-                affected.push_back(l);
-        }
+    std::vector<Outcome> outcomes;
+    for (const ListenerPtr &l : registry->listeners()) {
+        const bool hit = changes.everything
+            || (l->document && changes.documents.contains(l->document->toString()))
+            || (l->query && changes.collections.contains(l->query->collection.toString()));
+        if (!hit || !l->active)
+            continue;
+        affected.push_back(l);
+        outcomes.push_back(evaluate(*l));
     }
-    deliver(affected, false);
+    if (affected.empty())
+        return;
+    QMetaObject::invokeMethod(q, [this, affected = std::move(affected), outcomes = std::move(outcomes)] {
+        deliverResults(affected, outcomes, false);
+    }, Qt::QueuedConnection);
 }
 
-void LocalStore::Impl::deliver(const std::vector<ListenerPtr> &listeners, bool initial)
+ListenerRegistry::Outcome LocalStore::Impl::evaluate(const Listener &l)
 {
-    // A callback may end any subscription or even destroy the store: each listener is held
-    // here, and nothing of the store is touched once `token` has expired.
-    const std::weak_ptr<int> token = alive;
-    for (const ListenerPtr &l : listeners) {
-        if (!l->active || (!initial && !l->delivered))
-            continue; // ended, or its first snapshot is still queued
-        std::optional<StoreError> failure;
-        bool changed = false;
-        try {
-            if (l->document) {
-                DocumentSnapshot s = readDocument(*l->document);
-                changed = !l->delivered || s != l->lastDocument;
-                if (changed)
-                    l->lastDocument = std::move(s);
-            } else {
-                QuerySnapshot s = runQuery(*l->query);
-                changed = !l->delivered || s != l->lastQuery;
-                if (changed)
-                    l->lastQuery = std::move(s);
-            }
-        } catch (const StoreError &e) {
-            failure = e;
-        }
-        if (failure) {
-            registry->remove(l->id);
-            if (l->onError)
-                l->onError(*failure);
-        } else if (changed) {
-            l->delivered = true;
-            if (l->document) {
-                const DocumentSnapshot s = l->lastDocument;
-                l->onDocument(s);
-            } else {
-                const QuerySnapshot s = l->lastQuery;
-                l->onQuery(s);
-            }
-        }
-        if (token.expired())
-            return;
+    try {
+        if (l.document)
+            return engine.readDocument(*l.document);
+        return engine.runQuery(*l.query);
+    } catch (const StoreError &e) {
+        return e;
     }
+}
+
+void LocalStore::Impl::deliverResults(const std::vector<ListenerPtr> &listeners, const std::vector<Outcome> &outcomes, bool initial)
+{
+    // A callback may destroy the store: the registry (held by deliver) stops telling anyone,
+    // and nothing of the store is touched afterwards.
+    std::shared_ptr<ListenerRegistry> keep = registry;
+    keep->deliver(listeners, [&](Listener &l) -> Outcome {
+        if (!initial && !l.delivered)
+            return {}; // its first snapshot is still on its way and will be at least as new
+        for (size_t i = 0; i < listeners.size(); ++i)
+            if (listeners[i].get() == &l)
+                return outcomes[i];
+        return {};
+    });
 }
 
 // ---- LocalStore ----
@@ -845,7 +983,12 @@ void LocalStore::Impl::deliver(const std::vector<ListenerPtr> &listeners, bool i
 std::unique_ptr<LocalStore> LocalStore::open(const QString &dataDir, QObject *parent)
 {
     auto impl = std::make_unique<Impl>();
-    impl->openFile(dataDir);
+    // Opening waits for the result: a file that cannot be used is refused right here. The
+    // connection is made and set up on the worker, as all later SQLite work is.
+    Engine *engine = &impl->engine;
+    QFuture<JobResult<std::monostate>> opened = impl->submit([engine, dataDir] { engine->openFile(dataDir); });
+    opened.waitForFinished();
+    opened.result().take();
     return std::unique_ptr<LocalStore>(new LocalStore(std::move(impl), parent));
 }
 
@@ -858,88 +1001,111 @@ LocalStore::~LocalStore() = default;
 
 QString LocalStore::filePath() const
 {
-    return d->file;
+    return d->engine.file;
 }
+
+// The coroutines below hand their work to the worker and touch nothing of the store once
+// they resume: the store may have been destroyed meanwhile.
 
 QCoro::Task<DocumentSnapshot> LocalStore::get(DocumentPath path)
 {
-    co_return d->readDocument(path);
+    Engine *engine = &d->engine;
+    QFuture<JobResult<DocumentSnapshot>> job = d->submit([engine, path] { return engine->readDocument(path); });
+    JobResult<DocumentSnapshot> result = co_await job;
+    co_return result.take();
 }
 
 QCoro::Task<QuerySnapshot> LocalStore::query(Query query)
 {
-    co_return d->runQuery(query);
+    validateQuery(query);
+    Engine *engine = &d->engine;
+    QFuture<JobResult<QuerySnapshot>> job = d->submit([engine, query] { return engine->runQuery(query); });
+    JobResult<QuerySnapshot> result = co_await job;
+    co_return result.take();
 }
 
 QCoro::Task<> LocalStore::set(DocumentPath path, Map data)
 {
-    mutation::applySet(data, {}); // refuses bad input before taking the write lock
-    d->commit(path, false, [&](const Map *, Timestamp now) { return mutation::applySet(data, now); });
-    co_return;
+    mutation::checkLimits(mutation::applySet(data, {}), true); // refuses bad input before taking the write lock
+    Impl *impl = d.get();
+    QFuture<JobResult<std::monostate>> job = d->submit([impl, path, data] {
+        impl->commit(path, false, [&](const Map *, Timestamp now) { return mutation::applySet(data, now); });
+    });
+    JobResult<std::monostate> result = co_await job;
+    result.take();
 }
 
 QCoro::Task<> LocalStore::setMerge(DocumentPath path, Map data)
 {
     mutation::applyMerge({}, data, {});
-    d->commit(path, true, [&](const Map *current, Timestamp now) {
-        return mutation::applyMerge(current ? *current : Map(), data, now);
+    Impl *impl = d.get();
+    QFuture<JobResult<std::monostate>> job = d->submit([impl, path, data] {
+        impl->commit(path, true, [&](const Map *current, Timestamp now) {
+            return mutation::applyMerge(current ? *current : Map(), data, now);
+        });
     });
-    co_return;
+    JobResult<std::monostate> result = co_await job;
+    result.take();
 }
 
 QCoro::Task<> LocalStore::update(DocumentPath path, FieldUpdates updates)
 {
     mutation::applyUpdate({}, updates, {});
-    d->commit(path, true, [&](const Map *current, Timestamp now) -> std::optional<Map> {
-        if (!current)
-            throw StoreError(QStringLiteral("not-found"), QStringLiteral("No document to update: ") + path.toString());
-        return mutation::applyUpdate(*current, updates, now);
+    Impl *impl = d.get();
+    QFuture<JobResult<std::monostate>> job = d->submit([impl, path, updates] {
+        impl->commit(path, true, [&](const Map *current, Timestamp now) -> std::optional<Map> {
+            if (!current)
+                throw StoreError(QStringLiteral("not-found"), QStringLiteral("No document to update: ") + path.toString());
+            return mutation::applyUpdate(*current, updates, now);
+        });
     });
-    co_return;
+    JobResult<std::monostate> result = co_await job;
+    result.take();
 }
 
 QCoro::Task<DocumentPath> LocalStore::add(CollectionPath collection, Map data)
 {
-    struct IdTaken {};
-    mutation::applySet(data, {});
-    for (int attempt = 1;; ++attempt) {
-        const DocumentPath path = collection.document(generateId());
-        try {
-            d->commit(path, false, [&](const Map *current, Timestamp now) -> std::optional<Map> {
-                if (current)
-                    throw IdTaken{}; // rolls back; another id is drawn
-                return mutation::applySet(data, now);
-            });
-            co_return path;
-        } catch (const IdTaken &) {
-            if (attempt == 5)
-                throw StoreError(QStringLiteral("internal"), QStringLiteral("could not find an unused document id"));
+    mutation::checkLimits(mutation::applySet(data, {}), true);
+    Impl *impl = d.get();
+    QFuture<JobResult<DocumentPath>> job = d->submit([impl, collection, data] {
+        struct IdTaken {};
+        for (int attempt = 1;; ++attempt) {
+            const DocumentPath path = collection.document(generateId());
+            try {
+                impl->commit(path, false, [&](const Map *current, Timestamp now) -> std::optional<Map> {
+                    if (current)
+                        throw IdTaken{}; // rolls back; another id is drawn
+                    return mutation::applySet(data, now);
+                });
+                return path;
+            } catch (const IdTaken &) {
+                if (attempt == 5)
+                    throw StoreError(QStringLiteral("internal"), QStringLiteral("could not find an unused document id"));
+            }
         }
-    }
+    });
+    JobResult<DocumentPath> result = co_await job;
+    co_return result.take();
 }
 
 QCoro::Task<> LocalStore::remove(DocumentPath path)
 {
-    d->commit(path, false, [](const Map *, Timestamp) { return std::optional<Map>(); });
-    co_return;
+    Impl *impl = d.get();
+    QFuture<JobResult<std::monostate>> job = d->submit([impl, path] {
+        impl->commit(path, false, [](const Map *, Timestamp) { return std::optional<Map>(); });
+    });
+    JobResult<std::monostate> result = co_await job;
+    result.take();
 }
 
 Subscription LocalStore::listen(DocumentPath path, DocumentCallback onSnapshot, ErrorCallback onError)
 {
-    auto l = std::make_shared<Impl::Listener>();
-    l->document = std::move(path);
-    l->onDocument = std::move(onSnapshot);
-    l->onError = std::move(onError);
-    return d->addListener(std::move(l));
+    return d->addListener(ListenerRegistry::documentListener(std::move(path), std::move(onSnapshot), std::move(onError)));
 }
 
 Subscription LocalStore::listen(Query query, QueryCallback onSnapshot, ErrorCallback onError)
 {
-    auto l = std::make_shared<Impl::Listener>();
-    l->query = std::move(query);
-    l->onQuery = std::move(onSnapshot);
-    l->onError = std::move(onError);
-    return d->addListener(std::move(l));
+    return d->addListener(ListenerRegistry::queryListener(std::move(query), std::move(onSnapshot), std::move(onError)));
 }
 
 } // namespace zuvek::docstore

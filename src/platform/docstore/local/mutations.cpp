@@ -2,6 +2,8 @@
 
 #include "docstore/storeerror.h"
 
+#include <algorithm>
+
 namespace zuvek::docstore::mutation {
 
 namespace {
@@ -123,7 +125,36 @@ bool isPrefix(const FieldPath &a, const FieldPath &b)
     return true;
 }
 
+// How many maps and arrays `v` nests (0 for a plain value), giving up past kMaxNesting.
+int nesting(const Value &v, bool refuseArrayInArray, const FieldPath &field)
+{
+    int deepest = 0;
+    if (const Map *m = v.asMap()) {
+        for (auto it = m->cbegin(); it != m->cend() && deepest <= kMaxNesting; ++it)
+            deepest = std::max(deepest, nesting(it.value(), refuseArrayInArray, field));
+    } else if (v.isArray()) {
+        for (const Value &e : v.toArray()) {
+            if (refuseArrayInArray && e.isArray())
+                throw invalid(QStringLiteral("field \"%1\": an array cannot hold an array directly").arg(dotted(field)));
+            deepest = std::max(deepest, nesting(e, refuseArrayInArray, field));
+            if (deepest > kMaxNesting)
+                break;
+        }
+    } else {
+        return 0;
+    }
+    return deepest + 1;
+}
+
 } // namespace
+
+void checkLimits(const Map &document, bool refuseArrayInArray)
+{
+    for (auto it = document.cbegin(); it != document.cend(); ++it) {
+        if (nesting(it.value(), refuseArrayInArray, {it.key()}) > kMaxNesting)
+            throw invalid(QStringLiteral("field \"%1\" nests more than %2 maps and arrays").arg(it.key()).arg(kMaxNesting));
+    }
+}
 
 Map applySet(const Map &data, Timestamp commitTime)
 {

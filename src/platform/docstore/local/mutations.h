@@ -18,6 +18,12 @@ Map applySet(const Map &data, Timestamp commitTime);
 // written at its path, creating or replacing intermediate maps; other fields stay.
 Map applyMerge(Map current, const Map &data, Timestamp commitTime);
 
+// The cloud database's limits on a document: the value of a field nests at most
+// kMaxNesting maps and arrays, and (with `refuseArrayInArray`, as for a write) no array
+// holds an array directly. Throws StoreError("invalid-argument") naming the field.
+constexpr int kMaxNesting = 20;
+void checkLimits(const Map &document, bool refuseArrayInArray);
+
 // The document after `update`: each value is written at its field path (a map value
 // replaces the whole field); a delete sentinel removes the field. Throws
 // StoreError("invalid-argument") for empty or overlapping field paths and misplaced sentinels.

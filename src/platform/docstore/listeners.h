@@ -1,0 +1,86 @@
+#pragma once
+// Listener bookkeeping shared by the stores: the registry of live listeners with their ids,
+// the Subscription handles (which may outlive the store), and the delivery rule: a listener
+// hears its first state, then only states that differ from the last one it was given; an
+// error ends it. Each store decides what a listener's current state is.
+
+#include "documentstore.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace zuvek::docstore {
+
+class ListenerRegistry : public std::enable_shared_from_this<ListenerRegistry> {
+public:
+    struct Listener {
+        quint64 id = 0;
+        // Exactly one of the two; neither changes after the listener was made, so a store's
+        // worker thread may read them.
+        std::optional<DocumentPath> document;
+        std::optional<Query> query;
+        DocumentStore::DocumentCallback onDocument;
+        DocumentStore::QueryCallback onQuery;
+        DocumentStore::ErrorCallback onError;
+        std::atomic<bool> active{true};
+        // On the store's thread only.
+        bool delivered = false; // the first snapshot went out
+        DocumentSnapshot lastDocument;
+        QuerySnapshot lastQuery;
+    };
+    using ListenerPtr = std::shared_ptr<Listener>;
+
+    // What a store found for a listener: nothing to tell now, its current state, or an error.
+    using Outcome = std::variant<std::monostate, DocumentSnapshot, QuerySnapshot, StoreError>;
+
+    // `includeMetadataChanges`: a state that differs from the last one only in
+    // hasPendingWrites counts as a change.
+    static std::shared_ptr<ListenerRegistry> create(bool includeMetadataChanges = false);
+
+    static ListenerPtr documentListener(DocumentPath path, DocumentStore::DocumentCallback onSnapshot,
+                                        DocumentStore::ErrorCallback onError);
+    static ListenerPtr queryListener(Query query, DocumentStore::QueryCallback onSnapshot, DocumentStore::ErrorCallback onError);
+
+    // Registers `listener` under a new id and returns the handle that ends it. Ending it by
+    // the handle calls `onEnded` (see setOnEnded) while the registry is open.
+    Subscription add(const ListenerPtr &listener);
+    // Called with the id of a listener its handle ended (the cloud store stops its target).
+    void setOnEnded(std::function<void(quint64 id)> onEnded);
+
+    ListenerPtr find(quint64 id) const;
+    // The registered listeners in the order they were added. Thread-safe.
+    std::vector<ListenerPtr> listeners(bool onlyDelivered = false) const;
+    bool empty() const;
+    // Ends a listener without telling it.
+    void remove(quint64 id);
+    // Ends a listener with `error`.
+    void fail(const ListenerPtr &listener, const StoreError &error);
+
+    // Tells each listener of `batch`, in order, what `evaluate` finds for it, following the
+    // delivery rule. A callback may end any listener or destroy the store (which closes the
+    // registry): nothing more is evaluated or told after that.
+    void deliver(const std::vector<ListenerPtr> &batch, const std::function<Outcome(Listener &)> &evaluate);
+
+    // The store is going away: every listener ends silently; handles outliving the store
+    // end quietly.
+    void close();
+    bool isClosed() const { return closed_; }
+
+private:
+    explicit ListenerRegistry(bool includeMetadataChanges) : includeMetadataChanges_(includeMetadataChanges) {}
+    void end(quint64 id);
+
+    const bool includeMetadataChanges_;
+    mutable std::mutex mutex_;
+    std::map<quint64, ListenerPtr> items_;
+    quint64 nextId_ = 1;
+    std::function<void(quint64)> onEnded_;
+    bool closed_ = false;
+};
+
+} // namespace zuvek::docstore
