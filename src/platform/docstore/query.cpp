@@ -28,16 +28,4 @@ int compareDocumentIds(QStringView a, QStringView b)
     return compareStrings(a, b);
 }
 
-bool queryMatches(const Query &q, const Map &data)
-{
-    if (q.where) {
-        const Value *v = lookup(data, q.where->field);
-        if (!v || *v != q.where->value)
-            return false;
-    }
-    if (q.orderByDesc && !lookup(data, *q.orderByDesc))
-        return false; // documents without the order field are not part of the result
-    return true;
-}
-
 } // namespace zuvek::docstore

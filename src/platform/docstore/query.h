@@ -39,12 +39,8 @@ void validateQuery(const Query &query);
 // by their bytes as well.
 int compareDocumentIds(QStringView a, QStringView b);
 
-// Whether a document belongs to the query's result: it passes the equality filter and has
-// the order field.
-bool queryMatches(const Query &query, const Map &data);
-
-// The query's result from the documents of its collection (in any order): the matching
-// ones, ordered by the order field descending with ties by document id descending, or by
+// The query's result from the documents of its collection (in any order): the ones that
+// pass the equality filter and have the order field, ordered by the order field descending with ties by document id descending, or by
 // id ascending without an order field; then limited. `idOf(doc)` and `dataOf(doc)` give a
 // document's id and fields.
 template<typename Doc, typename IdOf, typename DataOf>
@@ -57,9 +53,18 @@ std::vector<const Doc *> selectDocuments(const Query &query, const std::vector<D
     std::vector<Hit> hits;
     for (const Doc &doc : docs) {
         const Map &data = dataOf(doc);
-        if (!queryMatches(query, data))
-            continue;
-        hits.push_back(Hit{&doc, query.orderByDesc ? lookup(data, *query.orderByDesc) : nullptr});
+        if (query.where) {
+            const Value *v = lookup(data, query.where->field);
+            if (!v || *v != query.where->value)
+                continue;
+        }
+        const Value *key = nullptr;
+        if (query.orderByDesc) {
+            key = lookup(data, *query.orderByDesc);
+            if (!key)
+                continue; // documents without the order field are not part of the result
+        }
+        hits.push_back(Hit{&doc, key});
     }
     const size_t limit = query.limit ? std::min(size_t(*query.limit), hits.size()) : hits.size();
     auto sortFirst = [&](auto before) {

@@ -743,7 +743,7 @@ QuerySnapshot Engine::runQuery(const Query &query)
     QuerySnapshot result;
     result.documents.reserve(qsizetype(picked.size()));
     for (const CachedRow *row : picked)
-        result.documents.append(DocumentSnapshot{query.collection.document(row->id), true, row->data, false});
+        result.documents.append(DocumentSnapshot{DocumentPath(QString::fromUtf8(row->path)), true, row->data, false});
     return result;
 }
 
