@@ -1,5 +1,5 @@
-// The app's window on the cloud backend: a GUI application (offscreen unless a platform is
-// chosen) with the Material style, as the app itself starts.
+// Main of the suites that drive views: a GUI application (offscreen unless a platform is
+// chosen) with the Material style and the app's QML plugins, as the app itself starts.
 #include <QGuiApplication>
 #include <QQuickStyle>
 #include <gtest/gtest.h>
