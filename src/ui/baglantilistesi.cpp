@@ -22,7 +22,7 @@ void BaglantiListesi::setUid(const QString &uid)
 
 QVariant BaglantiListesi::data(const QModelIndex &index, int role) const
 {
-    if (role <= VeriRole)
+    if (role <= IdRole)
         return DocumentListModel::data(index, role);
     if (!index.isValid() || index.row() >= count())
         return {};

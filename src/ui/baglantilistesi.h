@@ -12,7 +12,7 @@ class BaglantiListesi : public DocumentListModel {
     // The user whose links are listed; empty: none.
     Q_PROPERTY(QString uid READ uid WRITE setUid NOTIFY uidChanged)
 public:
-    enum Roles { KodRole = VeriRole + 1, IsimRole, TipRole, ErisimRole, SahipRole, TamErisimRole };
+    enum Roles { KodRole = IdRole + 1, IsimRole, TipRole, ErisimRole, SahipRole, TamErisimRole };
 
     explicit BaglantiListesi(QObject *parent = nullptr);
     QString uid() const { return uid_; }

@@ -1,5 +1,4 @@
 #include "ui/documentlistmodel.h"
-#include "ui/qvalue.h"
 
 namespace zuvek::ui {
 
@@ -13,19 +12,6 @@ void DocumentListModel::setStore(DocumentStore *s)
         return;
     store_ = s;
     Q_EMIT storeChanged();
-    restart();
-}
-
-void DocumentListModel::setKoleksiyon(const QString &path)
-{
-    if (koleksiyon_ == path)
-        return;
-    koleksiyon_ = path;
-    Q_EMIT koleksiyonChanged();
-    if (CollectionPath::isValid(path))
-        query_ = Query(CollectionPath(path));
-    else
-        query_.reset();
     restart();
 }
 
@@ -87,19 +73,13 @@ QVariant DocumentListModel::data(const QModelIndex &index, int role) const
     const DocumentSnapshot &d = rows_[index.row()];
     switch (role) {
     case IdRole: return d.id();
-    case VeriRole: return toVariantMap(d.data);
     default: return {};
     }
 }
 
 QHash<int, QByteArray> DocumentListModel::roleNames() const
 {
-    return {{IdRole, "docId"}, {VeriRole, "veri"}};
-}
-
-QVariantMap DocumentListModel::veri(int row) const
-{
-    return row >= 0 && row < rows_.size() ? toVariantMap(rows_[row].data) : QVariantMap();
+    return {{IdRole, "docId"}};
 }
 
 } // namespace zuvek::ui

@@ -1,6 +1,8 @@
 #pragma once
 // A live query as a list model. Rows are keyed by document id and updated in place
-// (insert, remove, move, dataChanged), so delegates keep their own subscriptions.
+// (insert, remove, move, dataChanged), so delegates keep their own subscriptions. Views use
+// a subclass that sets its query and names its rows' fields as roles (BaglantiListesi);
+// they never see a document's raw fields or build a path.
 
 #include "docstore/documentstore.h"
 
@@ -14,22 +16,19 @@ namespace zuvek::ui {
 class DocumentListModel : public AnahtarliListeModeli {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("the base of the list models")
     Q_PROPERTY(zuvek::docstore::DocumentStore *store READ store WRITE setStore NOTIFY storeChanged)
-    // The collection path ("kullanicilar/<uid>/cihazlarim"); empty: no query.
-    Q_PROPERTY(QString koleksiyon READ koleksiyon WRITE setKoleksiyon NOTIFY koleksiyonChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(bool yuklendi READ yuklendi NOTIFY durumChanged)  // first result arrived
     Q_PROPERTY(bool hata READ hata NOTIFY durumChanged)          // the subscription failed
 public:
-    enum Roles { IdRole = Qt::UserRole + 1, VeriRole };
+    enum Roles { IdRole = Qt::UserRole + 1 };
 
     explicit DocumentListModel(QObject *parent = nullptr);
 
     docstore::DocumentStore *store() const { return store_; }
     void setStore(docstore::DocumentStore *s);
-    QString koleksiyon() const { return koleksiyon_; }
-    void setKoleksiyon(const QString &path);
-    // A query in place of a whole collection (C++ users).
+    // The query followed; nullopt: none.
     void setQuery(std::optional<docstore::Query> query);
 
     int count() const { return int(rows_.size()); }
@@ -43,11 +42,9 @@ public:
     // The document fields of one row (for C++ users).
     const docstore::DocumentSnapshot &snapshot(int row) const { return rows_.at(row); }
     const QList<docstore::DocumentSnapshot> &snapshots() const { return rows_; }
-    Q_INVOKABLE QVariantMap veri(int row) const;
 
 Q_SIGNALS:
     void storeChanged();
-    void koleksiyonChanged();
     void countChanged();
     void durumChanged();
     // Every delivered result (also when no row changed), after the rows were updated.
@@ -58,7 +55,6 @@ private:
     void apply(const docstore::QuerySnapshot &s);
 
     QPointer<docstore::DocumentStore> store_;
-    QString koleksiyon_;
     std::optional<docstore::Query> query_;
     Subscription sub_;
     QList<docstore::DocumentSnapshot> rows_;

@@ -300,7 +300,7 @@ TEST_F(ListModels, RowsUpdatedInPlace)
     DocumentListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.setStore(&store);
-    model.setKoleksiyon(data::linksCol(uid).toString());
+    model.setQuery(docstore::Query(data::linksCol(uid)));
     ASSERT_TRUE(waitUntil([&] { return model.yuklendi(); }));
     ASSERT_EQ(txt(ids(model)), txt(QStringList{"ZUVEK-1", "ZUVEK-3", "ZUVEK-5"}));
 
@@ -319,7 +319,7 @@ TEST_F(ListModels, RowsUpdatedInPlace)
     };
 
     link("ZUVEK-3", "Salon");
-    ASSERT_TRUE(waitUntil([&] { return model.veri(1)["cihaz_ismi"].toString() == "Salon"; }));
+    ASSERT_TRUE(waitUntil([&] { return model.snapshot(1).get("cihaz_ismi").toString() == "Salon"; }));
     EXPECT_EQ(changedRanges(changed), (QList<std::pair<int, int>>{{1, 1}}));
     EXPECT_EQ(txt(counts()), "changed=1 inserted=0 removed=0 moved=0 reset=0");
 
@@ -334,7 +334,7 @@ TEST_F(ListModels, RowsUpdatedInPlace)
     EXPECT_EQ(rowRanges(removed), (QList<std::pair<int, int>>{{0, 0}}));
     EXPECT_EQ(txt(counts()), "changed=0 inserted=0 removed=1 moved=0 reset=0");
     EXPECT_EQ(txt(ids(model)), txt(QStringList{"ZUVEK-2", "ZUVEK-3", "ZUVEK-5"}));
-    EXPECT_EQ(txt(model.veri(1)["cihaz_ismi"].toString()), "Salon");
+    EXPECT_EQ(txt(model.snapshot(1).get("cihaz_ismi").toString()), "Salon");
     EXPECT_EQ(delivered.size(), 3) << "one update per change";
 }
 
@@ -347,7 +347,7 @@ TEST_F(ListModels, FirstRowsFollowTheFront)
     first.setSourceModel(&model);
     QAbstractItemModelTester tester(&first, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.setStore(&store);
-    model.setKoleksiyon(data::linksCol(uid).toString());
+    model.setQuery(docstore::Query(data::linksCol(uid)));
     ASSERT_TRUE(waitUntil([&] { return model.count() == 4; }));
     EXPECT_EQ(txt(ids(first)), txt(QStringList{"ZUVEK-2", "ZUVEK-3", "ZUVEK-4"}));
 

@@ -3,7 +3,6 @@
 
 #include "storefixture.h"
 
-#include "ui/qvalue.h"
 #include "devices/cihazdetaykontrol.h"
 #include "devices/cihazeklekontrol.h"
 #include "devices/cihazizleyici.h"
