@@ -5,7 +5,6 @@
 #include "data/qrrule.h"
 #include "qr/qrcodec.h"
 
-#include <QImageReader>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,20 +12,20 @@ namespace zuvek::cli {
 
 // Image decoders print their own complaints straight to stderr (libpng's "libpng error: ...");
 // the reader's error string says the same in the one line a failure prints.
-static QImage readQuietly(QImageReader &reader)
+static qr::FileCodes readQuietly(const QString &path)
 {
     const int saved = ::dup(STDERR_FILENO);
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (saved >= 0 && null >= 0)
         ::dup2(null, STDERR_FILENO);
-    const QImage image = reader.read();
+    qr::FileCodes found = qr::decodeFile(path);
     if (saved >= 0 && null >= 0)
         ::dup2(saved, STDERR_FILENO);
     if (null >= 0)
         ::close(null);
     if (saved >= 0)
         ::close(saved);
-    return image;
+    return found;
 }
 
 void addQrCommands(QList<Command> &commands)
@@ -38,11 +37,10 @@ void addQrCommands(QList<Command> &commands)
         {}, 1, 1,
         [](Context &ctx, const Args &a) {
             const QString path = a.positional[0];
-            QImageReader reader(path);
-            const QImage image = readQuietly(reader);
-            if (image.isNull())
-                throw Failure{QStringLiteral("cannot read %1: %2").arg(path, reader.errorString())};
-            const data::QrKarari karar = data::judgeDetection(qr::decode(image));
+            const qr::FileCodes found = readQuietly(path);
+            if (!found.opened)
+                throw Failure{QStringLiteral("cannot read %1: %2").arg(path, found.error)};
+            const data::QrKarari karar = data::judgeDetection(found.codes);
             switch (karar.kind) {
             case data::QrKarari::Ignore:
                 throw Failure{QStringLiteral("no code with text content found in %1").arg(path)};

@@ -1,9 +1,7 @@
 #include "devices/qrtaramakontrol.h"
 
 #include "data/qrrule.h"
-#include "qr/qrcodec.h"
 
-#include <QImageReader>
 #include <QLoggingCategory>
 #include <QtConcurrent>
 
@@ -13,7 +11,7 @@ namespace zuvek::devices {
 
 QRTaramaKontrol::QRTaramaKontrol(QObject *parent) : ui::MesajVeren(parent)
 {
-    connect(&watcher_, &QFutureWatcher<Okuma>::finished, this, &QRTaramaKontrol::resimBitti);
+    connect(&watcher_, &QFutureWatcher<qr::FileCodes>::finished, this, &QRTaramaKontrol::resimBitti);
 }
 
 QRTaramaKontrol::~QRTaramaKontrol()
@@ -67,28 +65,22 @@ void QRTaramaKontrol::resimdenOku(const QUrl &dosya)
     if (watcher_.isRunning() || isleniyor_)
         return;
     const QString path = dosya.isLocalFile() ? dosya.toLocalFile() : dosya.toString();
-    watcher_.setFuture(QtConcurrent::run([path] {
-        QImageReader reader(path);
-        const QImage image = reader.read();
-        if (image.isNull())
-            return Okuma{};
-        return Okuma{true, qr::decode(image)};
-    }));
+    watcher_.setFuture(QtConcurrent::run(&qr::decodeFile, path));
     Q_EMIT durumChanged();
 }
 
 void QRTaramaKontrol::resimBitti()
 {
-    const Okuma okuma = watcher_.result();
+    const qr::FileCodes okuma = watcher_.result();
     QPointer<QRTaramaKontrol> self(this);
-    if (!okuma.acildi) {
+    if (!okuma.opened) {
         sonResimSonucu_ = Sonuc::Tarama::ResimAcilamadi;
         bildir(mesaj(sonResimSonucu_));
-    } else if (okuma.kodlar.isEmpty()) {
+    } else if (okuma.codes.isEmpty()) {
         sonResimSonucu_ = Sonuc::Tarama::ResimdeKodYok;
         bildir(mesaj(sonResimSonucu_));
     } else {
-        sonResimSonucu_ = qrOkundu(okuma.kodlar);
+        sonResimSonucu_ = qrOkundu(okuma.codes);
     }
     if (!self)
         return;

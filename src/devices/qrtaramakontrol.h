@@ -4,6 +4,7 @@
 // camera's failures. The camera itself belongs to the view.
 
 #include "devices/sonuclar.h"
+#include "qr/qrcodec.h"
 
 #include <QFutureWatcher>
 #include <QStringList>
@@ -48,17 +49,13 @@ Q_SIGNALS:
     void resimOkundu();
 
 private:
-    struct Okuma {
-        bool acildi = false;
-        QStringList kodlar;
-    };
     void resimBitti();
 
     bool isleniyor_ = false;
     bool fener_ = false;
     bool kameraVar_ = false;
     Sonuc::Tarama sonResimSonucu_ = Sonuc::Tarama::Yoksay;
-    QFutureWatcher<Okuma> watcher_;
+    QFutureWatcher<qr::FileCodes> watcher_;
 };
 
 } // namespace zuvek::devices

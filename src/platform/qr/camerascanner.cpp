@@ -4,7 +4,6 @@
 
 #include <QCamera>
 #include <QCameraDevice>
-#include <QImageReader>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QVideoFrame>
@@ -179,14 +178,12 @@ void CameraScanner::scanImageFile(const QString &path)
         return;
     }
     runJob([path] {
-        QImageReader reader(path);
-        const QImage image = reader.read();
-        if (image.isNull())
-            return Job{{}, QStringLiteral("cannot read %1: %2").arg(path, reader.errorString()), true};
-        const QStringList codes = decode(image);
-        if (codes.isEmpty())
+        const FileCodes found = decodeFile(path);
+        if (!found.opened)
+            return Job{{}, QStringLiteral("cannot read %1: %2").arg(path, found.error), true};
+        if (found.codes.isEmpty())
             return Job{{}, QStringLiteral("no code found in %1").arg(path), true};
-        return Job{codes, {}, true};
+        return Job{found.codes, {}, true};
     });
 }
 

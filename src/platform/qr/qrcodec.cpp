@@ -1,6 +1,7 @@
 #include "qrcodec.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -56,6 +57,15 @@ QList<QString> decode(const QImage &image)
     ZXing::DecodeHints hints;
     hints.setTryHarder(true).setTryRotate(true).setTryDownscale(true);
     return decodeLuminance(lum, hints);
+}
+
+FileCodes decodeFile(const QString &path)
+{
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return FileCodes{false, reader.errorString(), {}};
+    return FileCodes{true, {}, decode(image)};
 }
 
 QImage encode(const QString &text, int size, QString *error)

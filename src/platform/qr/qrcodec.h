@@ -13,6 +13,15 @@ namespace zuvek::qr {
 // images are handled; a null image gives an empty list. Safe to call from any thread.
 QList<QString> decode(const QImage &image);
 
+// The codes in a still image file. `opened` is false when the file cannot be read as an
+// image; `error` then says why (the image reader's words). Safe to call from any thread.
+struct FileCodes {
+    bool opened = false;
+    QString error;
+    QList<QString> codes;
+};
+FileCodes decodeFile(const QString &path);
+
 // A square QR code image of `size` pixels per side holding `text` (UTF-8 when it is not
 // plain ASCII), black modules on white with a quiet zone of four modules. When `size`
 // is too small for one pixel per module the image is made as large as that needs.
