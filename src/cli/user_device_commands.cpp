@@ -130,9 +130,10 @@ void addUserDeviceCommands(QList<Command> &commands)
             detail.setStore(&ctx.store());
             detail.setKod(code);
             awaitFirstSnapshot(*detail.cihaz());
-            if (!detail.cihaz()->online())
-                throw Failure{QStringLiteral("%1 çevrimdışı: röleler değiştirilemez").arg(code)};
             if (all) {
+                // Refused before the warning when the controller would refuse anyway.
+                if (!detail.cihaz()->online())
+                    relayOutcome(code, QString(), devices::Sonuc::Role::Cevrimdisi);
                 ui::AppAyarlari ayarlar(nullptr);
                 if (!a.has("yes") && !confirm(ctx, ayarlar.t(devices::CihazDetayKontrol::uyariBaslikAnahtari(value)),
                                               ayarlar.t(devices::CihazDetayKontrol::uyariMetinAnahtari(value))))
