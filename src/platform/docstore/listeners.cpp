@@ -120,6 +120,16 @@ void ListenerRegistry::deliver(const std::vector<ListenerPtr> &batch, const std:
 {
     // Held here: a callback may destroy the store, which drops its own reference.
     const std::shared_ptr<ListenerRegistry> self = shared_from_this();
+    // Tells `l` the state `s` unless it is the one it was last given.
+    const auto tell = [this](Listener &l, const auto &s, auto &last, const auto &callback) {
+        const bool changed = !l.delivered || !sameData(s, last)
+            || (includeMetadataChanges_ && s.hasPendingWrites != last.hasPendingWrites);
+        if (!changed)
+            return;
+        l.delivered = true;
+        last = s;
+        callback(s);
+    };
     for (const ListenerPtr &l : batch) {
         if (closed_)
             return;
@@ -129,21 +139,9 @@ void ListenerRegistry::deliver(const std::vector<ListenerPtr> &batch, const std:
         if (auto *error = std::get_if<StoreError>(&outcome)) {
             fail(l, *error);
         } else if (auto *s = std::get_if<DocumentSnapshot>(&outcome)) {
-            const bool changed = !l->delivered || !sameData(*s, l->lastDocument)
-                || (includeMetadataChanges_ && s->hasPendingWrites != l->lastDocument.hasPendingWrites);
-            if (!changed)
-                continue;
-            l->delivered = true;
-            l->lastDocument = *s;
-            l->onDocument(*s);
+            tell(*l, *s, l->lastDocument, l->onDocument);
         } else if (auto *s = std::get_if<QuerySnapshot>(&outcome)) {
-            const bool changed = !l->delivered || !sameData(*s, l->lastQuery)
-                || (includeMetadataChanges_ && s->hasPendingWrites != l->lastQuery.hasPendingWrites);
-            if (!changed)
-                continue;
-            l->delivered = true;
-            l->lastQuery = *s;
-            l->onQuery(*s);
+            tell(*l, *s, l->lastQuery, l->onQuery);
         }
     }
 }
