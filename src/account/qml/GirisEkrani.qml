@@ -104,7 +104,7 @@ Page {
                     font.pixelSize: 14
                 }
                 background: Item {}
-                onClicked: Nav.push(Qt.resolvedUrl("PlaceholderEkrani.qml"), { title: "SifremiUnuttumEkrani" })
+                onClicked: Nav.push(Qt.resolvedUrl("SifremiUnuttumEkrani.qml"))
             }
             BeyazButon {
                 id: girisButon
@@ -124,18 +124,14 @@ Page {
                     color: Qt.rgba(1, 1, 1, 0.7)
                     font.pixelSize: 14
                 }
-                Label {
-                    textFormat: Text.PlainText
-                    text: AppAyarlari.metin.kayit_ol
-                    color: "white"
-                    font.pixelSize: 14
-                    font.bold: true
-                    MouseArea {
-                        anchors.fill: parent
-                        anchors.margins: -8
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: Nav.push(Qt.resolvedUrl("PlaceholderEkrani.qml"), { title: "KayitOlEkrani" })
-                    }
+                HesapLink {
+                    id: kayitLink
+                    objectName: "kayitLink"
+                    metin: AppAyarlari.metin.kayit_ol
+                    kalin: true
+                    saydamlik: 1
+                    padding: 2
+                    onClicked: Nav.push(Qt.resolvedUrl("KayitOlEkrani.qml"))
                 }
             }
             Rectangle {

@@ -35,13 +35,34 @@ ApplicationWindow {
         onScreenChanged: root.showGateScreen()
     }
 
+    // A screen on top that still works for the gate's old state (the sign-up form while it
+    // creates, names and mails the new account) holds the gate's decision: its screen is put
+    // in place once that screen lets go (`kapiyiBeklet` false) or is left.
+    property bool kapiBekliyor: false
     function showGateScreen() {
+        const top = stack.currentItem
+        if (stack.depth > 1 && top && top.kapiyiBeklet === true) {
+            kapiBekliyor = true
+            return
+        }
+        kapiBekliyor = false
         switch (gate.screen) {
         case AuthGate.SignIn: Nav.reset(Qt.resolvedUrl("GirisEkrani.qml")); break
-        case AuthGate.Verification: Nav.reset(Qt.resolvedUrl("PlaceholderEkrani.qml"), { title: "DogrulamaEkrani" }); break
+        case AuthGate.Verification:
+            Nav.reset(Qt.resolvedUrl("DogrulamaEkrani.qml")).dogrulandi.connect(gate.showHome)
+            break
         case AuthGate.Home: Nav.reset(Qt.resolvedUrl("AnaSayfa.qml")); break
         default: Nav.reset(Qt.resolvedUrl("SplashEkrani.qml"))
         }
+    }
+    function heldGateScreen() {
+        if (kapiBekliyor)
+            showGateScreen()
+    }
+    Connections {
+        target: stack.currentItem
+        ignoreUnknownSignals: true
+        function onKapiyiBekletChanged() { root.heldGateScreen() }
     }
 
     StackView {
@@ -50,6 +71,7 @@ ApplicationWindow {
         focus: true
         Keys.onBackPressed: Nav.pop()
         Keys.onEscapePressed: Nav.pop()
+        onDepthChanged: Qt.callLater(root.heldGateScreen)
     }
 
     SnackHost { id: snacks; z: 100 }

@@ -106,6 +106,29 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
     const QList<Shot> shots = {
         {QStringLiteral("SplashEkrani"), [&] { show(QStringLiteral("SplashEkrani.qml")); }},
         {QStringLiteral("GirisEkrani"), [&] { show(QStringLiteral("GirisEkrani.qml")); }},
+        {QStringLiteral("KayitOlEkrani"), [&] { show(QStringLiteral("KayitOlEkrani.qml")); }},
+        {QStringLiteral("DogrulamaEkrani"), [&] { signInAs(1); show(QStringLiteral("DogrulamaEkrani.qml")); }},
+        {QStringLiteral("DogrulamaEkrani-tekrarGonderildi"), [&] {
+             signInAs(1);
+             show(QStringLiteral("DogrulamaEkrani.qml"));
+             settle(100);
+             js(QStringLiteral("Nav.stack.currentItem.kontrol.tekrarGonder()"));
+         }},
+        {QStringLiteral("SifremiUnuttumEkrani"), [&] { show(QStringLiteral("SifremiUnuttumEkrani.qml")); }},
+        {QStringLiteral("SifremiUnuttumEkrani-gonderildi"), [&] {
+             show(QStringLiteral("SifremiUnuttumEkrani.qml"));
+             settle(100);
+             js(QStringLiteral("Nav.stack.currentItem.kontrol.email = \"%1\"").arg(demo.accounts[1].email));
+             js(QStringLiteral("Nav.stack.currentItem.kontrol.gonder()"));
+         }},
+        {QStringLiteral("HesapAyarlariEkrani"), [&] { signInAs(1); show(QStringLiteral("HesapAyarlariEkrani.qml")); }},
+        {QStringLiteral("HesapAyarlariEkrani-ikiKisilikSimge"), [&] {
+             signInAs(1);
+             show(QStringLiteral("HesapAyarlariEkrani.qml"));
+             settle(100);
+             // The programmer icon: two emoji joined by U+200D, one glyph in its tile.
+             js(QStringLiteral("Nav.stack.currentItem.kontrol.secilenEmoji = Nav.stack.currentItem.kontrol.emojiler[8]"));
+         }},
         {QStringLiteral("AnaSayfa-3sekme"), [&] { homeTab(1, 0); }},
         {QStringLiteral("AnaSayfa-4sekme"), [&] { homeTab(0, 0); }},
         {QStringLiteral("AnaDashboard-bos"), [&] { homeTab(0, 0); }},
