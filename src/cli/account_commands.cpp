@@ -90,10 +90,10 @@ static QString iconList()
 static void addSignUpCommands(QList<Command> &commands)
 {
     commands.append({{"signup"}, "EMAIL",
-        "Create an account as the sign-up screen does: the account, its display name (\"AD SOYAD\"),\n"
-        "the verification mail and the profile document; the new user stays signed in. The\n"
-        "password (at least 6 characters) is read from standard input or --password-file.\n"
-        "Prints the new user as JSON; a refusal prints the app's message.",
+        "Create an account and sign it in, as the sign-up screen does.\n"
+        "Names the account \"AD SOYAD\", sends the verification mail and writes the profile\n"
+        "document. The password (at least 6 characters) is read from standard input or\n"
+        "--password-file. Prints the new user as JSON; a refusal prints the app's message.",
         {{"name", "AD", "first name (required)"},
          {"surname", "SOYAD", "surname (required)"},
          {"password-file", "FILE", "read the password from the first line of FILE"}},
@@ -124,9 +124,8 @@ static void addSignUpCommands(QList<Command> &commands)
             return int(Ok);
         }});
     commands.append({{"verification", "status"}, "",
-        "Ask the service whether the signed-in user's address is verified and print\n"
-        "\"verified\" or \"not verified\" (exit 0 either way; exit 1 when the service\n"
-        "cannot be asked or nobody is signed in).", {}, 0, 0,
+        "Print \"verified\" or \"not verified\" for your address (exit 0 either way).\n"
+        "The service is asked afresh; exit 1 when it cannot be asked or nobody is signed in.", {}, 0, 0,
         [](Context &ctx, const Args &) {
             requireUser(ctx);
             Messages messages;
@@ -149,7 +148,7 @@ static void addSignUpCommands(QList<Command> &commands)
             }
             throw Failure{messages.last(QStringLiteral("the verification state could not be asked"))};
         }});
-    commands.append({{"verification", "send"}, "", "Send the verification mail to the signed-in user once more.", {}, 0, 0,
+    commands.append({{"verification", "send"}, "", "Send the verification mail to your address once more.", {}, 0, 0,
         [](Context &ctx, const Args &) {
             requireUser(ctx);
             Messages messages;
@@ -163,8 +162,8 @@ static void addSignUpCommands(QList<Command> &commands)
             return int(Ok);
         }});
     commands.append({{"password", "reset"}, "EMAIL",
-        "Ask for a password-reset mail to EMAIL, as the password reset screen does (no\n"
-        "sign-in needed; an unknown address gets the same answer).", {}, 1, 1,
+        "Ask for a password-reset mail to EMAIL (no sign-in needed).\n"
+        "As the password reset screen does; an unknown address gets the same answer.", {}, 1, 1,
         [](Context &ctx, const Args &a) {
             Messages messages;
             account::SifreSifirlamaKontrol k;
@@ -182,8 +181,8 @@ static void addSignUpCommands(QList<Command> &commands)
 static void addAccountSettingsCommands(QList<Command> &commands)
 {
     commands.append({{"account", "show"}, "",
-        "Print the signed-in user as JSON, as whoami does, plus \"icon\": the profile icon\n"
-        "the account settings show (👤 when none was chosen).", {}, 0, 0,
+        "Print your profile as JSON: whoami's fields plus \"icon\".\n"
+        "The icon is the one the account settings show (👤 when none was chosen).", {}, 0, 0,
         [](Context &ctx, const Args &) {
             const auth::User user = reloadedUser(ctx);
             account::HesapAyarlariKontrol k;
@@ -194,10 +193,11 @@ static void addAccountSettingsCommands(QList<Command> &commands)
             return int(Ok);
         }});
     commands.append({{"account", "set"}, "",
-        "Change the signed-in user's profile as the account settings save does: the icon is\n"
-        "always written (the current one unless --emoji), the name only with --name, the\n"
-        "password only with --new-password-file (at least 6 characters; a short one is refused\n"
-        "after the icon and the name were saved). Give at least one option.\n"
+        "Change your display name, profile icon or password; give at least one option.\n"
+        "As the account settings save does: the icon is always written (the current one\n"
+        "unless --emoji), the name only with --name, the password only with\n"
+        "--new-password-file (at least 6 characters; a short one is refused after the icon\n"
+        "and the name were saved).\n"
         "The profile icons: " + iconList(),
         {{"name", "NAME", "the new display name"},
          {"emoji", "ICON", "one of the 24 profile icons"},
