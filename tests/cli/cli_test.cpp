@@ -41,6 +41,32 @@ protected:
     {
         return QJsonDocument::fromJson(line.toUtf8()).object();
     }
+
+    // A file in the data folder holding `text` on its first line.
+    QString textFile(const QString &name, const QByteArray &text)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text + "\n");
+        return f.fileName();
+    }
+
+    // The one-time codes of the outbox messages to `to`, newest first: verification
+    // codes, or reset codes (whose message asks for a new password).
+    QStringList outboxCodes(const QString &to, bool reset)
+    {
+        QStringList codes;
+        for (const QString &line : ctl({"local", "mail", "list"}).out.split('\n', Qt::SkipEmptyParts)) {
+            const QJsonObject m = json(line);
+            if (!m.value("to").toString().contains(to, Qt::CaseInsensitive))
+                continue;
+            const QString shown = ctl({"local", "mail", "show", m.value("id").toString()}).out;
+            const auto code = QRegularExpression("apply-code (\\S+)").match(shown);
+            if (code.hasMatch() && shown.contains("new-password-file") == reset)
+                codes << code.captured(1);
+        }
+        return codes;
+    }
 };
 
 TEST_F(Cli, ExitCodesAndMessages)
@@ -61,6 +87,13 @@ TEST_F(Cli, ExitCodesAndMessages)
         {{"whoami"}, 1, "not signed in"},
         {{"device", "simulate", "ABC-1"}, 2, "not a device code"},
         {{"local", "user", "add", "x@y.z"}, 2, "--name"},
+        {{"signup", "x@y.z", "--name", "Ad"}, 2, "--surname"},
+        {{"verification", "status"}, 1, "not signed in"},
+        {{"verification", "send"}, 1, "not signed in"},
+        {{"account", "show"}, 1, "not signed in"},
+        {{"account", "set", "--name", "X"}, 1, "not signed in"},
+        {{"account", "set"}, 2, "nothing to change"},
+        {{"account", "set", "--name", ""}, 2, "--name"},
     };
     for (const Case &c : cases) {
         const Result r = ctl(c.args);
@@ -73,7 +106,8 @@ TEST_F(Cli, ExitCodesAndMessages)
 TEST_F(Cli, HelpEverywhere)
 {
     for (const QStringList &args : {QStringList{"--help"}, {"doc", "--help"}, {"doc", "list", "--help"},
-                                    {"local", "user", "add", "--help"}, {"device", "simulate", "--help"}}) {
+                                    {"local", "user", "add", "--help"}, {"device", "simulate", "--help"},
+                                    {"account", "--help"}, {"signup", "--help"}}) {
         const Result r = ctl(args);
         EXPECT_EQ(r.code, 0) << args.join(' ').toStdString();
         EXPECT_TRUE(r.out.startsWith("Usage: zuvekctl")) << r.out.toStdString();
@@ -185,6 +219,112 @@ TEST_F(Cli, OutboxMailAndActionCodes)
     EXPECT_EQ(ctl({"login", "new@example.com"}, "secret123\n").code, 1);
     ASSERT_EQ(ctl({"login", "new@example.com"}, "another456\n").code, 0);
     EXPECT_TRUE(json(ctl({"whoami"}).out).value("emailVerified").toBool());
+}
+
+TEST_F(Cli, SignUpVerificationAndAccountSettings)
+{
+    Result r = ctl({"signup", "Yeni@Example.com", "--name", " Ali ", "--surname", "Veli "}, "secret123\n");
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject created = json(r.out);
+    EXPECT_EQ(created.value("displayName").toString(), "Ali Veli");
+    EXPECT_FALSE(created.value("emailVerified").toBool());
+    const QString uid = created.value("uid").toString();
+    const QJsonObject profile = json(ctl({"doc", "get", "kullanicilar/" + uid}).out).value("data").toObject();
+    EXPECT_EQ(profile.value("ad").toString(), "Ali Veli");
+    EXPECT_EQ(profile.value("email").toString(), "Yeni@Example.com");
+    EXPECT_EQ(profile.value("rol").toString(), "user");
+    EXPECT_TRUE(profile.contains("olusturma_tarihi"));
+
+    // The sign-up sent the verification mail; following it verifies the address.
+    EXPECT_EQ(ctl({"verification", "status"}).out, "not verified\n");
+    QStringList codes = outboxCodes("yeni@example.com", false);
+    ASSERT_EQ(codes.size(), 1);
+    r = ctl({"verification", "send"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "Mail gönderildi!\n");
+    EXPECT_EQ(outboxCodes("yeni@example.com", false).size(), 2);
+    ASSERT_EQ(ctl({"local", "apply-code", codes.first()}).code, 0);
+    r = ctl({"verification", "status"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "verified\n");
+
+    auto shown = [&] { return json(ctl({"account", "show"}).out); };
+    EXPECT_EQ(shown().value("icon").toString(), "👤");
+    r = ctl({"account", "set", "--emoji", "🦊"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "Kaydedildi!\n");
+    EXPECT_EQ(shown().value("icon").toString(), "🦊");
+    EXPECT_EQ(shown().value("photoUrl").toString(), "emoji:🦊");
+    EXPECT_EQ(shown().value("displayName").toString(), "Ali Veli") << "no --name keeps the name";
+
+    // Only the whole icon counts; anything else is refused before anything is written.
+    const QString zwj(QChar(0x200D));
+    for (const QString &bad : {QString("x"), QString("🦊🦊"), QString("🧑💻"), QString("🧑") + zwj, QString("👮") + zwj + "♂️"}) {
+        r = ctl({"account", "set", "--emoji", bad, "--name", "Başka"});
+        EXPECT_EQ(r.code, 2) << bad.toStdString();
+        EXPECT_TRUE(r.err.contains("🦊 🐺 🦁")) << r.err.toStdString();
+    }
+    r = ctl({"account", "set", "--emoji", QString("🧑") + zwj + "💻"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(shown().value("icon").toString(), QString("🧑") + zwj + "💻");
+
+    // --name alone keeps the icon; the profile document keeps its name, as the app's save does.
+    ASSERT_EQ(ctl({"account", "set", "--name", "  Ayşe Kaya "}).code, 0);
+    EXPECT_EQ(shown().value("displayName").toString(), "Ayşe Kaya");
+    EXPECT_EQ(shown().value("icon").toString(), QString("🧑") + zwj + "💻");
+    EXPECT_EQ(json(ctl({"doc", "get", "kullanicilar/" + uid}).out).value("data").toObject().value("ad").toString(), "Ali Veli");
+
+    // A short new password is refused after the icon was saved; the password stays.
+    r = ctl({"account", "set", "--emoji", "🐺", "--new-password-file", textFile("short.txt", "12345")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "zuvekctl: Şifre en az 6 karakter\n");
+    EXPECT_EQ(shown().value("icon").toString(), "🐺");
+    r = ctl({"account", "set", "--new-password-file", textFile("new.txt", " another456 ")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(ctl({"login", "yeni@example.com"}, "secret123\n").code, 1);
+    EXPECT_EQ(ctl({"login", "yeni@example.com"}, "another456\n").code, 0) << "stored without the spaces";
+    EXPECT_EQ(shown().value("icon").toString(), "🐺");
+}
+
+TEST_F(Cli, SignUpRefusalsKeepTheSignedInUser)
+{
+    ASSERT_EQ(ctl({"signup", "first@example.com", "--name", "Bir", "--surname", "Inci"}, "secret123\n").code, 0);
+    const QString first = json(ctl({"whoami"}).out).value("uid").toString();
+    struct Case { QString email, name; QByteArray password; const char *message; };
+    const Case cases[] = {
+        {"short@example.com", "Ad", "12345\n", "Şifre en az 6 karakter"},
+        {"FIRST@example.com", "Ad", "secret123\n", "Bu e-posta kullanımda"},
+        {"not-an-address", "Ad", "secret123\n", "Geçersiz e-posta"},
+        {"empty@example.com", "", "secret123\n", "Lütfen tüm alanları doldurun"},
+        {"nopw@example.com", "Ad", "\n", "Lütfen tüm alanları doldurun"},
+    };
+    for (const Case &c : cases) {
+        const Result r = ctl({"signup", c.email, "--name", c.name, "--surname", "Soyad"}, c.password);
+        EXPECT_EQ(r.code, 1) << c.email.toStdString();
+        EXPECT_EQ(r.err, QString("zuvekctl: ") + QString::fromUtf8(c.message) + "\n") << c.email.toStdString();
+    }
+    EXPECT_EQ(json(ctl({"whoami"}).out).value("uid").toString(), first);
+    EXPECT_EQ(ctl({"login", "short@example.com"}, "12345\n").code, 1) << "no account was created";
+}
+
+TEST_F(Cli, PasswordResetByMail)
+{
+    ASSERT_EQ(ctl({"local", "user", "add", "reset@example.com", "--name", "R"}, "secret123\n").code, 0);
+    Result r = ctl({"password", "reset", " Reset@example.com "});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "Sıfırlama bağlantısı gönderildi\n");
+    const QStringList codes = outboxCodes("reset@example.com", true);
+    ASSERT_EQ(codes.size(), 1);
+    ASSERT_EQ(ctl({"local", "apply-code", codes.first(), "--new-password-file", textFile("pw.txt", "another456")}).code, 0);
+    EXPECT_EQ(ctl({"login", "reset@example.com"}, "secret123\n").code, 1);
+    EXPECT_EQ(ctl({"login", "reset@example.com"}, "another456\n").code, 0);
+
+    r = ctl({"password", "reset", ""});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "zuvekctl: E-posta giriniz\n");
+    r = ctl({"password", "reset", "not-an-address"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "zuvekctl: Hata oluştu\n");
 }
 
 TEST_F(Cli, DemoSeedsOnceWithRandomPasswords)

@@ -1,5 +1,6 @@
-// zuvekctl on the cloud backend against the emulators: sign-in, the signed-in user, the
-// document commands and the relay-controller simulator, as child processes.
+// zuvekctl on the cloud backend against the emulators: sign-in, sign-up, verification,
+// account settings, the document commands and the relay-controller simulator, as child
+// processes.
 
 #include "cloudtesting.h"
 
@@ -108,6 +109,49 @@ TEST_F(CloudCli, SignInWhoamiAndDocumentCommands)
     ASSERT_EQ(ctl({QStringLiteral("doc"), QStringLiteral("delete"), added.out.trimmed()}).status, 0);
     EXPECT_EQ(ctl({QStringLiteral("logout")}).status, 0);
     EXPECT_EQ(ctl({QStringLiteral("whoami")}).status, 1);
+}
+
+TEST_F(CloudCli, SignUpVerificationAndAccountSettings)
+{
+    const QString email = uniqueEmail(QStringLiteral("clisignup"));
+    const Result signup = ctl({QStringLiteral("signup"), email, QStringLiteral("--name"), QStringLiteral("Ali"),
+                               QStringLiteral("--surname"), QStringLiteral("Veli")},
+                              "secret-123\n");
+    ASSERT_EQ(signup.status, 0) << signup.err.toStdString();
+    const QString uid = QJsonDocument::fromJson(signup.out.toUtf8()).object().value(QStringLiteral("uid")).toString();
+    ASSERT_FALSE(uid.isEmpty()) << signup.out.toStdString();
+    const DocumentSnapshot profile = run(ownerStore()->get(DocumentPath(QStringLiteral("kullanicilar/") + uid)));
+    EXPECT_EQ(profile.get(QStringLiteral("ad")), Value("Ali Veli"));
+    EXPECT_EQ(profile.get(QStringLiteral("rol")), Value("user"));
+
+    // A later run is the new user; the address is verified only once the mailed code is used.
+    EXPECT_EQ(ctl({QStringLiteral("verification"), QStringLiteral("status")}).out, QStringLiteral("not verified\n"));
+    AuthEmulator::instance().verifyEmail(kProject, email);
+    const Result verified = ctl({QStringLiteral("verification"), QStringLiteral("status")});
+    EXPECT_EQ(verified.status, 0) << verified.err.toStdString();
+    EXPECT_EQ(verified.out, QStringLiteral("verified\n"));
+
+    const Result set = ctl({QStringLiteral("account"), QStringLiteral("set"), QStringLiteral("--emoji"), QStringLiteral("🦊"),
+                            QStringLiteral("--name"), QStringLiteral("Ayşe Kaya")});
+    ASSERT_EQ(set.status, 0) << set.err.toStdString();
+    EXPECT_EQ(set.out, QStringLiteral("Kaydedildi!\n"));
+    const Result show = ctl({QStringLiteral("account"), QStringLiteral("show")});
+    ASSERT_EQ(show.status, 0) << show.err.toStdString();
+    const QJsonObject me = QJsonDocument::fromJson(show.out.toUtf8()).object();
+    EXPECT_EQ(me.value(QStringLiteral("uid")).toString(), uid);
+    EXPECT_EQ(me.value(QStringLiteral("icon")).toString(), QStringLiteral("🦊"));
+    EXPECT_EQ(me.value(QStringLiteral("photoUrl")).toString(), QStringLiteral("emoji:🦊"));
+    EXPECT_EQ(me.value(QStringLiteral("displayName")).toString(), QStringLiteral("Ayşe Kaya"));
+    EXPECT_TRUE(me.value(QStringLiteral("emailVerified")).toBool());
+
+    // An icon chosen in the app meanwhile is the current one: a name change keeps it.
+    CloudClient app = openClient({});
+    run(app.auth->signIn(email, QStringLiteral("secret-123")));
+    run(app.auth->updatePhotoUrl(QStringLiteral("emoji:🐯")));
+    ASSERT_EQ(ctl({QStringLiteral("account"), QStringLiteral("set"), QStringLiteral("--name"), QStringLiteral("Ali Veli")}).status, 0);
+    const QJsonObject after = QJsonDocument::fromJson(ctl({QStringLiteral("account"), QStringLiteral("show")}).out.toUtf8()).object();
+    EXPECT_EQ(after.value(QStringLiteral("icon")).toString(), QStringLiteral("🐯"));
+    EXPECT_EQ(after.value(QStringLiteral("displayName")).toString(), QStringLiteral("Ali Veli"));
 }
 
 TEST_F(CloudCli, SimulatorFollowsItsDeviceOnTheCloud)
