@@ -70,6 +70,7 @@ Page {
             }
             LoginInput {
                 id: emailAlan
+                objectName: "emailAlan"
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 hint: AppAyarlari.metin.email
@@ -81,38 +82,36 @@ Page {
             }
             LoginInput {
                 id: sifreAlan
+                objectName: "sifreAlan"
                 Layout.fillWidth: true
                 Layout.topMargin: 14
                 hint: AppAyarlari.metin.sifre
                 ikon: "lock_outline"
                 gizli: k.sifreGizli
                 onToggle: function() { k.sifreGizliDegistir() }
-                KeyNavigation.tab: girisButon
+                KeyNavigation.tab: unuttumLink
                 onAccepted: k.giris()
             }
-            Button {
+            HesapLink {
                 id: unuttumLink
+                objectName: "unuttumLink"
                 Layout.alignment: Qt.AlignRight
-                flat: true
                 padding: 4
-                focusPolicy: Qt.StrongFocus
-                contentItem: Label {
-                    textFormat: Text.PlainText
-                    text: AppAyarlari.metin.sifremi_unuttum
-                    color: Qt.rgba(1, 1, 1, 0.8)
-                    font.weight: Font.DemiBold
-                    font.pixelSize: 14
-                }
-                background: Item {}
+                metin: AppAyarlari.metin.sifremi_unuttum
+                saydamlik: 0.8
+                kalin: true
+                KeyNavigation.tab: girisButon
                 onClicked: Nav.push(Qt.resolvedUrl("SifremiUnuttumEkrani.qml"))
             }
             BeyazButon {
                 id: girisButon
+                objectName: "girisButon"
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 etiket: AppAyarlari.metin.giris_yap
                 aksiyon: k.yukleniyor ? null : function() { k.giris() }
                 mesgul: k.yukleniyor
+                KeyNavigation.tab: kayitLink
             }
             Item { Layout.fillHeight: true; Layout.minimumHeight: 12 }
             RowLayout {

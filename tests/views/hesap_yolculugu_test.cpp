@@ -1,0 +1,94 @@
+// A new user's account journey in the real window on the embedded backend: the mails go to
+// the outbox and their codes are applied as the operator tool applies them.
+
+#include "auth/local/localauth.h"
+#include "backend.h"
+#include "support/accountjourney.h"
+#include "support/testsupport.h"
+#include "support/windowdriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The code of the newest outbox message to `email`.
+QString newestCode(zuvek::auth::LocalAuth &accounts, const QString &email)
+{
+    for (const zuvek::auth::MailInfo &m : accounts.mail()) {
+        if (m.to.compare(email, Qt::CaseInsensitive) != 0)
+            continue;
+        const auto match = QRegularExpression(QStringLiteral("apply-code (\\S+)"))
+                               .match(QString::fromUtf8(accounts.mailMessage(m.id)));
+        return match.hasMatch() ? match.captured(1) : QString();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(HesapYolculugu, SignUpVerifyResetAndSignInOnTheEmbeddedBackend)
+{
+    QTemporaryDir dir;
+    zuvek::BackendOptions options;
+    options.dataDir = dir.path();
+    zuvek::Backend backend = zuvek::openBackend(options);
+    auto *accounts = qobject_cast<zuvek::auth::LocalAuth *>(backend.auth.get());
+    ASSERT_TRUE(accounts);
+
+    zuvek::test::AccountJourneyBackend b;
+    b.store = backend.store.get();
+    b.auth = accounts;
+    b.email = QStringLiteral("ayse.celik@ornek.test");
+    b.followVerificationLink = [&](const QString &email) {
+        const QString code = newestCode(*accounts, email);
+        ASSERT_FALSE(code.isEmpty());
+        zuvek::test::run(accounts->applyActionCode(code));
+    };
+    b.applyResetCode = [&](const QString &email, const QString &password) {
+        const QString code = newestCode(*accounts, email);
+        ASSERT_FALSE(code.isEmpty());
+        zuvek::test::run(accounts->applyActionCode(code, password));
+    };
+    zuvek::test::accountJourney(b);
+}
+
+// The outbox cannot take the verification mail (a file stands where its folder belongs):
+// the account exists and is signed in, the form stays on top with the message, and leaving
+// it shows the verification screen the gate chose meanwhile, not the sign-in screen.
+TEST(HesapYolculugu, AFailedMailKeepsTheFormAboveTheVerificationScreen)
+{
+    QTemporaryDir dir;
+    zuvek::BackendOptions options;
+    options.dataDir = dir.path();
+    zuvek::Backend backend = zuvek::openBackend(options);
+    QDir(dir.path() + QStringLiteral("/mail")).removeRecursively();
+    QFile blocker(dir.path() + QStringLiteral("/mail"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    zuvek::test::AppWindow app(backend.store.get(), backend.auth.get());
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("GirisEkrani")));
+    app.click(app.byName(QStringLiteral("kayitLink")));
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("KayitOlEkrani")));
+    for (const QString &text : {QStringLiteral("Ayşe"), QStringLiteral("Çelik"), QStringLiteral("ayse@ornek.test"),
+                                QStringLiteral("sifre-123"), QStringLiteral("sifre-123")}) {
+        app.type(text);
+        app.key(Qt::Key_Tab);
+    }
+    app.key(Qt::Key_Return); // on the sign-up button
+    ASSERT_TRUE(zuvek::test::waitUntil([&] { return app.messages().contains(QStringLiteral("Bir hata oluştu")); }, 15000));
+    ASSERT_TRUE(backend.auth->currentUser());
+    EXPECT_EQ(app.topScreen(), QStringLiteral("KayitOlEkrani"));
+    EXPECT_EQ(app.stackDepth(), 2);
+    QQuickItem *button = app.byName(QStringLiteral("kayitButon"));
+    ASSERT_TRUE(zuvek::test::waitUntil([&] { return button->isEnabled(); })) << "the form is usable again";
+
+    app.key(Qt::Key_Escape);
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("DogrulamaEkrani")));
+    EXPECT_EQ(app.stackDepth(), 1);
+}
