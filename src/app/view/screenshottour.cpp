@@ -163,6 +163,7 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
                 ayarlar.temaDegistir(dark);
                 ayarlar.dilDegistir(QString::fromLatin1(lang));
                 js(QStringLiteral("Nav.closePopups()"));
+                js(QStringLiteral("snacks.temizle()")); // a message of the shot before
                 settle(300); // their exit transitions
                 shot.setUp();
                 settle(600); // colour transitions, pushes and first snapshots finish

@@ -23,6 +23,14 @@ Item {
                      duration: duration === undefined ? host.duration : duration })
         if (!showing) next()
     }
+    // Drops the message showing and the ones waiting (the screenshot tour between shots).
+    function temizle() {
+        queue = []
+        timer.stop()
+        gap.stop()
+        box.opacity = 0
+        showing = false
+    }
     function next() {
         if (queue.length === 0) { showing = false; return }
         const m = queue.shift()
