@@ -30,7 +30,8 @@ Popup {
         color: Renkler.kart
         radius: 20
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: parent.radius; color: parent.color }
-        Rectangle { width: 40; height: 4; radius: 2; color: Renkler.ayirici; anchors.horizontalCenter: parent.horizontalCenter; y: 10 }
+        // The handle bar: grey 300 on the light sheet, white at 24 % on the dark one.
+        Rectangle { objectName: "tutamac"; width: 40; height: 4; radius: 2; color: Renkler.gecis("#E0E0E0", "#3DFFFFFF"); anchors.horizontalCenter: parent.horizontalCenter; y: 10 }
     }
     contentItem: Loader {
         id: loader
