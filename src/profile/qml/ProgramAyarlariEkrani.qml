@@ -84,9 +84,13 @@ Page {
             RadioButton {
                 objectName: dilSatiri.objectName + "Secim"
                 checked: dilSatiri.secili
-                autoExclusive: false
                 Accessible.name: dilSatiri.baslik
-                onClicked: dilSatiri.sec()
+                // A click may have turned the button itself on or off; it shows the
+                // language again, whichever it is now.
+                onClicked: {
+                    dilSatiri.sec()
+                    checked = Qt.binding(function() { return dilSatiri.secili })
+                }
             }
         }
     }

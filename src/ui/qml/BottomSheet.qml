@@ -13,6 +13,8 @@ Popup {
     width: parent ? parent.width : 0
     height: Math.min(loader.implicitHeight + 24, parent ? parent.height * 0.9 : 600)
     modal: true
+    // The keyboard goes into the sheet (Tab walks its rows, Escape closes it).
+    focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onClosed: destroy()
