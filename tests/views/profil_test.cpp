@@ -95,7 +95,8 @@ protected:
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
         ASSERT_TRUE(window);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window)); // keys go to the active window
         ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("AnaDashboard")); }, 10000));
     }
 
@@ -224,8 +225,7 @@ TEST_F(ProfilPenceresi, SettingsChangeTheWholeWindowAndTheShellKeepsItsTab)
     QSignalSpy announced(&ayarlar, &ui::AppAyarlari::degisti);
     click(named(QStringLiteral("dil_tr")));
     click(named(QStringLiteral("dil_trSecim")));
-    QTest::qWait(50);
-    EXPECT_EQ(announced.size(), 0);
+    EXPECT_EQ(announced.size(), 0); // announcements are synchronous
     EXPECT_TRUE(named(QStringLiteral("dil_trSecim"))->property("checked").toBool());
     EXPECT_FALSE(named(QStringLiteral("dil_enSecim"))->property("checked").toBool());
 
