@@ -1,5 +1,5 @@
 #pragma once
-// Pieces of the dashboard: the avatar's letters and the online counter.
+// Pieces of the dashboard: the online counter.
 
 #include "ui/baglantilistesi.h"
 
@@ -8,26 +8,8 @@
 
 namespace zuvek::app {
 
-// One or two upper-case letters for an avatar: the first letters of the first two words,
-// the first letter of a single word, "U" for no name.
-QString initials(const QString &name);
-
 // The number of the given link documents whose device is online, read one after another.
 QCoro::Task<int> onlineSay(docstore::DocumentStore &store, QList<docstore::DocumentSnapshot> links);
-
-// Helpers for the views: avatar text from the profile.
-class Avatar : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-public:
-    using QObject::QObject;
-    Q_INVOKABLE static QString initials(const QString &name) { return app::initials(name); }
-    // The chosen emoji of a photo address "emoji:<x>", else the initials of the name.
-    Q_INVOKABLE static QString metin(const QString &photoUrl, const QString &displayName);
-    // The first word of a display name, for the greeting.
-    Q_INVOKABLE static QString ilkKelime(const QString &displayName);
-};
 
 // The dashboard's online summary: its own subscription to the user's links, recounted on
 // every update and on every redraw.

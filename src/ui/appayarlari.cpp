@@ -23,6 +23,11 @@ AppAyarlari::AppAyarlari(QObject *parent) : QObject(parent)
     refreshMetin();
 }
 
+QString AppAyarlari::surum()
+{
+    return QStringLiteral(ZUVEK_SURUM);
+}
+
 QString AppAyarlari::t(const QString &key) const
 {
     // The section "sabit" holds the texts that stay Turkish in both languages.

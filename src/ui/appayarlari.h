@@ -26,6 +26,8 @@ class AppAyarlari : public QObject, public TekOrnek<AppAyarlari> {
     // The current language's texts by key, for bindings that must follow language changes
     // (`AppAyarlari.metin.giris_yap`).
     Q_PROPERTY(QVariantMap metin READ metin NOTIFY degisti)
+    // The program's version, as the build gives it (the project version in CMake).
+    Q_PROPERTY(QString surum READ surum CONSTANT)
 public:
     // No default constructor: QML must take the one instance from create().
     explicit AppAyarlari(QObject *parent);
@@ -34,6 +36,7 @@ public:
     QString dil() const { return dil_; }
     bool bildirimAcik() const { return bildirimAcik_; }
     QVariantMap metin() const { return metin_; }
+    static QString surum();
 
     // The text for `key` in the current language, else in Turkish, else the key itself.
     Q_INVOKABLE QString t(const QString &key) const;

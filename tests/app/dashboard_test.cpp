@@ -5,6 +5,7 @@
 
 #include "app/anasayfakontrol.h"
 #include "app/dashboard.h"
+#include "ui/avatar.h"
 #include "ui/documentlistmodel.h"
 #include "ui/kullanicibilgisi.h"
 
@@ -147,7 +148,7 @@ TEST(Avatar, InitialsOfNames)
         {"🐱 kedi", "🐱K"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(txt(app::initials(c.name)), txt(c.expected)) << c.name.toStdString();
+        EXPECT_EQ(txt(ui::initials(c.name)), txt(c.expected)) << c.name.toStdString();
     QLocale::setDefault(previous);
 }
 
@@ -163,9 +164,9 @@ TEST(Avatar, EmojiPhotoOrInitials)
         {"", "", "U"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(txt(app::Avatar::metin(c.photo, c.name)), txt(c.expected)) << c.photo.toStdString();
-    EXPECT_EQ(txt(app::Avatar::ilkKelime(QStringLiteral("Ayşe Kaya"))), "Ayşe");
-    EXPECT_EQ(txt(app::Avatar::ilkKelime(QString())), "");
+        EXPECT_EQ(txt(ui::Avatar::metin(c.photo, c.name)), txt(c.expected)) << c.photo.toStdString();
+    EXPECT_EQ(txt(ui::Avatar::ilkKelime(QStringLiteral("Ayşe Kaya"))), "Ayşe");
+    EXPECT_EQ(txt(ui::Avatar::ilkKelime(QString())), "");
 }
 
 // ---- online count -------------------------------------------------------------------------

@@ -31,9 +31,28 @@ done
 app_types=$(cd "$src/app/qml" && ls *.qml | sed 's/\.qml$//' | paste -sd'|')
 for dir in ui "${features[@]}"; do
   [ -d "$src/$dir/qml" ] || continue
-  hits=$(grep -nwE "($app_types)" "$src/$dir"/qml/*.qml | grep -vE '^[^:]+:[0-9]+:[[:space:]]*//' || true)
+  hits=$(grep -HnwE "($app_types)" "$src/$dir"/qml/*.qml | grep -vE '^[^:]+:[0-9]+:[[:space:]]*//' || true)
   [ -n "$hits" ] && complain "src/$dir/qml uses views of src/app:"$'\n'"$hits"
 done
+# Nor the C++ types that src/app gives to QML: the classes of its headers that carry
+# QML_ELEMENT or QML_SINGLETON, or the name of QML_NAMED_ELEMENT(Name).
+app_cpp_types=$(awk '
+  /^[[:space:]]*(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*/ && !/;[[:space:]]*$/ {
+    match($0, /(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*/)
+    n = split(substr($0, RSTART, RLENGTH), w, /[[:space:]]+/); cls = w[n]
+  }
+  /QML_NAMED_ELEMENT\(/ { s = $0; sub(/.*QML_NAMED_ELEMENT\([[:space:]]*/, "", s); sub(/[[:space:]]*\).*/, "", s); print s; next }
+  /QML_(ELEMENT|SINGLETON)([^A-Z_]|$)/ && cls != "" { print cls }
+' "$src"/app/*.h "$src"/app/view/*.h 2>/dev/null | sort -u | paste -sd'|')
+if [ -n "$app_cpp_types" ]; then
+  for dir in ui "${features[@]}"; do
+    [ -d "$src/$dir/qml" ] || continue
+    hits=$(grep -HnwE "($app_cpp_types)" "$src/$dir"/qml/*.qml | grep -vE '^[^:]+:[0-9]+:[[:space:]]*//' || true)
+    [ -n "$hits" ] && complain "src/$dir/qml uses C++ types of src/app ($app_cpp_types):"$'\n'"$hits"
+  done
+else
+  complain "no QML types found in the headers of src/app (the check above would pass on anything)"
+fi
 
 libs=$(ldd "$zuvekctl") || { echo "ldd failed on $zuvekctl"; exit 1; }
 bad=$(echo "$libs" | grep -E "libQt6(Quick|QuickControls2|QuickTemplates2|Multimedia)" || true)

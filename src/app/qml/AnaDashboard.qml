@@ -45,6 +45,7 @@ Item {
             BildirimIkonu { }
             Rectangle {
                 id: avatar
+                objectName: "avatar"
                 width: 40; height: 40; radius: 20
                 color: Renkler.marka
                 Label {

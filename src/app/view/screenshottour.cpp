@@ -99,6 +99,14 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
         show(QStringLiteral("CihazDetayEkrani.qml"),
              QStringLiteral("{kod: \"ZUVEK-1001\", isim: \"Salon\", erisim: \"%1\"}").arg(access));
     };
+    // The profile menu over the dashboard, for the demo user with the given photo address.
+    auto profileMenu = [&](const QString &photo) {
+        signInAs(1);
+        runSync(accounts.updatePhotoUrl(photo));
+        homeTab(1, 0);
+        settle(200);
+        js(QStringLiteral("Nav.bottomSheet(Qt.resolvedUrl(\"qrc:/qt/qml/Zuvek/ProfilMenusu.qml\"), {})"));
+    };
     struct Shot {
         QString name;
         std::function<void()> setUp;
@@ -153,6 +161,13 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
              signInAs(1);
              show(QStringLiteral("CihazEkleEkrani.qml"), QStringLiteral("{ilkKod: \"zuvek-1003\"}"));
              settle(400);
+         }},
+        {QStringLiteral("ProfilMenusu"), [&] { profileMenu(QString()); }},
+        {QStringLiteral("ProfilMenusu-emoji"), [&] { profileMenu(QStringLiteral("emoji:🦊")); }},
+        {QStringLiteral("ProgramAyarlariEkrani"), [&] {
+             homeTab(1, 0);
+             settle(100);
+             js(QStringLiteral("Nav.push(Qt.resolvedUrl(\"qrc:/qt/qml/Zuvek/ProgramAyarlariEkrani.qml\"))"));
          }},
     };
 

@@ -3,44 +3,111 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zuvek
 
-// The profile menu sheet opened by the dashboard's avatar.
+// The profile menu, in the bottom sheet the dashboard's avatar opens: who is signed in,
+// then the account settings, the program settings and sign-out. Each entry first closes
+// the sheet.
 ColumnLayout {
     id: menu
+    objectName: "ProfilMenusu"
     property var sheet
     spacing: 0
     width: parent ? parent.width : 400
 
     KullaniciBilgisi { id: kb; auth: Services.auth }
 
+    function kapat() { if (menu.sheet) menu.sheet.close() }
+
     RowLayout {
         Layout.fillWidth: true
-        Layout.margins: 20
-        Layout.topMargin: 28
-        spacing: 14
+        Layout.leftMargin: 24
+        Layout.rightMargin: 24
+        Layout.topMargin: 32
+        Layout.bottomMargin: 20
+        spacing: 16
         Rectangle {
-            width: 52; height: 52; radius: 26; color: Renkler.marka
-            Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: Avatar.metin(kb.foto, kb.adSoyad); color: "white"; font.bold: true; font.pixelSize: 20 }
-        }
-        ColumnLayout {
-            spacing: 2
-            Layout.fillWidth: true
-            Label { textFormat: Text.PlainText; text: kb.adSoyad; font.bold: true; font.pixelSize: 17; color: Renkler.baslik; elide: Text.ElideRight; Layout.fillWidth: true }
-            Label { textFormat: Text.PlainText; text: kb.email; color: Renkler.altYazi; elide: Text.ElideRight; Layout.fillWidth: true }
-        }
-    }
-    Rectangle { Layout.fillWidth: true; height: 1; color: Renkler.ayirici }
-    ItemDelegate {
-        Layout.fillWidth: true
-        Layout.bottomMargin: 16
-        contentItem: RowLayout {
-            spacing: 14
-            Ikon { ad: "logout"; color: "#F44336" }
-            ColumnLayout {
-                spacing: 0
-                Label { textFormat: Text.PlainText; text: AppAyarlari.metin.cikis_yap; color: "#F44336"; font.bold: true }
-                Label { textFormat: Text.PlainText; text: AppAyarlari.metin.cikis_aciklama; color: Renkler.altYazi; font.pixelSize: 12 }
+            width: 64; height: 64; radius: 32
+            color: Renkler.marka
+            Label {
+                objectName: "profilAvatar"
+                textFormat: Text.PlainText
+                anchors.centerIn: parent
+                text: Avatar.metin(kb.foto, kb.adSoyad)
+                color: "white"
+                font.bold: true
+                font.pixelSize: 24
             }
         }
-        onClicked: { if (menu.sheet) menu.sheet.close(); Services.cikisYap() }
+        ColumnLayout {
+            spacing: 4
+            Layout.fillWidth: true
+            Label {
+                objectName: "profilAdi"
+                textFormat: Text.PlainText
+                text: kb.adSoyad !== "" ? kb.adSoyad : AppAyarlari.metin.kullanici_adsiz
+                font.bold: true
+                font.pixelSize: 19
+                color: Renkler.baslik
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Label {
+                objectName: "profilEposta"
+                textFormat: Text.PlainText
+                text: kb.email
+                color: Renkler.altYazi
+                font.pixelSize: 14
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Renkler.ayirici }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        Layout.margins: 12
+        spacing: 4
+        ProfilMenuItem {
+            objectName: "hesapAyarlariGirisi"
+            Layout.fillWidth: true
+            ikon: "manage_accounts"
+            baslik: AppAyarlari.metin.hesap_ayarlari
+            altBaslik: AppAyarlari.metin.profil_duzenle
+            eylem: function() {
+                menu.kapat()
+                Nav.push(Qt.resolvedUrl("HesapAyarlariEkrani.qml"))
+            }
+        }
+        ProfilMenuItem {
+            objectName: "programAyarlariGirisi"
+            Layout.fillWidth: true
+            ikon: "settings"
+            baslik: AppAyarlari.metin.program_ayarlari
+            altBaslik: AppAyarlari.metin.tema_dil
+            eylem: function() {
+                menu.kapat()
+                Nav.push(Qt.resolvedUrl("ProgramAyarlariEkrani.qml"))
+            }
+        }
+    }
+
+    Rectangle { Layout.fillWidth: true; Layout.leftMargin: 12; Layout.rightMargin: 12; implicitHeight: 1; color: Renkler.ayirici }
+
+    ProfilMenuItem {
+        objectName: "cikisGirisi"
+        Layout.fillWidth: true
+        Layout.margins: 12
+        Layout.bottomMargin: 20
+        ikon: "logout"
+        baslik: AppAyarlari.metin.cikis_yap
+        altBaslik: AppAyarlari.metin.cikis_aciklama
+        vurgu: "#F44336"
+        baslikRenk: "#F44336"
+        // No question: the gate answers the sign-out by showing the sign-in screen.
+        eylem: function() {
+            menu.kapat()
+            Services.cikisYap()
+        }
     }
 }

@@ -13,6 +13,8 @@ Popup {
     width: parent ? parent.width : 0
     height: Math.min(loader.implicitHeight + 24, parent ? parent.height * 0.9 : 600)
     modal: true
+    // The keyboard goes into the sheet (Tab walks its rows, Escape closes it).
+    focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onClosed: destroy()
@@ -30,7 +32,8 @@ Popup {
         color: Renkler.kart
         radius: 20
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: parent.radius; color: parent.color }
-        Rectangle { width: 40; height: 4; radius: 2; color: Renkler.ayirici; anchors.horizontalCenter: parent.horizontalCenter; y: 10 }
+        // The handle bar: grey 300 on the light sheet, white at 24 % on the dark one.
+        Rectangle { objectName: "tutamac"; width: 40; height: 4; radius: 2; color: Renkler.gecis("#E0E0E0", "#3DFFFFFF"); anchors.horizontalCenter: parent.horizontalCenter; y: 10 }
     }
     contentItem: Loader {
         id: loader

@@ -32,8 +32,10 @@ QtObject {
     }
 
     // A bottom sheet over the current screen; returns the sheet (closing it destroys it).
+    // Takes a Component or the address of a QML file.
     function bottomSheet(component, properties) {
-        const sheet = sheetComponent.createObject(overlay, { content: component, contentProperties: properties || {} })
+        const content = component && component.createObject ? component : Qt.createComponent(component)
+        const sheet = sheetComponent.createObject(overlay, { content: content, contentProperties: properties || {} })
         track(sheet)
         sheet.open()
         return sheet

@@ -1,0 +1,27 @@
+#pragma once
+// The letters or emoji an avatar shows for a profile.
+
+#include <QObject>
+#include <QQmlEngine>
+
+namespace zuvek::ui {
+
+// One or two upper-case letters for an avatar: the first letters of the first two words,
+// the first letter of a single word, "U" for no name.
+QString initials(const QString &name);
+
+// Helpers for the views: avatar text from the profile.
+class Avatar : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+    Q_INVOKABLE static QString initials(const QString &name) { return ui::initials(name); }
+    // The chosen emoji of a photo address "emoji:<x>", else the initials of the name.
+    Q_INVOKABLE static QString metin(const QString &photoUrl, const QString &displayName);
+    // The first word of a display name, for the greeting.
+    Q_INVOKABLE static QString ilkKelime(const QString &displayName);
+};
+
+} // namespace zuvek::ui
