@@ -3,6 +3,7 @@
 
 #include "auth/local/localauth.h"
 #include "backend.h"
+#include "data/demo.h"
 #include "support/accountjourney.h"
 #include "support/testsupport.h"
 #include "support/windowdriver.h"
@@ -91,4 +92,51 @@ TEST(HesapYolculugu, AFailedMailKeepsTheFormAboveTheVerificationScreen)
     app.key(Qt::Key_Escape);
     ASSERT_TRUE(app.waitForScreen(QStringLiteral("DogrulamaEkrani")));
     EXPECT_EQ(app.stackDepth(), 1);
+}
+
+// The fox chosen in the account settings (reached from the profile menu) is what the
+// dashboard's avatar and the menu show once saved; the stored profile document keeps its
+// name.
+TEST(HesapYolculugu, TheChosenIconShowsOnTheDashboardAndInTheMenu)
+{
+    QTemporaryDir dir;
+    zuvek::BackendOptions options;
+    options.dataDir = dir.path();
+    zuvek::Backend backend = zuvek::openBackend(options);
+    auto *accounts = qobject_cast<zuvek::auth::LocalAuth *>(backend.auth.get());
+    ASSERT_TRUE(accounts);
+    const zuvek::auth::User user = zuvek::test::run(zuvek::data::createLocalUser(
+        *backend.store, *accounts, QStringLiteral("tilki@ornek.test"), QStringLiteral("sifre-123"),
+        QStringLiteral("Deniz Kaya"), false, true));
+    zuvek::test::run(accounts->signIn(user.email, QStringLiteral("sifre-123")));
+
+    zuvek::test::AppWindow app(backend.store.get(), accounts);
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("AnaSayfa")));
+    auto avatarShows = [&](const char *name, const QString &text) {
+        QQuickItem *avatar = app.byName(QLatin1String(name));
+        return avatar && app.byText(avatar, text);
+    };
+    ASSERT_TRUE(zuvek::test::waitUntil([&] { return avatarShows("avatar", QStringLiteral("DK")); }));
+
+    app.click(app.byName(QStringLiteral("avatar")));
+    ASSERT_TRUE(zuvek::test::waitUntil([&] { return app.byName(QStringLiteral("hesapAyarlariGirisi")); }));
+    app.click(app.byName(QStringLiteral("hesapAyarlariGirisi")));
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("HesapAyarlariEkrani")));
+    const QString fox = QStringLiteral("🦊");
+    QQuickItem *tile = app.byName(QStringLiteral("simge17"));
+    ASSERT_TRUE(tile && app.byText(tile, fox));
+    app.click(tile);
+    EXPECT_TRUE(app.byText(app.byName(QStringLiteral("secilenSimge")), fox)) << "the circle shows the choice at once";
+    EXPECT_NE(accounts->currentUser()->photoUrl, QStringLiteral("emoji:") + fox) << "nothing saved before Kaydet";
+    app.click(app.byName(QStringLiteral("kaydetButon")));
+
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("AnaSayfa")));
+    EXPECT_TRUE(app.messages().contains(QStringLiteral("Kaydedildi!")));
+    EXPECT_EQ(accounts->currentUser()->photoUrl, QStringLiteral("emoji:") + fox);
+    EXPECT_TRUE(zuvek::test::waitUntil([&] { return avatarShows("avatar", fox); }));
+    app.click(app.byName(QStringLiteral("avatar")));
+    EXPECT_TRUE(zuvek::test::waitUntil([&] { return avatarShows("profilAvatar", fox); }));
+    const zuvek::docstore::DocumentSnapshot profile =
+        zuvek::test::run(backend.store->get(zuvek::docstore::DocumentPath(QStringLiteral("kullanicilar/") + user.uid)));
+    EXPECT_EQ(profile.get(QStringLiteral("ad")), zuvek::docstore::Value(QStringLiteral("Deniz Kaya")));
 }
