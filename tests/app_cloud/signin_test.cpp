@@ -7,6 +7,7 @@
 #include "data/paths.h"
 #include "data/sequences.h"
 #include "platform/cloud/cloudtesting.h"
+#include "support/windowdriver.h"
 #include "ui/mesaj.h"
 #include "ui/services.h"
 
@@ -22,26 +23,6 @@ using docstore::DocumentPath;
 
 namespace {
 
-QQuickItem *findItem(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
-{
-    if (!root)
-        return nullptr;
-    if (match(root))
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, match))
-            return found;
-    return nullptr;
-}
-
-bool visibleOnScreen(QQuickItem *item)
-{
-    for (QQuickItem *i = item; i; i = i->parentItem())
-        if (!i->isVisible() || i->opacity() == 0)
-            return false;
-    return true;
-}
-
 QQuickItem *byObjectName(QQuickWindow *w, const QString &name)
 {
     return findItem(w->contentItem(), [&](QQuickItem *i) { return i->objectName() == name && visibleOnScreen(i); });
@@ -56,15 +37,6 @@ void click(QQuickWindow *w, QQuickItem *item)
 {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-}
-
-// Whether the navigation stack holding `item` is still animating a push or pop.
-bool stackBusy(QQuickItem *item)
-{
-    for (QQuickItem *i = item; i; i = i->parentItem())
-        if (i->inherits("QQuickStackView"))
-            return i->property("busy").toBool();
-    return false;
 }
 
 void type(QQuickWindow *w, const QString &text)

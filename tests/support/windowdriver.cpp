@@ -26,6 +26,14 @@ bool visibleOnScreen(QQuickItem *item)
     return true;
 }
 
+bool stackBusy(QQuickItem *item)
+{
+    for (QQuickItem *i = item; i; i = i->parentItem())
+        if (i->inherits("QQuickStackView"))
+            return i->property("busy").toBool();
+    return false;
+}
+
 AppWindow::AppWindow(docstore::DocumentStore *store, auth::AuthService *auth) : services_(store, auth)
 {
     ui::Services::setInstance(&services_);

@@ -17,6 +17,8 @@ namespace zuvek::test {
 
 QQuickItem *findItem(QQuickItem *root, const std::function<bool(QQuickItem *)> &match);
 bool visibleOnScreen(QQuickItem *item);
+// Whether the navigation stack holding `item` is still animating a push or pop.
+bool stackBusy(QQuickItem *item);
 
 // The app's root window on `store` and `auth`, with the settings and the message route it
 // has in the program. `messages` records every bottom message ("<text>" per emission).

@@ -6,6 +6,7 @@
 #include "data/demo.h"
 #include "docstore/local/localstore.h"
 #include "support/testsupport.h"
+#include "support/windowdriver.h"
 #include "ui/appayarlari.h"
 #include "ui/mesaj.h"
 #include "ui/services.h"
@@ -26,43 +27,17 @@
 using namespace zuvek;
 using zuvek::test::run;
 using zuvek::test::waitUntil;
+using zuvek::test::findItem;
+using zuvek::test::stackBusy;
+using zuvek::test::visibleOnScreen;
 
 namespace {
-
-QQuickItem *findItem(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
-{
-    if (!root)
-        return nullptr;
-    if (match(root))
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, match))
-            return found;
-    return nullptr;
-}
 
 QQuickItem *childNamed(QQuickItem *root, const char *name)
 {
     QQuickItem *found = findItem(root, [&](QQuickItem *i) { return i->objectName() == QLatin1String(name); });
     EXPECT_TRUE(found) << name;
     return found;
-}
-
-bool visibleOnScreen(QQuickItem *item)
-{
-    for (QQuickItem *i = item; i; i = i->parentItem())
-        if (!i->isVisible() || i->opacity() == 0)
-            return false;
-    return true;
-}
-
-// Whether the navigation stack holding `item` is still animating a push or pop.
-bool stackBusy(QQuickItem *item)
-{
-    for (QQuickItem *i = item; i; i = i->parentItem())
-        if (i->inherits("QQuickStackView"))
-            return i->property("busy").toBool();
-    return false;
 }
 
 class ProfilPenceresi : public ::testing::Test {
