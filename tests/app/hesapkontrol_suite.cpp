@@ -134,6 +134,9 @@ TEST_P(HesapKontrolSuite, SignUpFormChecksStopBeforeAnyCall)
         {"trailing space differs", "Ayşe", "Kaya", e, "secret1", "secret1 ", KayitKontrol::Sonuc::SifrelerFarkli, "red: Şifreler eşleşmiyor"},
         {"mismatch is told before the length", "Ayşe", "Kaya", e, "abc", "abd", KayitKontrol::Sonuc::SifrelerFarkli, "red: Şifreler eşleşmiyor"},
         {"five characters", "Ayşe", "Kaya", e, "abcde", "abcde", KayitKontrol::Sonuc::SifreKisa, "red: Şifre en az 6 karakter"},
+        // Six UTF-16 units, three characters.
+        {"three characters outside the basic plane", "Ayşe", "Kaya", e, "🔑🔑🔑", "🔑🔑🔑", KayitKontrol::Sonuc::SifreKisa,
+         "red: Şifre en az 6 karakter"},
         {"fields of spaces are not empty", "   ", "  ", "   ", "abcde", "abcde", KayitKontrol::Sonuc::SifreKisa, "red: Şifre en az 6 karakter"},
     };
     for (const Case &c : cases) {
@@ -382,6 +385,8 @@ TEST_P(HesapKontrolSuite, SettingsNameAndPasswordFields)
         {"empty name keeps the old one", "", "", HesapAyarlariKontrol::Sonuc::Kaydedildi, "green: Kaydedildi!", false,
          "Ayşe Kaya", kPassword},
         {"five characters: icon and name saved, password not", "Ali Veli", "abcde", HesapAyarlariKontrol::Sonuc::SifreKisa,
+         "red: Şifre en az 6 karakter", false, "Ali Veli", kPassword},
+        {"three characters outside the basic plane are short", "Ali Veli", "🔑🔑🔑", HesapAyarlariKontrol::Sonuc::SifreKisa,
          "red: Şifre en az 6 karakter", false, "Ali Veli", kPassword},
         {"spaces around the password are dropped", "Ali Veli", "  " + fresh + " ", HesapAyarlariKontrol::Sonuc::Kaydedildi,
          "green: Kaydedildi!", false, "Ali Veli", fresh},
