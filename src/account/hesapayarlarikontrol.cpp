@@ -2,6 +2,8 @@
 
 namespace zuvek::account {
 
+// Shortest new password, counted as typed in characters (code points): an emoji is one
+// character, not two UTF-16 units.
 static constexpr int enKisaSifre = 6;
 
 const QStringList &HesapAyarlariKontrol::simgeler()
@@ -57,8 +59,8 @@ void HesapAyarlariKontrol::yukle()
     const auto user = auth_ ? auth_->currentUser() : std::nullopt;
     ad_ = user ? user->displayName : QString();
     sifre_.clear();
-    // A photo address of another form, or an icon this list does not offer, is shown as
-    // it is stored: "emoji:" and whatever follows.
+    // An "emoji:" address shows whatever follows it, also an icon this list does not offer
+    // (saving keeps it); no photo address, or one of another form, shows the default icon.
     secilenEmoji_ = simgeOf(user ? user->photoUrl : QString());
     Q_EMIT adChanged();
     Q_EMIT sifreChanged();
@@ -126,7 +128,7 @@ QCoro::Task<HesapAyarlariKontrol::Sonuc> HesapAyarlariKontrol::kaydetAsync()
         if (!ad.isEmpty() && service)
             co_await service->updateDisplayName(ad.trimmed());
         if (!sifre.isEmpty()) {
-            if (sifre.size() < enKisaSifre)
+            if (sifre.toUcs4().size() < enKisaSifre)
                 sonuc = Sonuc::SifreKisa; // icon and name stay saved
             else if (service)
                 co_await service->updatePassword(sifre.trimmed());

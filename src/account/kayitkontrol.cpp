@@ -4,7 +4,8 @@
 
 namespace zuvek::account {
 
-// Shortest password the forms accept, counted as typed.
+// Shortest password the forms accept, counted as typed in characters (code points, as the
+// accounts service counts them): an emoji is one character, not two UTF-16 units.
 static constexpr int enKisaSifre = 6;
 
 KayitKontrol::KayitKontrol(QObject *parent) : ui::MesajVeren(parent) {}
@@ -75,7 +76,7 @@ KayitKontrol::Sonuc KayitKontrol::dogrula(const QString &ad, const QString &soya
         return Sonuc::EksikAlan;
     if (sifre != sifreTekrar)
         return Sonuc::SifrelerFarkli;
-    if (sifre.size() < enKisaSifre)
+    if (sifre.toUcs4().size() < enKisaSifre)
         return Sonuc::SifreKisa;
     return Sonuc::KayitOldu;
 }
