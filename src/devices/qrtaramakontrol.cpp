@@ -62,15 +62,17 @@ void QRTaramaKontrol::kameraHatasi(const QString &ayrinti)
 
 void QRTaramaKontrol::resimdenOku(const QUrl &dosya)
 {
-    if (watcher_.isRunning() || isleniyor_)
+    if (resimOkunuyor_ || isleniyor_)
         return;
     const QString path = dosya.isLocalFile() ? dosya.toLocalFile() : dosya.toString();
+    resimOkunuyor_ = true;
     watcher_.setFuture(QtConcurrent::run(&qr::decodeFile, path));
     Q_EMIT durumChanged();
 }
 
 void QRTaramaKontrol::resimBitti()
 {
+    resimOkunuyor_ = false;
     const qr::FileCodes okuma = watcher_.result();
     QPointer<QRTaramaKontrol> self(this);
     if (!okuma.opened) {

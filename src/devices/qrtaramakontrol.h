@@ -29,7 +29,9 @@ public:
     bool fener() const { return fener_; }
     bool kameraVar() const { return kameraVar_; }
     void setKameraVar(bool var);
-    bool resimOkunuyor() const { return watcher_.isRunning(); }
+    // From the start of a picture's reading until its outcome is handled (not only while
+    // the worker runs: its result waits in the event queue for a moment after that).
+    bool resimOkunuyor() const { return resimOkunuyor_; }
 
     // One detection of the camera (the raw texts of its codes; only the first counts).
     Q_INVOKABLE zuvek::devices::Sonuc::Tarama qrOkundu(const QStringList &kodlar);
@@ -52,6 +54,7 @@ private:
     void resimBitti();
 
     bool isleniyor_ = false;
+    bool resimOkunuyor_ = false;
     bool fener_ = false;
     bool kameraVar_ = false;
     Sonuc::Tarama sonResimSonucu_ = Sonuc::Tarama::Yoksay;
