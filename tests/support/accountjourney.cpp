@@ -86,6 +86,39 @@ void accountJourney(const AccountJourneyBackend &b)
     app.key(Qt::Key_Return);
     ASSERT_TRUE(app.waitForScreen(QStringLiteral("AnaSayfa"), 15000));
     EXPECT_EQ(b.auth->currentUser()->email.toLower(), b.email.toLower());
+
+    // The fox, chosen in the account settings reached from the profile menu, shows on the
+    // dashboard's avatar and in the menu once saved.
+    const QString fox = QStringLiteral("🦊");
+    auto avatarShows = [&](const char *name, const QString &text) {
+        QQuickItem *avatar = app.byName(QLatin1String(name));
+        return avatar && app.byText(avatar, text);
+    };
+    ASSERT_TRUE(waitUntil([&] { return avatarShows("avatar", QStringLiteral("AÇ")); }));
+    app.click(app.byName(QStringLiteral("avatar")));
+    ASSERT_TRUE(waitUntil([&] { return app.byName(QStringLiteral("hesapAyarlariGirisi")); }));
+    app.click(app.byName(QStringLiteral("hesapAyarlariGirisi")));
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("HesapAyarlariEkrani")));
+    app.click(app.byName(QStringLiteral("simge17")));
+    app.click(app.byName(QStringLiteral("kaydetButon")));
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("AnaSayfa"), 15000));
+    EXPECT_TRUE(app.messages().contains(QStringLiteral("Kaydedildi!")));
+    EXPECT_EQ(b.auth->currentUser()->photoUrl, QStringLiteral("emoji:") + fox);
+    EXPECT_TRUE(waitUntil([&] { return avatarShows("avatar", fox); }));
+    app.click(app.byName(QStringLiteral("avatar")));
+    EXPECT_TRUE(waitUntil([&] { return avatarShows("profilAvatar", fox); }));
+
+    // English and dark mode from the program settings; back on the same tab of the shell.
+    app.click(app.byName(QStringLiteral("programAyarlariGirisi")));
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("ProgramAyarlariEkrani")));
+    app.click(app.byName(QStringLiteral("dil_en")));
+    app.click(app.byName(QStringLiteral("karanlikModSalter")));
+    EXPECT_EQ(app.ayarlar().dil(), QStringLiteral("en"));
+    EXPECT_TRUE(app.ayarlar().karanlikMod());
+    app.key(Qt::Key_Escape);
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("AnaSayfa")));
+    EXPECT_TRUE(app.byText(app.byName(QStringLiteral("AnaDashboard")), QStringLiteral("Welcome, Ayşe!")));
+    EXPECT_TRUE(avatarShows("avatar", fox));
 }
 
 } // namespace zuvek::test
