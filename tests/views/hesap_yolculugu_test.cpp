@@ -30,16 +30,27 @@ QString newestCode(zuvek::auth::LocalAuth &accounts, const QString &email)
     return {};
 }
 
+// The embedded backend on a temporary data folder, as the app opens it.
+struct HesapFixture {
+    QTemporaryDir dir;
+    zuvek::Backend backend = open(dir.path());
+    zuvek::auth::LocalAuth *accounts = qobject_cast<zuvek::auth::LocalAuth *>(backend.auth.get());
+
+    static zuvek::Backend open(const QString &path)
+    {
+        zuvek::BackendOptions options;
+        options.dataDir = path;
+        return zuvek::openBackend(options);
+    }
+};
+
 } // namespace
 
 TEST(HesapYolculugu, SignUpVerifyResetAndSignInOnTheEmbeddedBackend)
 {
-    QTemporaryDir dir;
-    zuvek::BackendOptions options;
-    options.dataDir = dir.path();
-    zuvek::Backend backend = zuvek::openBackend(options);
-    auto *accounts = qobject_cast<zuvek::auth::LocalAuth *>(backend.auth.get());
-    ASSERT_TRUE(accounts);
+    HesapFixture f;
+    zuvek::Backend &backend = f.backend;
+    zuvek::auth::LocalAuth *accounts = f.accounts;
 
     zuvek::test::AccountJourneyBackend b;
     b.store = backend.store.get();
@@ -63,10 +74,9 @@ TEST(HesapYolculugu, SignUpVerifyResetAndSignInOnTheEmbeddedBackend)
 // it shows the verification screen the gate chose meanwhile, not the sign-in screen.
 TEST(HesapYolculugu, AFailedMailKeepsTheFormAboveTheVerificationScreen)
 {
-    QTemporaryDir dir;
-    zuvek::BackendOptions options;
-    options.dataDir = dir.path();
-    zuvek::Backend backend = zuvek::openBackend(options);
+    HesapFixture f;
+    zuvek::Backend &backend = f.backend;
+    const QTemporaryDir &dir = f.dir;
     QDir(dir.path() + QStringLiteral("/mail")).removeRecursively();
     QFile blocker(dir.path() + QStringLiteral("/mail"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -99,12 +109,9 @@ TEST(HesapYolculugu, AFailedMailKeepsTheFormAboveTheVerificationScreen)
 // name.
 TEST(HesapYolculugu, TheChosenIconShowsOnTheDashboardAndInTheMenu)
 {
-    QTemporaryDir dir;
-    zuvek::BackendOptions options;
-    options.dataDir = dir.path();
-    zuvek::Backend backend = zuvek::openBackend(options);
-    auto *accounts = qobject_cast<zuvek::auth::LocalAuth *>(backend.auth.get());
-    ASSERT_TRUE(accounts);
+    HesapFixture f;
+    zuvek::Backend &backend = f.backend;
+    zuvek::auth::LocalAuth *accounts = f.accounts;
     const zuvek::auth::User user = zuvek::test::run(zuvek::data::createLocalUser(
         *backend.store, *accounts, QStringLiteral("tilki@ornek.test"), QStringLiteral("sifre-123"),
         QStringLiteral("Deniz Kaya"), false, true));
