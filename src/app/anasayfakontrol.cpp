@@ -1,14 +1,9 @@
 #include "app/anasayfakontrol.h"
 
 #include "data/paths.h"
+#include "data/sequences.h"
 
 namespace zuvek::app {
-
-QCoro::Task<bool> isAdmin(docstore::DocumentStore &store, QString uid)
-{
-    const docstore::DocumentSnapshot profile = co_await store.get(data::userDoc(uid));
-    co_return profile.exists && profile.get(data::f::rol).toString() == data::val::admin;
-}
 
 AnaSayfaKontrol::AnaSayfaKontrol(QObject *parent) : QObject(parent) {}
 
@@ -32,7 +27,7 @@ QCoro::Task<> AnaSayfaKontrol::adminKontrolAsync()
     QPointer<AnaSayfaKontrol> self(this);
     bool admin = false;
     try {
-        admin = co_await isAdmin(*store_, user->uid);
+        admin = co_await data::isAdmin(*store_, user->uid);
     } catch (const docstore::StoreError &) {
         co_return; // the admin tab stays hidden, no message
     }

@@ -10,8 +10,6 @@
 
 namespace zuvek::app {
 
-// Whether the user's profile document has `rol` exactly "admin" (a single read).
-QCoro::Task<bool> isAdmin(docstore::DocumentStore &store, QString uid);
 
 class AnaSayfaKontrol : public QObject {
     Q_OBJECT

@@ -278,6 +278,12 @@ QCoro::Task<> deleteDevice(DocumentStore &store, QString code)
 
 // ---- user administration --------------------------------------------------------------
 
+QCoro::Task<bool> isAdmin(DocumentStore &store, QString uid)
+{
+    const DocumentSnapshot profile = co_await store.get(userDoc(uid));
+    co_return profile.exists && profile.get(f::rol).toString() == val::admin;
+}
+
 bool hasAdminFlag(const Map &profile)
 {
     const Value flag = profile.value(f::isAdmin);

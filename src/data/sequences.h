@@ -96,6 +96,9 @@ QCoro::Task<> deleteDevice(DocumentStore &store, QString code);
 
 // ---- user administration --------------------------------------------------------------
 
+// Whether `uid`'s profile gives the administrator role (`rol` "admin"): what opens the
+// administrators' tab, and what the embedded backend's administrator operations require.
+QCoro::Task<bool> isAdmin(DocumentStore &store, QString uid);
 // The administrator mark of the user list: only the boolean `isAdmin` true counts.
 bool hasAdminFlag(const Map &profile);
 // Flips the administrator role, writing `isAdmin` and `rol` together; returns the new state.
