@@ -16,6 +16,7 @@ PKGS=(
   libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
   libgtest-dev libgmock-dev libbenchmark-dev dbus gnome-keyring
   xvfb xauth fonts-dejavu-core fonts-noto-color-emoji fonts-material-design-icons-iconfont
+  dpkg-dev file appstream desktop-file-utils
 )
 
 # The Cloud Firestore emulator for the cloud suites: machine images carry it from Google's

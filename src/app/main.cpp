@@ -15,19 +15,38 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <memory>
 #include "zuvek_qml_plugins.h"
+
+// --version and --help only print: they need no display, so no GUI application either.
+static bool onlyPrints(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--version" || a == "-v" || a == "--help" || a == "-h" || a == "--help-all")
+            return true;
+    }
+    return false;
+}
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> application;
+    if (onlyPrints(argc, argv))
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    QCoreApplication &app = *application;
     QGuiApplication::setOrganizationName(QStringLiteral("Zuvek"));
     QGuiApplication::setApplicationName(QStringLiteral("zuvek"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zuvek Smart Home"));
+    QGuiApplication::setApplicationVersion(zuvek::ui::AppAyarlari::surum());
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Zuvek Smart Home"));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Data folder of the embedded backend."), QStringLiteral("DIR"));
     const QCommandLineOption backend(QStringLiteral("backend"), QStringLiteral("local (default) or firebase."), QStringLiteral("NAME"), QStringLiteral("local"));
     const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("Cloud configuration (JSON) for --backend firebase."), QStringLiteral("FILE"));

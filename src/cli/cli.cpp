@@ -5,6 +5,7 @@
 #include "data/paths.h"
 #include "docstore/json.h"
 #include "docstore/storeerror.h"
+#include "ui/appayarlari.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -102,6 +103,7 @@ static const QList<Option> globalOptions = {
     {QStringLiteral("backend"), QStringLiteral("NAME"), QStringLiteral("local (default) or firebase")},
     {QStringLiteral("config"), QStringLiteral("FILE"), QStringLiteral("cloud configuration (JSON) for --backend firebase")},
     {QStringLiteral("help"), QString(), QStringLiteral("show help")},
+    {QStringLiteral("version"), QString(), QStringLiteral("print the version")},
 };
 
 static QString usageLine(const Command &c)
@@ -180,6 +182,15 @@ int runCli(int argc, char **argv)
         };
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             help = true;
+        } else if (a == QLatin1String("--version")) {
+            ctx.out << "zuvekctl " << ui::AppAyarlari::surum() << Qt::endl;
+            return Ok;
+        } else if (a == QLatin1String("--list-commands")) {
+            // One command per line, for the shell's completion.
+            for (const Command &c : commands)
+                ctx.out << c.words.join(QLatin1Char(' ')) << '\n';
+            ctx.out.flush();
+            return Ok;
         } else if (a == QLatin1String("--data-dir") || a == QLatin1String("--backend") || a == QLatin1String("--config")) {
             QString value;
             if (!takeValue(value)) {
