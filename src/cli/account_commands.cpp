@@ -28,8 +28,7 @@ static QJsonObject userJson(const auth::User &u)
             {QStringLiteral("emailVerified"), u.emailVerified}};
 }
 
-// Waits until the service has restored its saved session.
-static void awaitReady(auth::AuthService &a)
+void awaitReady(auth::AuthService &a)
 {
     if (a.isReady())
         return;

@@ -82,6 +82,8 @@ void addQrCommands(QList<Command> &commands);
 
 int runCli(int argc, char **argv);
 
+// Waits until the account service has restored its saved session (at most 10 s).
+void awaitReady(auth::AuthService &a);
 // The signed-in user of the command line; Failure when nobody is signed in.
 auth::User requireUser(Context &ctx);
 // A typed device code, trimmed and upper-cased; UsageError unless it is "ZUVEK-...".

@@ -40,9 +40,14 @@ inline const QString tarih = QStringLiteral("tarih");
 inline const QString kullaniciId = QStringLiteral("kullanici_id");
 inline const QString kontrol = QStringLiteral("kontrol");
 inline const QString roleIsimleri = QStringLiteral("role_isimleri");
+// the relay controller's own account (its user id), named by an administrator; it may
+// report the device's `durum`
+inline const QString denetleyiciUid = QStringLiteral("denetleyici_uid");
 // shared-user document
 inline const QString uid = QStringLiteral("uid");
 inline const QString eklemeTarihi = QStringLiteral("ekleme_tarihi");
+// shared-user and shared link documents: the id of the invitation that granted the access
+inline const QString davetId = QStringLiteral("davet_id");
 } // namespace f
 
 namespace val {

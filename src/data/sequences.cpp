@@ -183,6 +183,7 @@ QCoro::Task<AcceptResult> acceptInvitation(DocumentStore &store, auth::User user
             {f::erisim, access},
             {f::sahipMi, false},
             {f::baglanmaTarihi, Value::serverTimestamp()},
+            {f::davetId, notification.id()},
         };
         co_await store.set(linkDoc(user.uid, code), link);
         const Map share{
@@ -191,6 +192,7 @@ QCoro::Task<AcceptResult> acceptInvitation(DocumentStore &store, auth::User user
             {f::ad, user.displayName.isEmpty() ? Value() : Value(user.displayName)},
             {f::erisim, access},
             {f::eklemeTarihi, Value::serverTimestamp()},
+            {f::davetId, notification.id()},
         };
         co_await store.set(shareDoc(code, user.uid), share);
     }
@@ -274,6 +276,13 @@ QCoro::Task<> saveRelayEdit(DocumentStore &store, QString code, RelayEdit edit)
 QCoro::Task<> deleteDevice(DocumentStore &store, QString code)
 {
     co_await store.remove(deviceDoc(code));
+}
+
+QCoro::Task<> setControllerAccount(DocumentStore &store, QString code, QString uid)
+{
+    const Value account = uid.isEmpty() ? Value::deleteField() : Value(uid);
+    const docstore::FieldUpdates named{{{f::denetleyiciUid}, account}};
+    co_await store.update(deviceDoc(code), named);
 }
 
 // ---- user administration --------------------------------------------------------------

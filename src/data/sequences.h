@@ -66,8 +66,9 @@ enum class AcceptResult {
     Invalid,   // the notification names no device; nothing written
 };
 // Accepts an invitation (the notification as read, path included) for the signed-in `user`:
-// the user's link, the device's shared-user entry, then the notification. Repeating it after
-// a failure gives the same result.
+// the user's link, the device's shared-user entry, then the notification. The link and the
+// entry carry the invitation's id (`davet_id`), by which the database checks that the
+// invitation offered them. Repeating it after a failure gives the same result.
 QCoro::Task<AcceptResult> acceptInvitation(DocumentStore &store, auth::User user, DocumentSnapshot notification);
 // Marks an invitation declined and read; nothing else changes.
 QCoro::Task<> declineInvitation(DocumentStore &store, DocumentPath notification);
@@ -93,6 +94,10 @@ QCoro::Task<bool> setAllRelays(DocumentStore &store, QString code, Map kontrol, 
 QCoro::Task<> saveRelayEdit(DocumentStore &store, QString code, RelayEdit edit);
 // Deletes a controller's document; shared-user entries and users' links stay.
 QCoro::Task<> deleteDevice(DocumentStore &store, QString code);
+// Names the account the relay controller itself signs in with (`denetleyici_uid`); that
+// account may then read the device and report its `durum`. An empty `uid` removes the field.
+// Fails (not-found) when the device does not exist.
+QCoro::Task<> setControllerAccount(DocumentStore &store, QString code, QString uid);
 
 // ---- user administration --------------------------------------------------------------
 

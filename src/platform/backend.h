@@ -14,6 +14,7 @@ struct BackendOptions {
     QString dataDir;                            // local: the shared data folder
     QString configFile;                         // firebase: the cloud configuration (JSON)
     QString client = QStringLiteral("app");     // whose saved session ("app", "cli")
+    bool keepSession = true;                    // firebase: false keeps the sign-in in memory only
 };
 
 struct Backend {

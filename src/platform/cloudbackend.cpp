@@ -34,7 +34,8 @@ Backend openFirebaseBackend(const BackendOptions &options)
     authOptions.apiKey = config.apiKey;
     authOptions.projectId = config.projectId;
     authOptions.emulatorHost = endpoints.authEmulatorHost;
-    authOptions.sessionDir = QDir(dir).filePath(QStringLiteral("firebase"));
+    if (options.keepSession)
+        authOptions.sessionDir = QDir(dir).filePath(QStringLiteral("firebase"));
     authOptions.client = options.client;
     auto auth = std::make_unique<auth::FirebaseAuth>(authOptions);
 

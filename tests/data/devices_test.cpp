@@ -158,6 +158,21 @@ TEST_F(DeviceTest, DeletingAControllerKeepsLinksAndShares)
     EXPECT_EQ(run(lookupDevice(store, "ZUVEK-1")).kind, LookupResult::NotFound);
 }
 
+TEST_F(DeviceTest, TheControllerAccountIsNamedAndRemovedAlone)
+{
+    const Map before = data(deviceDoc("ZUVEK-1"));
+    run(setControllerAccount(store, "ZUVEK-1", "controller-uid"));
+    Map named = before;
+    named.insert(f::denetleyiciUid, "controller-uid");
+    EXPECT_EQ(data(deviceDoc("ZUVEK-1")), named);
+    run(setControllerAccount(store, "ZUVEK-1", QString()));
+    EXPECT_EQ(data(deviceDoc("ZUVEK-1")), before);
+    EXPECT_EQ(store.writes, QStringList({"update cihazlar/ZUVEK-1", "update cihazlar/ZUVEK-1"}));
+
+    EXPECT_THROW(run(setControllerAccount(store, "ZUVEK-GONE", "controller-uid")), docstore::StoreError);
+    EXPECT_FALSE(exists(deviceDoc("ZUVEK-GONE")));
+}
+
 // ---- relay editor ----
 
 Map deviceWith(const Map &kontrol, const Map &names)

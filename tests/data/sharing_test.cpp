@@ -99,10 +99,12 @@ TEST_F(SharingTest, AcceptingGrantsTheOfferedAccess)
                                          "update " + notificationPath}));
     EXPECT_TRUE(holds(linkDoc(bob().uid, "ZUVEK-1"), {{f::cihazKod, "ZUVEK-1"}, {f::cihazIsmi, "Salon"},
                                                       {f::cihazTipi, "NEP-4R"}, {f::erisim, "tam"}, {f::sahipMi, false},
-                                                      {f::baglanmaTarihi, Value::serverTimestamp()}}));
+                                                      {f::baglanmaTarihi, Value::serverTimestamp()},
+                                                      {f::davetId, invitation.id()}}));
     EXPECT_TRUE(holds(shareDoc("ZUVEK-1", bob().uid), {{f::uid, "bob-uid"}, {f::email, "bob@example.com"},
                                                        {f::ad, "Bob Kaya"}, {f::erisim, "tam"},
-                                                       {f::eklemeTarihi, Value::serverTimestamp()}}));
+                                                       {f::eklemeTarihi, Value::serverTimestamp()},
+                                                       {f::davetId, invitation.id()}}));
     Map answered = invitation.data;
     answered.insert(f::okundu, true);
     answered.insert(f::durum, val::kabulEdildi);
@@ -142,11 +144,13 @@ TEST_F(SharingTest, MissingInvitationFieldsTakeTheirDefaults)
         link.insert(f::cihazKod, c.code);
         link.insert(f::sahipMi, false);
         link.insert(f::baglanmaTarihi, Value::serverTimestamp());
+        link.insert(f::davetId, invitation.id());
         EXPECT_TRUE(holds(linkDoc(c.invitee.uid, c.code), link)) << c.code;
         Map share = c.share;
         share.insert(f::uid, c.invitee.uid);
         share.insert(f::email, c.invitee.email);
         share.insert(f::eklemeTarihi, Value::serverTimestamp());
+        share.insert(f::davetId, invitation.id());
         EXPECT_TRUE(holds(shareDoc(c.code, c.invitee.uid), share)) << c.code;
         fields.insert(f::okundu, true);
         fields.insert(f::durum, val::kabulEdildi);
@@ -177,9 +181,16 @@ TEST_F(SharingTest, AnOwnersLinkIsNeverReplacedBySharing)
     share(carol(), "ZUVEK-1", "Salon", val::normal);
     run(local->update(linkDoc(carol().uid, "ZUVEK-1"), {{"extra", 1}}));
     share(carol(), "ZUVEK-1", "Salon 2", val::tam);
+    QString newer; // the id of the second invitation
+    for (const DocumentSnapshot &n : inbox(carol().uid))
+        if (n.get(f::cihazIsmi) == Value("Salon 2"))
+            newer = n.id();
+    ASSERT_FALSE(newer.isEmpty());
     EXPECT_TRUE(holds(linkDoc(carol().uid, "ZUVEK-1"), {{f::cihazKod, "ZUVEK-1"}, {f::cihazIsmi, "Salon 2"},
                                                         {f::cihazTipi, "NEP-4R"}, {f::erisim, "tam"}, {f::sahipMi, false},
-                                                        {f::baglanmaTarihi, Value::serverTimestamp()}}));
+                                                        {f::baglanmaTarihi, Value::serverTimestamp()},
+                                                        {f::davetId, newer}}));
+    EXPECT_EQ(data(shareDoc("ZUVEK-1", carol().uid)).value(f::davetId), Value(newer));
     EXPECT_EQ(data(shareDoc("ZUVEK-1", carol().uid)).value(f::erisim), Value("tam"));
 }
 
@@ -209,10 +220,12 @@ TEST_F(SharingTest, AFailedAcceptLeavesTheInvitationPendingAndCanBeRepeated)
     EXPECT_EQ(run(acceptInvitation(store, bob(), invitation)), AcceptResult::Accepted);
     EXPECT_TRUE(holds(linkDoc(bob().uid, "ZUVEK-1"), {{f::cihazKod, "ZUVEK-1"}, {f::cihazIsmi, "Salon"},
                                                       {f::cihazTipi, "NEP-4R"}, {f::erisim, "tam"}, {f::sahipMi, false},
-                                                      {f::baglanmaTarihi, Value::serverTimestamp()}}));
+                                                      {f::baglanmaTarihi, Value::serverTimestamp()},
+                                                      {f::davetId, invitation.id()}}));
     EXPECT_TRUE(holds(shareDoc("ZUVEK-1", bob().uid), {{f::uid, "bob-uid"}, {f::email, "bob@example.com"},
                                                        {f::ad, "Bob Kaya"}, {f::erisim, "tam"},
-                                                       {f::eklemeTarihi, Value::serverTimestamp()}}));
+                                                       {f::eklemeTarihi, Value::serverTimestamp()},
+                                                       {f::davetId, invitation.id()}}));
     EXPECT_EQ(data(invitation.path).value(f::durum), Value("kabul_edildi"));
 }
 

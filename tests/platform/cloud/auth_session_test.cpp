@@ -87,6 +87,34 @@ TEST(CloudSession, ExpiredIdTokenIsRenewedWithoutTheUserNoticing)
     EXPECT_EQ(events.count, 0) << "no sign-in state event";
 }
 
+TEST(CloudSession, AnAddressVerifiedMeanwhileCountsWithTheDatabaseAfterAReload)
+{
+    CloudClientOptions options;
+    options.verified = false;
+    CloudClient user = newAccount(QStringLiteral("verifying"), options);
+    const DocumentPath device(QStringLiteral("cihazlar/ZUVEK-V") + DocumentStore::generateId().left(8));
+    run(ownerStore()->set(device, Map{{"kullanici_id", ""}, {"durum", "offline"}}));
+    auto readDevice = [&]() -> std::string {
+        try {
+            return run(user.store->get(device)).exists ? "read" : "missing";
+        } catch (const StoreError &e) {
+            return e.code().toStdString();
+        }
+    };
+    EXPECT_EQ(readDevice(), "permission-denied") << "only verified accounts read devices";
+
+    int changes = 0;
+    QObject::connect(user.auth.get(), &auth::FirebaseAuth::credentialsChanged, [&] { ++changes; });
+    run(user.auth->sendEmailVerification());
+    AuthEmulator::instance().verifyEmail(kProject, user.email);
+    run(user.auth->reload());
+    ASSERT_TRUE(user.auth->currentUser()->emailVerified);
+    EXPECT_EQ(changes, 1) << "listeners reconnect with the new token";
+    EXPECT_EQ(readDevice(), "read");
+    run(user.auth->reload());
+    EXPECT_EQ(changes, 1) << "an address verified before is nothing new";
+}
+
 TEST(CloudSession, SignedInUserSurvivesARestartAndSecretsStayPrivate)
 {
     QTemporaryDir dir;

@@ -82,31 +82,50 @@ TEST_F(CloudCli, SignInWhoamiAndDocumentCommands)
     EXPECT_EQ(me.value(QStringLiteral("uid")).toString(), account.uid);
     EXPECT_EQ(me.value(QStringLiteral("email")).toString(), account.email);
 
+    // The documents this user may write: the own profile, a device the user owns, its link
+    // and invitations for it.
     const QString own = QStringLiteral("kullanicilar/") + account.uid;
-    const Result set = ctl({QStringLiteral("doc"), QStringLiteral("set"), own, R"({"ad":"Cli","rol":"user","t":{"$serverTimestamp":true}})"});
+    const QString code = QStringLiteral("ZUVEK-CLI") + DocumentStore::generateId().left(6).toUpper();
+    const Map registered{{"kullanici_id", account.uid}, {"durum", "offline"}, {"kontrol", Map{{"role_1", false}, {"role_2", false}}}};
+    run(ownerStore()->set(DocumentPath(QStringLiteral("cihazlar/") + code), registered));
+    const Result set = ctl({QStringLiteral("doc"), QStringLiteral("set"), own,
+                            QStringLiteral(R"({"ad":"Cli","email":"%1","rol":"user","olusturma_tarihi":{"$serverTimestamp":true}})").arg(account.email)});
     ASSERT_EQ(set.status, 0) << set.err.toStdString();
-    const Result update = ctl({QStringLiteral("doc"), QStringLiteral("update"), own, QStringLiteral(R"(ayar.tema="koyu")")});
+    const Result update = ctl({QStringLiteral("doc"), QStringLiteral("update"), QStringLiteral("cihazlar/") + code, QStringLiteral("kontrol.role_2=true")});
     ASSERT_EQ(update.status, 0) << update.err.toStdString();
-    const Result got = ctl({QStringLiteral("doc"), QStringLiteral("get"), own});
+    const Result got = ctl({QStringLiteral("doc"), QStringLiteral("get"), QStringLiteral("cihazlar/") + code});
     ASSERT_EQ(got.status, 0) << got.err.toStdString();
     const QJsonObject data = QJsonDocument::fromJson(got.out.toUtf8()).object().value(QStringLiteral("data")).toObject();
-    EXPECT_EQ(data.value(QStringLiteral("ad")).toString(), QStringLiteral("Cli"));
-    EXPECT_EQ(data.value(QStringLiteral("ayar")).toObject().value(QStringLiteral("tema")).toString(), QStringLiteral("koyu"));
-    EXPECT_TRUE(data.value(QStringLiteral("t")).toObject().contains(QStringLiteral("$timestamp")));
+    EXPECT_EQ(data.value(QStringLiteral("kontrol")).toObject(), (QJsonObject{{"role_1", false}, {"role_2", true}}));
+    const Result profile = ctl({QStringLiteral("doc"), QStringLiteral("get"), own});
+    ASSERT_EQ(profile.status, 0) << profile.err.toStdString();
+    const QJsonObject mine = QJsonDocument::fromJson(profile.out.toUtf8()).object().value(QStringLiteral("data")).toObject();
+    EXPECT_EQ(mine.value(QStringLiteral("ad")).toString(), QStringLiteral("Cli"));
+    EXPECT_TRUE(mine.value(QStringLiteral("olusturma_tarihi")).toObject().contains(QStringLiteral("$timestamp")));
 
-    const Result added = ctl({QStringLiteral("doc"), QStringLiteral("add"), own + QStringLiteral("/cihazlarim"), R"({"cihaz_kod":"ZUVEK-1"})"});
+    const QString invitation = QStringLiteral(
+        R"({"tip":"cihaz_daveti","baslik":"Cihaz Daveti","mesaj":"Cli sizi \"Salon\" cihazına davet etti.","cihaz_kod":"%1",)"
+        R"("cihaz_ismi":"Salon","cihaz_tipi":"NEP","erisim":"normal","gonderen_uid":"%2","gonderen_email":"%3",)"
+        R"("okundu":false,"durum":"bekliyor","tarih":{"$serverTimestamp":true}})").arg(code, account.uid, account.email);
+    const Result added = ctl({QStringLiteral("doc"), QStringLiteral("add"), own + QStringLiteral("/bildirimler"), invitation});
     ASSERT_EQ(added.status, 0) << added.err.toStdString();
-    const Result listed = ctl({QStringLiteral("doc"), QStringLiteral("list"), own + QStringLiteral("/cihazlarim"), QStringLiteral("--where"),
-                               QStringLiteral(R"(cihaz_kod=="ZUVEK-1")")});
-    ASSERT_EQ(listed.status, 0);
+    const Result listed = ctl({QStringLiteral("doc"), QStringLiteral("list"), own + QStringLiteral("/bildirimler"), QStringLiteral("--where"),
+                               QStringLiteral(R"(cihaz_kod=="%1")").arg(code)});
+    ASSERT_EQ(listed.status, 0) << listed.err.toStdString();
     EXPECT_TRUE(listed.out.contains(added.out.trimmed())) << listed.out.toStdString();
+
+    const QString link = own + QStringLiteral("/cihazlarim/") + code;
+    const Result linked = ctl({QStringLiteral("doc"), QStringLiteral("set"), link,
+                               QStringLiteral(R"({"cihaz_kod":"%1","cihaz_ismi":"Salon","cihaz_tipi":"NEP","sahip_mi":true,"erisim":"tam",)"
+                                              R"("baglanma_tarihi":{"$serverTimestamp":true}})").arg(code)});
+    ASSERT_EQ(linked.status, 0) << linked.err.toStdString();
 
     // The rules apply to the command line's user as to the app's.
     const Result refused = ctl({QStringLiteral("doc"), QStringLiteral("update"), own, QStringLiteral(R"(rol="admin")")});
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("permission-denied"))) << refused.err.toStdString();
 
-    ASSERT_EQ(ctl({QStringLiteral("doc"), QStringLiteral("delete"), added.out.trimmed()}).status, 0);
+    ASSERT_EQ(ctl({QStringLiteral("doc"), QStringLiteral("delete"), link}).status, 0);
     EXPECT_EQ(ctl({QStringLiteral("logout")}).status, 0);
     EXPECT_EQ(ctl({QStringLiteral("whoami")}).status, 1);
 }
@@ -154,20 +173,38 @@ TEST_F(CloudCli, SignUpVerificationAndAccountSettings)
     EXPECT_EQ(after.value(QStringLiteral("displayName")).toString(), QStringLiteral("Ali Veli"));
 }
 
-TEST_F(CloudCli, SimulatorFollowsItsDeviceOnTheCloud)
+TEST_F(CloudCli, SimulatorActsAsTheControllerAccountItsDeviceNames)
 {
     CloudClient owner = newAccount(QStringLiteral("simowner"));
-    auto admin = ownerStore();
+    CloudClient admin = newAccount(QStringLiteral("simadmin"));
+    // The controller's own account has an address nobody reads: it stays unverified.
+    CloudClientOptions unverified;
+    unverified.verified = false;
+    CloudClient controller = newAccount(QStringLiteral("controller"), unverified);
+    auto root = ownerStore();
+    run(root->set(DocumentPath(QStringLiteral("kullanicilar/") + admin.uid), Map{{"rol", "admin"}}));
     const QString code = QStringLiteral("ZUVEK-SIM") + DocumentStore::generateId().left(6).toUpper();
     const DocumentPath device(QStringLiteral("cihazlar/") + code);
     const Map registered{{"kullanici_id", owner.uid}, {"durum", "offline"}, {"kontrol", Map{{"role_1", false}}}};
-    run(admin->set(device, registered));
+    run(root->set(device, registered));
+
+    // Only an administrator names the controller's account.
     ASSERT_EQ(ctl({QStringLiteral("login"), owner.email}, "secret-123\n").status, 0);
+    const Result refused = ctl({QStringLiteral("device"), QStringLiteral("controller-account"), code, controller.uid});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("permission-denied"))) << refused.err.toStdString();
+    ASSERT_EQ(ctl({QStringLiteral("login"), admin.email}, "secret-123\n").status, 0);
+    const Result named = ctl({QStringLiteral("device"), QStringLiteral("controller-account"), code.toLower(), controller.uid});
+    ASSERT_EQ(named.status, 0) << named.err.toStdString();
+    EXPECT_EQ(named.out, code + QStringLiteral(": controller account ") + controller.uid + QStringLiteral("\n"));
+    EXPECT_EQ(run(root->get(device)).get(QStringLiteral("denetleyici_uid")), Value(controller.uid));
 
     QProcess sim;
     sim.setProcessEnvironment(environment());
-    sim.start(QStringLiteral(ZUVEKCTL_PATH), globalArgs() + QStringList{QStringLiteral("device"), QStringLiteral("simulate"), code});
+    sim.start(QStringLiteral(ZUVEKCTL_PATH), globalArgs() + QStringList{QStringLiteral("device"), QStringLiteral("simulate"), code,
+                                                                        QStringLiteral("--account"), controller.email});
     ASSERT_TRUE(sim.waitForStarted());
+    sim.write("secret-123\n");
     QString output;
     auto saw = [&](const QString &text) {
         return waitUntil([&] {
@@ -176,7 +213,8 @@ TEST_F(CloudCli, SimulatorFollowsItsDeviceOnTheCloud)
         }, 30000);
     };
     ASSERT_TRUE(saw(QStringLiteral("online"))) << output.toStdString() << sim.readAllStandardError().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return run(admin->get(device)).get(QStringLiteral("durum")) == Value("online"); }, 10000));
+    EXPECT_FALSE(output.contains(QStringLiteral("could not"))) << output.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return run(root->get(device)).get(QStringLiteral("durum")) == Value("online"); }, 10000));
 
     run(owner.store->update(device, {{"kontrol.role_1", true}}));
     EXPECT_TRUE(saw(QStringLiteral("role_1 on"))) << output.toStdString();
@@ -184,8 +222,12 @@ TEST_F(CloudCli, SimulatorFollowsItsDeviceOnTheCloud)
     ::kill(pid_t(sim.processId()), SIGTERM);
     ASSERT_TRUE(sim.waitForFinished(30000));
     output += QString::fromUtf8(sim.readAllStandardOutput());
-    EXPECT_TRUE(output.contains(QStringLiteral("offline"))) << output.toStdString();
-    EXPECT_EQ(run(admin->get(device)).get(QStringLiteral("durum")), Value("offline"));
+    EXPECT_TRUE(output.contains(QStringLiteral(" offline"))) << output.toStdString();
+    EXPECT_EQ(run(root->get(device)).get(QStringLiteral("durum")), Value("offline"));
+
+    // The command line's own sign-in is still the administrator's.
+    const Result who = ctl({QStringLiteral("whoami")});
+    EXPECT_EQ(QJsonDocument::fromJson(who.out.toUtf8()).object().value(QStringLiteral("uid")).toString(), admin.uid) << who.err.toStdString();
 }
 
 } // namespace

@@ -81,6 +81,15 @@ CloudClient newAccount(const QString &tag, const CloudClientOptions &options)
     CloudClient c = openClient(options.sessionDir, options);
     c.email = uniqueEmail(tag);
     c.uid = run(c.auth->createAccount(c.email, QStringLiteral("secret-123"))).uid;
+    if (options.verified) {
+        run(c.auth->sendEmailVerification());
+        AuthEmulator::instance().verifyEmail(kProject, c.email);
+        run(c.auth->reload());
+        // A fresh ID token carries the verified address to the database.
+        run(c.auth->idToken(true));
+        if (!c.auth->currentUser() || !c.auth->currentUser()->emailVerified)
+            throw std::runtime_error("the new account did not become verified");
+    }
     return c;
 }
 

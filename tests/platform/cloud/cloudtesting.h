@@ -30,6 +30,9 @@ struct CloudClientOptions {
     bool includeMetadataChanges = false;
     bool useKeychain = false;
     QString sessionDir; // empty: a temporary folder of the client's own
+    // New accounts follow their verification mail at once, and the client's ID token says
+    // so (the access rules let only verified accounts act); false keeps one unverified.
+    bool verified = true;
 };
 
 // A signed-in user of the emulators with a database client that uses the user's ID token.
@@ -42,7 +45,8 @@ struct CloudClient {
 };
 
 auth::FirebaseAuthOptions authOptions(const QString &sessionDir);
-// A new account (created and signed in) with its own client.
+// A new account (created and signed in, verified unless `options.verified` is false) with
+// its own client.
 CloudClient newAccount(const QString &tag, const CloudClientOptions &options = {});
 // A client for an existing saved session (or nobody) in `sessionDir`.
 CloudClient openClient(const QString &sessionDir, const CloudClientOptions &options = {});

@@ -1,116 +1,637 @@
-// firestore.rules on the emulator: who may read and write what, as the app's operations
-// need it and no further.
+// firestore.rules on the emulator, as one table: each operation against every actor, with
+// the actors it must allow; everyone else must be refused. The steps the app takes run
+// through the app's own write sequences (so the table breaks when a sequence and the rules
+// disagree); what an attacker would try runs as raw reads and writes.
 
 #include "cloudtesting.h"
+
+#include "data/paths.h"
+#include "data/relayeditor.h"
+#include "data/sequences.h"
+
+#include <array>
+#include <set>
 
 namespace zuvek::test {
 namespace {
 
 using namespace zuvek::docstore;
+namespace f = data::f;
 
-using Op = std::function<QCoro::Task<>(DocumentStore &)>;
+// Forwards to an actor's store and notes each call, so that a refusal names the step it
+// stopped at and the table knows whether a case changed anything.
+class StepLog : public DocumentStore {
+public:
+    explicit StepLog(DocumentStore &inner) : inner_(inner) {}
 
-struct RuleCase {
-    const char *name;
-    const char *actor; // admin, owner, shared, stranger, nobody
-    Op op;
-    bool allowed;
+    QString last;     // the call that ran last (the refused one, when one was)
+    int writes = 0;   // writes the service accepted
+
+    QCoro::Task<DocumentSnapshot> get(DocumentPath path) override
+    {
+        last = QStringLiteral("get ") + path.toString();
+        return inner_.get(path);
+    }
+    QCoro::Task<QuerySnapshot> query(Query q) override
+    {
+        last = QStringLiteral("query ") + q.collection.toString();
+        return inner_.query(q);
+    }
+    QCoro::Task<> set(DocumentPath path, Map data) override
+    {
+        last = QStringLiteral("set ") + path.toString();
+        co_await inner_.set(path, data);
+        ++writes;
+    }
+    QCoro::Task<> setMerge(DocumentPath path, Map data) override
+    {
+        last = QStringLiteral("merge ") + path.toString();
+        co_await inner_.setMerge(path, data);
+        ++writes;
+    }
+    QCoro::Task<> update(DocumentPath path, FieldUpdates updates) override
+    {
+        last = QStringLiteral("update ") + path.toString();
+        co_await inner_.update(path, updates);
+        ++writes;
+    }
+    using DocumentStore::update;
+    QCoro::Task<DocumentPath> add(CollectionPath collection, Map data) override
+    {
+        last = QStringLiteral("add ") + collection.toString();
+        const DocumentPath added = co_await inner_.add(collection, data);
+        ++writes;
+        co_return added;
+    }
+    QCoro::Task<> remove(DocumentPath path) override
+    {
+        last = QStringLiteral("remove ") + path.toString();
+        co_await inner_.remove(path);
+        ++writes;
+    }
+    Subscription listen(DocumentPath path, DocumentCallback cb, ErrorCallback err = {}) override
+    {
+        return inner_.listen(path, std::move(cb), std::move(err));
+    }
+    Subscription listen(Query q, QueryCallback cb, ErrorCallback err = {}) override
+    {
+        return inner_.listen(q, std::move(cb), std::move(err));
+    }
+
+private:
+    DocumentStore &inner_;
 };
 
-TEST(FirestoreRules, EachRoleMayDoWhatTheAppNeedsAndNoMore)
+enum Actor { SignedOut, Stranger, Unverified, Invitee, Normal, Tam, Owner, Admin, Controller, ActorCount };
+const char *const actorNames[ActorCount] = {"signed out", "stranger", "unverified", "invitee", "shared normal",
+                                            "shared tam", "owner", "administrator", "controller"};
+
+// The accounts, created once. The unverified account and the controller's own account have
+// not followed their verification mail; the controller's is named on its device.
+struct Cast {
+    std::array<CloudClient, ActorCount> clients;
+    std::array<auth::User, ActorCount> users;
+    CloudClient friendClient; // a verified user outside the cast: invited and administered
+    auth::User friendUser;
+};
+
+// The documents a case works on, written by the emulator's administrator. A case that
+// changed something gets a fresh scene for the next one.
+struct Scene {
+    QString device;  // owned by the owner; shared "normal" and "tam"; the controller named
+    QString other;   // someone else's, with another controller
+    QString second;  // the owner's second device, shared with nobody
+    QString freeDevice;
+    QString newCode; // not registered
+    // In the invitee's notifications:
+    DocumentSnapshot pendingNormal; // from the owner, waiting
+    DocumentSnapshot pendingTam;    // from the "tam" user, waiting
+    DocumentSnapshot pendingBare;   // from the owner, waiting, without access level and names
+    DocumentSnapshot declined, accepted; // from the owner, answered
+    DocumentSnapshot fromNormal;    // waiting, sent by the "normal" user (who may not invite)
+    // In the owner's notifications: an invitation to the owner's own device.
+    DocumentSnapshot toOwner;
+};
+
+struct Ctx {
+    const Cast &cast;
+    const Scene &s;
+    Actor actor;
+    DocumentStore &store;
+    auth::User me;
+    auth::AuthService *auth;
+
+    const QString &uid(Actor a) const { return cast.users[a].uid; }
+    const QString &email(Actor a) const { return cast.users[a].email; }
+};
+
+using Op = std::function<QCoro::Task<>(Ctx &)>;
+
+struct Row {
+    const char *operation;
+    std::set<Actor> allowed; // refused for everyone else, before anything is written
+    Op op;
+    std::set<Actor> only = {}; // the actors that can reach the operation at all; empty: everyone
+};
+
+// A document written with the service's time, as the sequences write them.
+Value now() { return Value::serverTimestamp(); }
+
+Map profile(const auth::User &u, const char *rol)
+{
+    return {{f::ad, QStringLiteral("Ad Soyad")}, {f::email, u.email}, {f::rol, rol}, {f::olusturmaTarihi, now()}};
+}
+
+Map invitationFields(const auth::User &sender, const QString &code, const QString &access)
+{
+    return {{f::tip, "cihaz_daveti"}, {f::baslik, "Cihaz Daveti"},
+            {f::mesaj, sender.email + QStringLiteral(" sizi \"Salon\" cihazına davet etti.")},
+            {f::cihazKod, code}, {f::cihazIsmi, "Salon"}, {f::cihazTipi, "NEP-4R"}, {f::erisim, access},
+            {f::gonderenUid, sender.uid}, {f::gonderenEmail, sender.email}, {f::okundu, false},
+            {f::durum, "bekliyor"}, {f::tarih, now()}};
+}
+
+Map fourRelaysOff()
+{
+    return {{"role_1", false}, {"role_2", false}, {"role_3", false}, {"role_4", false}};
+}
+
+Map deviceFields(const QString &ownerUid, const QString &controllerUid)
+{
+    Map d{{f::cihazTipi, "NEP-4R"}, {f::durum, "offline"}, {f::kullaniciId, ownerUid},
+          {f::cihazIsmi, ownerUid.isEmpty() ? QString() : QStringLiteral("Salon")},
+          {f::baglanmaTarihi, ownerUid.isEmpty() ? Value() : now()}, {f::olusturmaTarihi, now()},
+          {f::kontrol, fourRelaysOff()},
+          {f::roleIsimleri, Map{{"role_1", "Röle 1"}, {"role_2", "Röle 2"}, {"role_3", "Röle 3"}, {"role_4", "Röle 4"}}}};
+    if (!controllerUid.isEmpty())
+        d.insert(f::denetleyiciUid, controllerUid);
+    return d;
+}
+
+Map shareFields(const auth::User &u, const char *access)
+{
+    return {{f::uid, u.uid}, {f::email, u.email}, {f::ad, Value()}, {f::erisim, access}, {f::eklemeTarihi, now()}};
+}
+
+Map sharedLinkFields(const QString &code, const char *access)
+{
+    return {{f::cihazKod, code}, {f::cihazIsmi, "Salon"}, {f::cihazTipi, "NEP-4R"}, {f::erisim, access},
+            {f::sahipMi, false}, {f::baglanmaTarihi, now()}};
+}
+
+// Writes a scene; the writes go out together and are awaited at the end.
+Scene writeScene(DocumentStore &root, const Cast &cast, int number)
+{
+    const auto &u = cast.users;
+    const QString suffix = DocumentStore::generateId().left(6).toUpper() + QString::number(number);
+    Scene s;
+    s.device = QStringLiteral("ZUVEK-D") + suffix;
+    s.other = QStringLiteral("ZUVEK-O") + suffix;
+    s.second = QStringLiteral("ZUVEK-S") + suffix;
+    s.freeDevice = QStringLiteral("ZUVEK-F") + suffix;
+    s.newCode = QStringLiteral("ZUVEK-N") + suffix;
+
+    std::vector<QCoro::Task<>> writes;
+    for (Actor a : {Stranger, Invitee, Normal, Tam, Owner})
+        writes.push_back(root.set(data::userDoc(u[a].uid), profile(u[a], "user")));
+    writes.push_back(root.set(data::userDoc(u[Admin].uid), profile(u[Admin], "admin")));
+    writes.push_back(root.set(data::userDoc(cast.friendUser.uid), profile(cast.friendUser, "user")));
+    // These two have no profile: creating one is theirs to do.
+    writes.push_back(root.remove(data::userDoc(u[Unverified].uid)));
+    writes.push_back(root.remove(data::userDoc(u[Controller].uid)));
+
+    writes.push_back(root.set(data::deviceDoc(s.device), deviceFields(u[Owner].uid, u[Controller].uid)));
+    writes.push_back(root.set(data::deviceDoc(s.other), deviceFields(QStringLiteral("someone-else"), QStringLiteral("another-controller"))));
+    writes.push_back(root.set(data::deviceDoc(s.second), deviceFields(u[Owner].uid, QString())));
+    writes.push_back(root.set(data::deviceDoc(s.freeDevice), deviceFields(QString(), QString())));
+    const Map ownerLink{{f::cihazKod, s.device}, {f::cihazIsmi, "Salon"}, {f::cihazTipi, "NEP-4R"},
+                        {f::sahipMi, true}, {f::erisim, "tam"}, {f::baglanmaTarihi, now()}};
+    writes.push_back(root.set(data::linkDoc(u[Owner].uid, s.device), ownerLink));
+    // The "normal" entry has the shape written before entries carried their invitation.
+    writes.push_back(root.set(data::shareDoc(s.device, u[Normal].uid), shareFields(u[Normal], "normal")));
+    writes.push_back(root.set(data::linkDoc(u[Normal].uid, s.device), sharedLinkFields(s.device, "normal")));
+    Map tamShare = shareFields(u[Tam], "tam");
+    tamShare.insert(f::davetId, DocumentStore::generateId());
+    writes.push_back(root.set(data::shareDoc(s.device, u[Tam].uid), tamShare));
+    writes.push_back(root.set(data::linkDoc(u[Tam].uid, s.device), sharedLinkFields(s.device, "tam")));
+
+    const auto invitation = [&](DocumentSnapshot &snap, const QString &to, Map fields) {
+        snap.path = data::notificationsCol(to).document(DocumentStore::generateId());
+        snap.exists = true;
+        snap.data = fields;
+        writes.push_back(root.set(snap.path, fields));
+    };
+    const QString invitee = u[Invitee].uid;
+    invitation(s.pendingNormal, invitee, invitationFields(u[Owner], s.device, "normal"));
+    invitation(s.pendingTam, invitee, invitationFields(u[Tam], s.device, "tam"));
+    Map bare = invitationFields(u[Owner], s.device, "normal");
+    for (const QString &field : {f::erisim, f::cihazIsmi, f::cihazTipi})
+        bare.remove(field);
+    invitation(s.pendingBare, invitee, bare);
+    Map declined = invitationFields(u[Owner], s.device, "tam");
+    declined.insert(f::durum, "reddedildi");
+    declined.insert(f::okundu, true);
+    invitation(s.declined, invitee, declined);
+    Map accepted = invitationFields(u[Owner], s.device, "tam");
+    accepted.insert(f::durum, "kabul_edildi");
+    accepted.insert(f::okundu, true);
+    invitation(s.accepted, invitee, accepted);
+    invitation(s.fromNormal, invitee, invitationFields(u[Normal], s.device, "normal"));
+    invitation(s.toOwner, u[Owner].uid, invitationFields(u[Tam], s.device, "normal"));
+
+    for (QCoro::Task<> &w : writes)
+        run(std::move(w));
+    return s;
+}
+
+// An outcome other than the one the case is about fails it (the service allowed the calls).
+struct WrongOutcome : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+QCoro::Task<> expectInvite(Ctx &c, QString code, QString access)
+{
+    const QString to = c.cast.friendUser.email, name = QStringLiteral("Salon"), title = QStringLiteral("Cihaz Daveti");
+    const data::InviteResult result = co_await data::inviteUser(c.store, c.me, to, code, name, access, title);
+    if (result != data::InviteResult::Sent)
+        throw WrongOutcome("the invitation was not sent (outcome " + std::to_string(int(result)) + ")");
+}
+
+QCoro::Task<> expectAccept(Ctx &c, DocumentSnapshot invitation, data::AcceptResult expected)
+{
+    const data::AcceptResult result = co_await data::acceptInvitation(c.store, c.me, invitation);
+    if (result != expected)
+        throw WrongOutcome("accepting gave outcome " + std::to_string(int(result)));
+}
+
+QCoro::Task<> removeFromOwnList(Ctx &c, QString code)
+{
+    const DocumentSnapshot link = co_await c.store.get(data::linkDoc(c.me.uid, code));
+    co_await data::removeDevice(c.store, c.me.uid, code, link.data);
+}
+
+QCoro::Task<> lookUpAndLink(Ctx &c, QString code)
+{
+    const data::LookupResult found = co_await data::lookupDevice(c.store, code);
+    if (found.kind != data::LookupResult::Free)
+        throw WrongOutcome("the free device was not found free");
+    const QString name = QStringLiteral("Mutfak");
+    co_await data::linkDevice(c.store, c.me, code, name, found.device);
+}
+
+QCoro::Task<> expectRegistered(Ctx &c, QString code)
+{
+    const QString type = QStringLiteral("NEP-4R");
+    const data::RegisterResult result = co_await data::registerDevice(c.store, code, type, 4);
+    if (result != data::RegisterResult::Created)
+        throw WrongOutcome("the device was not registered");
+}
+
+QCoro::Task<> editRelays(Ctx &c, QString code)
+{
+    const DocumentSnapshot device = co_await c.store.get(data::deviceDoc(code));
+    data::RelayEditor editor(device.data);
+    editor.setName(QStringLiteral("role_1"), QStringLiteral("Lamba"));
+    editor.addRelay();
+    editor.removeRelay(QStringLiteral("role_2"));
+    co_await data::saveRelayEdit(c.store, code, editor.edit());
+}
+
+QCoro::Task<> switchAll(Ctx &c, QString code)
+{
+    const DocumentSnapshot device = co_await c.store.get(data::deviceDoc(code));
+    const Map relays = device.get(f::kontrol).toMap();
+    const bool written = co_await data::setAllRelays(c.store, code, relays, true);
+    if (!written)
+        throw WrongOutcome("the device showed no relays");
+}
+
+QCoro::Task<> readOnly(QCoro::Task<DocumentSnapshot> read) { co_await std::move(read); }
+QCoro::Task<> readOnly(QCoro::Task<QuerySnapshot> read) { co_await std::move(read); }
+
+std::vector<Row> rows()
+{
+    const std::set<Actor> nobody;
+    const std::set<Actor> verified{Stranger, Invitee, Normal, Tam, Owner, Admin};
+    const std::set<Actor> relayUsers{Normal, Tam, Owner, Admin};
+    const std::set<Actor> managers{Owner, Tam};
+    const std::set<Actor> admin{Admin};
+
+    return {
+        // ---- profiles ----
+        {"sign-up profile (created before the address is verified)", {Unverified, Controller},
+         [](Ctx &c) { return data::writeSignUpProfile(c.store, c.me.uid, QStringLiteral("Ad Soyad"), c.me.email); }},
+        {"sign-up profile with the address in other letters", {Unverified, Controller},
+         [](Ctx &c) { return data::writeSignUpProfile(c.store, c.me.uid, QStringLiteral("Ad"), c.me.email.toUpper()); }},
+        {"read one's own profile", {Stranger, Unverified, Invitee, Normal, Tam, Owner, Admin, Controller},
+         [](Ctx &c) { return readOnly(c.store.get(data::userDoc(c.me.uid))); }},
+        {"read the owner's profile", {Owner, Admin},
+         [](Ctx &c) { return readOnly(c.store.get(data::userDoc(c.uid(Owner)))); }},
+        {"look a user up by address, one result", verified,
+         [](Ctx &c) {
+             Query q(data::usersCol());
+             q.whereEquals(f::email, c.cast.friendUser.email).limitTo(1);
+             return readOnly(c.store.query(q));
+         }},
+        {"list every profile", admin,
+         [](Ctx &c) {
+             Query q(data::usersCol());
+             q.orderDescending(f::olusturmaTarihi);
+             return readOnly(c.store.query(q));
+         }},
+        {"profile created with rol admin", nobody,
+         [](Ctx &c) { return c.store.set(data::userDoc(c.me.uid), profile(c.me, "admin")); }},
+        {"profile created with isAdmin", nobody,
+         [](Ctx &c) {
+             Map p = profile(c.me, "user");
+             p.insert(f::isAdmin, false);
+             return c.store.set(data::userDoc(c.me.uid), p);
+         }},
+        {"profile created with an extra field", nobody,
+         [](Ctx &c) {
+             Map p = profile(c.me, "user");
+             p.insert(QStringLiteral("not_ours"), 1);
+             return c.store.set(data::userDoc(c.me.uid), p);
+         }},
+        {"profile created with someone else's address", nobody,
+         [](Ctx &c) { return c.store.set(data::userDoc(c.me.uid), profile(c.cast.friendUser, "user")); }},
+        {"someone else's address stored in one's own profile", admin,
+         [](Ctx &c) { return c.store.setMerge(data::userDoc(c.me.uid), Map{{f::email, c.cast.friendUser.email}}); }},
+        {"raise one's own role", admin,
+         [](Ctx &c) { return c.store.update(data::userDoc(c.me.uid), FieldUpdates{{{f::rol}, "admin"}, {{f::isAdmin}, true}}); }},
+        {"write another user's profile", nobody,
+         [](Ctx &c) { return c.store.setMerge(data::userDoc(c.cast.friendUser.uid), Map{{f::ad, "Başkası"}}); }},
+        {"administrator: switch a user's role", admin,
+         [](Ctx &c) -> QCoro::Task<> { co_await data::toggleAdmin(c.store, c.cast.friendUser.uid, false); }},
+        {"administrator: record a user's new address", admin,
+         [](Ctx &c) -> QCoro::Task<> {
+             const QString address = uniqueEmail(QStringLiteral("recorded"));
+             co_await data::changeUserEmail(c.store, *c.auth, c.cast.friendUser.uid, address);
+         }},
+        {"administrator: delete a profile", admin,
+         [](Ctx &c) { return data::deleteUserProfile(c.store, c.cast.friendUser.uid); }},
+
+        // ---- devices ----
+        {"read the device", {Stranger, Invitee, Normal, Tam, Owner, Admin, Controller},
+         [](Ctx &c) { return readOnly(c.store.get(data::deviceDoc(c.s.device))); }},
+        {"read a device of someone else", verified,
+         [](Ctx &c) { return readOnly(c.store.get(data::deviceDoc(c.s.other))); }},
+        {"list every device", admin,
+         [](Ctx &c) { return readOnly(c.store.query(Query(data::devicesCol()))); }},
+        {"switch a relay", relayUsers,
+         [](Ctx &c) { return data::setRelay(c.store, c.s.device, QStringLiteral("role_1"), true); }},
+        {"switch all relays", relayUsers, [](Ctx &c) { return switchAll(c, c.s.device); }},
+        {"switch a relay of a device of someone else", admin,
+         [](Ctx &c) { return data::setRelay(c.store, c.s.other, QStringLiteral("role_1"), true); }},
+        {"add a relay by switching it", admin,
+         [](Ctx &c) { return data::setRelay(c.store, c.s.device, QStringLiteral("role_9"), true); }},
+        {"remove a relay", admin,
+         [](Ctx &c) {
+             return c.store.update(data::deviceDoc(c.s.device), FieldUpdates{{{f::kontrol, "role_2"}, Value::deleteField()}});
+         }},
+        {"set a relay to a text", admin,
+         [](Ctx &c) { return c.store.update(data::deviceDoc(c.s.device), FieldUpdates{{{f::kontrol, "role_1"}, "on"}}); }},
+        {"rename the device", admin,
+         [](Ctx &c) { return c.store.update(data::deviceDoc(c.s.device), FieldUpdates{{{f::cihazIsmi}, "Benim"}}); }},
+        {"report the device online", {Controller, Admin},
+         [](Ctx &c) { return c.store.update(data::deviceDoc(c.s.device), FieldUpdates{{{f::durum}, "online"}}); }},
+        {"report the device online and switch a relay", admin,
+         [](Ctx &c) {
+             return c.store.update(data::deviceDoc(c.s.device), FieldUpdates{{{f::durum}, "online"}, {{f::kontrol, "role_1"}, true}});
+         }},
+        {"report another device online", admin,
+         [](Ctx &c) { return c.store.update(data::deviceDoc(c.s.other), FieldUpdates{{{f::durum}, "online"}}); }},
+        {"report the device in an unknown state", admin,
+         [](Ctx &c) { return c.store.update(data::deviceDoc(c.s.device), FieldUpdates{{{f::durum}, "hacked"}}); }},
+        {"name oneself the controller of a device of someone else", admin,
+         [](Ctx &c) { return data::setControllerAccount(c.store, c.s.other, c.me.uid); }},
+        {"administrator: name another controller account", admin,
+         [](Ctx &c) { return data::setControllerAccount(c.store, c.s.device, c.cast.friendUser.uid); }},
+        {"administrator: remove the controller account", admin,
+         [](Ctx &c) { return data::setControllerAccount(c.store, c.s.device, QString()); }},
+        {"look up and link a free device", verified, [](Ctx &c) { return lookUpAndLink(c, c.s.freeDevice); }},
+        {"take a linked device", admin,
+         [](Ctx &c) {
+             return c.store.update(data::deviceDoc(c.s.device),
+                                   FieldUpdates{{{f::kullaniciId}, c.me.uid}, {{f::cihazIsmi}, "Benim"},
+                                                {{f::baglanmaTarihi}, now()}, {{f::durum}, "offline"}, {{f::kontrol}, fourRelaysOff()}});
+         }},
+        {"link a free device naming oneself its controller", admin,
+         [](Ctx &c) {
+             return c.store.update(data::deviceDoc(c.s.freeDevice),
+                                   FieldUpdates{{{f::kullaniciId}, c.me.uid}, {{f::cihazIsmi}, "Benim"}, {{f::baglanmaTarihi}, now()},
+                                                {{f::durum}, "offline"}, {{f::kontrol}, fourRelaysOff()}, {{f::denetleyiciUid}, c.me.uid}});
+         }},
+        {"link a free device with its relays on", admin,
+         [](Ctx &c) {
+             Map on = fourRelaysOff();
+             on.insert(QStringLiteral("role_1"), true);
+             return c.store.update(data::deviceDoc(c.s.freeDevice),
+                                   FieldUpdates{{{f::kullaniciId}, c.me.uid}, {{f::cihazIsmi}, "Benim"}, {{f::baglanmaTarihi}, now()},
+                                                {{f::durum}, "offline"}, {{f::kontrol}, on}});
+         }},
+        {"an owner's link to a device of someone else", nobody,
+         [](Ctx &c) {
+             const Map link{{f::cihazKod, c.s.other}, {f::cihazIsmi, "Benim"}, {f::cihazTipi, "NEP"},
+                            {f::sahipMi, true}, {f::erisim, "tam"}, {f::baglanmaTarihi, now()}};
+             return c.store.set(data::linkDoc(c.me.uid, c.s.other), link);
+         }},
+        {"release the device", {Owner, Admin},
+         [](Ctx &c) {
+             return c.store.update(data::deviceDoc(c.s.device),
+                                   FieldUpdates{{{f::kullaniciId}, ""}, {{f::cihazIsmi}, ""}, {{f::baglanmaTarihi}, Value()}});
+         }},
+        // Only a user who has the device in their list can remove it from there.
+        {"remove the device from one's own list", {Normal, Tam, Owner}, [](Ctx &c) { return removeFromOwnList(c, c.s.device); },
+         {Normal, Tam, Owner}},
+        {"read the normal user's device list", {Normal},
+         [](Ctx &c) { return readOnly(c.store.query(Query(data::linksCol(c.uid(Normal))))); }},
+        {"delete the owner's link", {Owner},
+         [](Ctx &c) { return c.store.remove(data::linkDoc(c.uid(Owner), c.s.device)); }},
+        {"delete the normal user's link", {Normal, Owner, Tam},
+         [](Ctx &c) { return c.store.remove(data::linkDoc(c.uid(Normal), c.s.device)); }},
+        {"administrator: register a device", admin, [](Ctx &c) { return expectRegistered(c, c.s.newCode); }},
+        {"administrator: edit the relays", admin, [](Ctx &c) { return editRelays(c, c.s.device); }},
+        {"administrator: delete the device", admin, [](Ctx &c) { return data::deleteDevice(c.store, c.s.device); }},
+
+        // ---- sharing ----
+        {"read the shared users", managers,
+         [](Ctx &c) { return readOnly(c.store.query(Query(data::sharesCol(c.s.device)))); }},
+        {"read the normal user's entry", {Normal, Owner, Tam},
+         [](Ctx &c) { return readOnly(c.store.get(data::shareDoc(c.s.device, c.uid(Normal)))); }},
+        {"invite a user, normal access", managers, [](Ctx &c) { return expectInvite(c, c.s.device, QStringLiteral("normal")); }},
+        {"invite a user, full access", managers, [](Ctx &c) { return expectInvite(c, c.s.device, QStringLiteral("tam")); }},
+        {"invite a user to a device of someone else", nobody,
+         [](Ctx &c) { return expectInvite(c, c.s.other, QStringLiteral("tam")); }},
+        {"invitation in the owner's name", {Owner},
+         [](Ctx &c) -> QCoro::Task<> {
+             const Map n = invitationFields(c.cast.users[Owner], c.s.device, "tam");
+             co_await c.store.add(data::notificationsCol(c.cast.friendUser.uid), n);
+         }},
+        {"invitation that starts accepted", nobody,
+         [](Ctx &c) -> QCoro::Task<> {
+             Map n = invitationFields(c.me, c.s.device, "tam");
+             n.insert(f::durum, "kabul_edildi");
+             n.insert(f::okundu, true);
+             co_await c.store.add(data::notificationsCol(c.cast.friendUser.uid), n);
+         }},
+        {"invitation with an access level of its own", nobody,
+         [](Ctx &c) -> QCoro::Task<> {
+             const Map n = invitationFields(c.me, c.s.device, "admin");
+             co_await c.store.add(data::notificationsCol(c.cast.friendUser.uid), n);
+         }},
+        {"invitation with someone else's address as the sender's", nobody,
+         [](Ctx &c) -> QCoro::Task<> {
+             Map n = invitationFields(c.me, c.s.device, "normal");
+             n.insert(f::gonderenEmail, c.cast.friendUser.email);
+             co_await c.store.add(data::notificationsCol(c.cast.friendUser.uid), n);
+         }},
+        {"invitation with an extra field", nobody,
+         [](Ctx &c) -> QCoro::Task<> {
+             Map n = invitationFields(c.me, c.s.device, "normal");
+             n.insert(QStringLiteral("link"), "https://example.com");
+             co_await c.store.add(data::notificationsCol(c.cast.friendUser.uid), n);
+         }},
+        {"invitation with an oversized message", nobody,
+         [](Ctx &c) -> QCoro::Task<> {
+             Map n = invitationFields(c.me, c.s.device, "normal");
+             n.insert(f::mesaj, QString(5000, QLatin1Char('x')));
+             co_await c.store.add(data::notificationsCol(c.cast.friendUser.uid), n);
+         }},
+        {"read the invitee's unread notifications", {Invitee},
+         [](Ctx &c) {
+             Query q(data::notificationsCol(c.uid(Invitee)));
+             q.whereEquals(f::okundu, false);
+             return readOnly(c.store.query(q));
+         }},
+        {"accept the waiting invitation, normal access", {Invitee},
+         [](Ctx &c) { return expectAccept(c, c.s.pendingNormal, data::AcceptResult::Accepted); }},
+        {"accept the waiting invitation of the tam user, full access", {Invitee},
+         [](Ctx &c) { return expectAccept(c, c.s.pendingTam, data::AcceptResult::Accepted); }},
+        {"accept a waiting invitation that names no access level", {Invitee},
+         [](Ctx &c) { return expectAccept(c, c.s.pendingBare, data::AcceptResult::Accepted); }},
+        {"accept an invitation to one's own device", {Owner},
+         [](Ctx &c) { return expectAccept(c, c.s.toOwner, data::AcceptResult::OwnerKept); }},
+        {"decline the waiting invitation", {Invitee},
+         [](Ctx &c) { return data::declineInvitation(c.store, c.s.pendingNormal.path); }},
+        {"mark the waiting invitation read", {Invitee},
+         [](Ctx &c) { return c.store.update(c.s.pendingNormal.path, FieldUpdates{{{f::okundu}, true}}); }},
+        {"raise the access of a waiting invitation", nobody,
+         [](Ctx &c) { return c.store.update(c.s.pendingNormal.path, FieldUpdates{{{f::erisim}, "tam"}}); }},
+        {"turn a declined invitation into an accepted one", nobody,
+         [](Ctx &c) { return c.store.update(c.s.declined.path, FieldUpdates{{{f::durum}, "kabul_edildi"}}); }},
+        {"open a declined invitation again", nobody,
+         [](Ctx &c) { return c.store.update(c.s.declined.path, FieldUpdates{{{f::durum}, "bekliyor"}, {{f::okundu}, false}}); }},
+        {"delete an invitation", nobody, [](Ctx &c) { return c.store.remove(c.s.pendingNormal.path); }},
+        {"accept a declined invitation", nobody,
+         [](Ctx &c) { return expectAccept(c, c.s.declined, data::AcceptResult::Accepted); }},
+        {"accept an invitation answered before", nobody,
+         [](Ctx &c) { return expectAccept(c, c.s.accepted, data::AcceptResult::Accepted); }},
+        {"accept an invitation sent by a user with normal access", nobody,
+         [](Ctx &c) { return expectAccept(c, c.s.fromNormal, data::AcceptResult::Accepted); }},
+        {"shared link to the owner's second device citing the waiting invitation", nobody,
+         [](Ctx &c) {
+             Map link = sharedLinkFields(c.s.second, "normal");
+             link.insert(f::davetId, c.s.pendingNormal.id());
+             return c.store.set(data::linkDoc(c.me.uid, c.s.second), link);
+         }},
+        {"write oneself into the shared users of the owner's second device citing the waiting invitation", nobody,
+         [](Ctx &c) {
+             Map share = shareFields(c.me, "normal");
+             share.insert(f::davetId, c.s.pendingNormal.id());
+             return c.store.set(data::shareDoc(c.s.second, c.me.uid), share);
+         }},
+        {"shared-user entry with someone else's address citing the waiting invitation", nobody,
+         [](Ctx &c) {
+             Map share = shareFields(c.me, "normal");
+             share.insert(f::email, c.cast.friendUser.email);
+             share.insert(f::davetId, c.s.pendingNormal.id());
+             return c.store.set(data::shareDoc(c.s.device, c.me.uid), share);
+         }},
+        {"write oneself into the shared users, full access", nobody,
+         [](Ctx &c) { return c.store.set(data::shareDoc(c.s.device, c.me.uid), shareFields(c.me, "tam")); }},
+        {"write oneself into the shared users citing the normal invitation for full access", nobody,
+         [](Ctx &c) {
+             Map share = shareFields(c.me, "tam");
+             share.insert(f::davetId, c.s.pendingNormal.id());
+             return c.store.set(data::shareDoc(c.s.device, c.me.uid), share);
+         }},
+        {"write another user into the shared users", nobody,
+         [](Ctx &c) {
+             Map share = shareFields(c.cast.friendUser, "normal");
+             share.insert(f::davetId, c.s.pendingNormal.id());
+             return c.store.set(data::shareDoc(c.s.device, c.cast.friendUser.uid), share);
+         }},
+        {"remove the normal user from the device", {Owner, Tam, Normal},
+         [](Ctx &c) { return data::removeSharedUser(c.store, c.s.device, c.uid(Normal)); }},
+        {"remove the tam user from the device", managers,
+         [](Ctx &c) { return data::removeSharedUser(c.store, c.s.device, c.uid(Tam)); }},
+    };
+}
+
+QString allowedList(const std::set<Actor> &allowed)
+{
+    QStringList names;
+    for (Actor a : allowed)
+        names.append(QString::fromLatin1(actorNames[a]));
+    return names.isEmpty() ? QStringLiteral("nobody") : names.join(QStringLiteral(", "));
+}
+
+TEST(FirestoreRules, EveryActorAgainstEveryOperation)
 {
     auto root = ownerStore();
-    CloudClient admin = newAccount(QStringLiteral("admin"));
-    CloudClient owner = newAccount(QStringLiteral("owner"));
-    CloudClient shared = newAccount(QStringLiteral("shared"));
-    CloudClient stranger = newAccount(QStringLiteral("stranger"));
-    CloudClient nobody = openClient({});
-
-    const QString suffix = DocumentStore::generateId().left(8).toUpper();
-    const QString code = QStringLiteral("ZUVEK-R") + suffix, freeCode = QStringLiteral("ZUVEK-F") + suffix;
-    const DocumentPath device(QStringLiteral("cihazlar/") + code), freeDevice(QStringLiteral("cihazlar/") + freeCode);
-    const DocumentPath adminDoc(QStringLiteral("kullanicilar/") + admin.uid);
-    const DocumentPath sharedLink(QStringLiteral("kullanicilar/%1/cihazlarim/%2").arg(shared.uid, code));
-    const CollectionPath sharedInbox(QStringLiteral("kullanicilar/%1/bildirimler").arg(shared.uid));
-    const Map adminProfile{{"rol", "admin"}};
-    run(root->set(adminDoc, adminProfile));
-    const Map deviceData{{"kullanici_id", owner.uid}, {"cihaz_ismi", "Salon"}, {"durum", "online"}, {"kontrol", Map{{"role_1", false}}}};
-    run(root->set(device, deviceData));
-    const Map freeData{{"kullanici_id", ""}, {"durum", "offline"}, {"kontrol", Map{}}};
-    run(root->set(freeDevice, freeData));
-    const Map share{{"uid", shared.uid}, {"erisim", "normal"}};
-    run(root->set(DocumentPath(QStringLiteral("cihazlar/%1/paylasilan_kullanicilar/%2").arg(code, shared.uid)), share));
-    const Map link{{"cihaz_kod", code}, {"sahip_mi", false}, {"erisim", "normal"}};
-    run(root->set(sharedLink, link));
-
-    const auto relayOn = [device](DocumentStore &s) { return s.update(device, FieldUpdates{{{"kontrol", "role_1"}, true}}); };
-    const auto rename = [device](DocumentStore &s) { return s.update(device, FieldUpdates{{{"cihaz_ismi"}, "Mutfak"}}); };
-    const auto readDevice = [device](DocumentStore &s) -> QCoro::Task<> { co_await s.get(device); };
-    const auto invite = [sharedInbox](const QString &from) {
-        return [sharedInbox, from](DocumentStore &s) -> QCoro::Task<> {
-            const Map note{{"tip", "cihaz_daveti"}, {"gonderen_uid", from}, {"okundu", false}};
-            co_await s.add(sharedInbox, note);
-        };
-    };
-    const auto ownProfile = [](const QString &uid, const char *role) {
-        return [uid, role](DocumentStore &s) {
-            return s.setMerge(DocumentPath(QStringLiteral("kullanicilar/") + uid), Map{{"rol", role}, {"email", "x@example.com"}});
-        };
-    };
-    const Map newDevice{{"kullanici_id", ""}, {"kontrol", Map{}}};
-
-    const std::vector<RuleCase> cases = {
-        {"a signed-in user reads a device", "stranger", readDevice, true},
-        {"nobody signed in reads nothing", "nobody", readDevice, false},
-        {"a stranger cannot switch a relay", "stranger", relayOn, false},
-        {"a shared user switches a relay", "shared", relayOn, true},
-        {"a shared user cannot rename the device", "shared", rename, false},
-        {"the owner renames the device", "owner", rename, true},
-        {"a stranger links a free device", "stranger",
-         [freeDevice, uid = stranger.uid](DocumentStore &s) {
-             return s.update(freeDevice, FieldUpdates{{{"kullanici_id"}, uid}, {{"cihaz_ismi"}, "Benim"}});
-         },
-         true},
-        {"a linked device cannot be taken", "shared",
-         [freeDevice, uid = shared.uid](DocumentStore &s) { return s.update(freeDevice, FieldUpdates{{{"kullanici_id"}, uid}}); },
-         false},
-        {"a user writes their own profile as user", "stranger", ownProfile(stranger.uid, "user"), true},
-        {"a user cannot make themselves admin", "stranger", ownProfile(stranger.uid, "admin"), false},
-        {"a user cannot write someone else's profile", "stranger", ownProfile(owner.uid, "user"), false},
-        {"an administrator sets another user's role", "admin", ownProfile(QStringLiteral("someone-else"), "admin"), true},
-        {"a user cannot register a device", "owner",
-         [newDevice](DocumentStore &s) { return s.set(DocumentPath(QStringLiteral("cihazlar/ZUVEK-NOPE")), newDevice); }, false},
-        {"an administrator registers a device", "admin",
-         [newDevice, suffix](DocumentStore &s) { return s.set(DocumentPath(QStringLiteral("cihazlar/ZUVEK-A") + suffix), newDevice); },
-         true},
-        {"an invitation in one's own name", "stranger", invite(stranger.uid), true},
-        {"an invitation in another's name", "stranger", invite(owner.uid), false},
-        {"another user's invitations stay private", "stranger",
-         [sharedInbox](DocumentStore &s) -> QCoro::Task<> { co_await s.query(Query(sharedInbox)); }, false},
-        {"the invitee reads their invitations", "shared",
-         [sharedInbox](DocumentStore &s) -> QCoro::Task<> { co_await s.query(Query(sharedInbox)); }, true},
-        {"users are found by e-mail", "stranger",
-         [](DocumentStore &s) -> QCoro::Task<> {
-             co_await s.query(Query(CollectionPath(QStringLiteral("kullanicilar"))).whereEquals("email", "x@example.com").limitTo(1));
-         },
-         true},
-        {"a stranger cannot remove a shared user's link", "stranger", [sharedLink](DocumentStore &s) { return s.remove(sharedLink); }, false},
-        {"the owner takes a share back", "owner", [sharedLink](DocumentStore &s) { return s.remove(sharedLink); }, true},
-        {"an administrator deletes a device", "admin", [device](DocumentStore &s) { return s.remove(device); }, true},
-    };
-
-    std::map<std::string, DocumentStore *> actors{{"admin", admin.store.get()}, {"owner", owner.store.get()},
-                                                  {"shared", shared.store.get()}, {"stranger", stranger.store.get()},
-                                                  {"nobody", nobody.store.get()}};
-    for (const RuleCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        QString error;
-        try {
-            run(c.op(*actors.at(c.actor)));
-        } catch (const StoreError &e) {
-            error = e.code();
+    Cast cast;
+    const char *tags[ActorCount] = {"signedout", "stranger", "unverified", "invitee", "normal", "tam", "owner", "admin", "controller"};
+    for (int a = 0; a < ActorCount; ++a) {
+        if (a == SignedOut) {
+            cast.clients[a] = openClient({});
+            cast.users[a] = auth::User{QStringLiteral("signed-out"), QStringLiteral("signed-out@example.com"), {}, {}, false};
+            continue;
         }
-        EXPECT_EQ(error, c.allowed ? QString() : QStringLiteral("permission-denied"));
+        CloudClientOptions options;
+        options.verified = a != Unverified && a != Controller;
+        cast.clients[a] = newAccount(QString::fromLatin1(tags[a]), options);
+        ASSERT_TRUE(cast.clients[a].auth->currentUser());
+        cast.users[a] = *cast.clients[a].auth->currentUser();
+    }
+    cast.friendClient = newAccount(QStringLiteral("friend"));
+    cast.friendUser = *cast.friendClient.auth->currentUser();
+
+    int scenes = 0;
+    std::optional<Scene> scene;
+    for (const Row &row : rows()) {
+        for (int a = 0; a < ActorCount; ++a) {
+            const Actor actor = Actor(a);
+            if (!row.only.empty() && !row.only.count(actor))
+                continue;
+            if (!scene)
+                scene = writeScene(*root, cast, ++scenes);
+            StepLog log(*cast.clients[a].store);
+            Ctx c{cast, *scene, actor, log, cast.users[a], cast.clients[a].auth.get()};
+            const bool expected = row.allowed.count(actor) > 0;
+            QString refused, failure;
+            try {
+                run(row.op(c));
+            } catch (const StoreError &e) {
+                (e.code() == QLatin1String("permission-denied") ? refused : failure) = e.code() + QStringLiteral(": ") + e.message();
+            } catch (const std::exception &e) {
+                failure = QString::fromUtf8(e.what());
+            }
+            if (log.writes > 0)
+                scene.reset();
+            const std::string what = std::string(row.operation) + " — as " + actorNames[a];
+            if (!failure.isEmpty())
+                ADD_FAILURE() << what << ": failed at \"" << log.last.toStdString() << "\": " << failure.toStdString();
+            else if (expected && !refused.isEmpty())
+                ADD_FAILURE() << what << ": refused at \"" << log.last.toStdString() << "\", expected allowed for "
+                              << allowedList(row.allowed).toStdString();
+            else if (!expected && refused.isEmpty())
+                ADD_FAILURE() << what << ": allowed (last step \"" << log.last.toStdString() << "\"), expected only "
+                              << allowedList(row.allowed).toStdString();
+            else if (!expected && log.writes > 0)
+                ADD_FAILURE() << what << ": refused at \"" << log.last.toStdString() << "\" only after " << log.writes
+                              << " write(s) went through";
+        }
     }
 }
 

@@ -644,7 +644,18 @@ QCoro::Task<> FirebaseAuth::reload()
             d->endSession();
             co_return;
         }
+        const bool wasVerified = d->user && d->user->emailVerified;
         d->setUser(userFromJson(users.first().toObject()));
+        if (!wasVerified && d->user && d->user->emailVerified) {
+            // The ID token says whether the address is verified, and the database's access
+            // rules go by it: a token from before the verification is replaced at once.
+            QCoro::Task<> renewal = d->refresh();
+            co_await std::move(renewal);
+            if (token.expired())
+                failClosed();
+            if (generation == d->sessionGeneration)
+                Q_EMIT credentialsChanged();
+        }
     } catch (const AuthError &e) {
         // An account removed or a session revoked elsewhere ends the session here, as the
         // embedded accounts do; anything else is reported.
