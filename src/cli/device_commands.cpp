@@ -65,10 +65,16 @@ static int simulate(Context &ctx, const Args &a)
     // --all follows the device collection: every registered device, also ones added later.
     Subscription all;
     if (a.has("all")) {
-        all = store.listen(Query(data::devicesCol()), [&](const QuerySnapshot &s) {
-            for (const DocumentSnapshot &d : s.documents)
-                startOne(d.id());
-        });
+        all = store.listen(
+            Query(data::devicesCol()),
+            [&](const QuerySnapshot &s) {
+                for (const DocumentSnapshot &d : s.documents)
+                    startOne(d.id());
+            },
+            [&](const docstore::StoreError &e) {
+                // A controller's own account may read only its device: say why nothing follows.
+                ctx.err << "zuvekctl: the device list cannot be followed: " << e.message() << Qt::endl;
+            });
     }
 
     SignalWatcher sigWatch;
