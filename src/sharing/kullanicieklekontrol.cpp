@@ -31,6 +31,11 @@ bool KullaniciEkleKontrol::tamSecili() const
     return erisim_ == data::val::tam;
 }
 
+void KullaniciEkleKontrol::setTamSecili(bool tam)
+{
+    setErisim(tam ? data::val::tam : data::val::normal);
+}
+
 void KullaniciEkleKontrol::setYukleniyor(bool v)
 {
     if (yukleniyor_ == v)

@@ -25,7 +25,7 @@ class KullaniciEkleKontrol : public ui::MesajVeren {
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged) // as typed
     // "normal" (the start) or "tam"; any other value is ignored.
     Q_PROPERTY(QString erisim READ erisim WRITE setErisim NOTIFY erisimChanged)
-    Q_PROPERTY(bool tamSecili READ tamSecili NOTIFY erisimChanged)
+    Q_PROPERTY(bool tamSecili READ tamSecili WRITE setTamSecili NOTIFY erisimChanged) // the full access tile
     Q_PROPERTY(bool yukleniyor READ yukleniyor NOTIFY yukleniyorChanged)
 public:
     explicit KullaniciEkleKontrol(QObject *parent = nullptr);
@@ -35,6 +35,7 @@ public:
     QString erisim() const { return erisim_; }
     void setErisim(const QString &e);
     bool tamSecili() const;
+    void setTamSecili(bool tam);
     bool yukleniyor() const { return yukleniyor_; }
 
     Q_INVOKABLE void davetGonder();
