@@ -83,7 +83,10 @@ TEST(PaylasimYolculugu, InviteAcceptAndRemoveAcrossTwoProcesses)
     app.click(app.byName(QStringLiteral("BildirimIkonu")));
     ASSERT_TRUE(app.waitForScreen(QStringLiteral("BildirimlerEkrani")));
     QQuickItem *accept = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (accept = app.byName(QStringLiteral("kabulButon"))); }));
+    ASSERT_TRUE(waitUntil([&] {
+        accept = app.byName(QStringLiteral("kabulButon"));
+        return accept && accept->width() > 0;
+    }));
     app.click(accept);
     ASSERT_TRUE(waitUntil([&] { return app.messages().contains(QStringLiteral("Davet kabul edildi!")); }));
     QQuickItem *screen = app.byName(QStringLiteral("BildirimlerEkrani"));
@@ -103,12 +106,17 @@ TEST(PaylasimYolculugu, InviteAcceptAndRemoveAcrossTwoProcesses)
 
     // The window changes hands: the owner's detail screen lists the invitee in its card.
     run(accounts->signOut());
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("GirisEkrani")));
     run(accounts->signIn(ayse.email, password));
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("AnaSayfa"), 15000));
+    // The owner's row, once laid out (a row not yet placed has no width).
+    QQuickItem *salon = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         QQuickItem *home = app.byName(QStringLiteral("AnaDashboard"));
-        return home && app.byText(home, QStringLiteral("Salon"));
+        salon = home ? app.byText(home, QStringLiteral("Salon")) : nullptr;
+        return salon && salon->width() > 0;
     }, 10000));
-    app.click(app.byText(app.byName(QStringLiteral("AnaDashboard")), QStringLiteral("Salon")));
+    app.click(salon);
     ASSERT_TRUE(app.waitForScreen(QStringLiteral("CihazDetayEkrani")));
     QQuickItem *detail = app.byName(QStringLiteral("CihazDetayEkrani"));
     const QString row = QStringLiteral("paylasilanKullanici_") + bob.uid;
