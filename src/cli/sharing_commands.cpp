@@ -123,8 +123,8 @@ int answer(Context &ctx, const Args &a, bool accept)
 void addSharingCommands(QList<Command> &commands)
 {
     commands.append({{"invite"}, "CODE EMAIL",
-        "Invite a registered user to a device you manage (full access). The invitation goes to\n"
-        "their notifications; accepting it there grants the access.",
+        "Invite a registered user to a device you manage (full access needed).\n"
+        "The invitation goes to their notifications; accepting it there grants the access.",
         {{"access", "tam|normal", "the access offered: tam (relays and users) or normal (relays; the default)"}}, 2, 2,
         [](Context &ctx, const Args &a) {
             const QString access = a.value("access", QStringLiteral("normal"));
@@ -149,10 +149,10 @@ void addSharingCommands(QList<Command> &commands)
             return int(Ok);
         }});
     commands.append({{"notifications"}, "",
-        "Your notifications, newest first, one line each: \"*\" for an unread one (else a space),\n"
-        "the id, the state (bekliyor, kabul_edildi, reddedildi; \"-\" for other notifications)\n"
-        "and the sentence. With --watch the list is printed again after every change, followed\n"
-        "by an empty line, until Ctrl+C.",
+        "List your notifications, newest first (--watch: follow them).\n"
+        "One line each: \"*\" for an unread one (else a space), the id, the state (bekliyor,\n"
+        "kabul_edildi, reddedildi; \"-\" for other notifications) and the sentence. With --watch\n"
+        "the list is printed again after every change, followed by an empty line, until Ctrl+C.",
         {{"watch", "", "follow the list"}}, 0, 0,
         [](Context &ctx, const Args &a) {
             const auth::User user = requireUser(ctx);
@@ -182,11 +182,11 @@ void addSharingCommands(QList<Command> &commands)
             QCoreApplication::exec();
             return status;
         }});
-    commands.append({{"accept"}, "ID", "Accept an invitation of your notifications: the device joins your list with the\noffered access.", {}, 1, 1,
+    commands.append({{"accept"}, "ID", "Accept an invitation of your notifications.\nThe device joins your list with the offered access.", {}, 1, 1,
         [](Context &ctx, const Args &a) { return answer(ctx, a, true); }});
-    commands.append({{"decline"}, "ID", "Decline an invitation of your notifications; nothing else changes.", {}, 1, 1,
+    commands.append({{"decline"}, "ID", "Decline an invitation of your notifications.\nNothing else changes.", {}, 1, 1,
         [](Context &ctx, const Args &a) { return answer(ctx, a, false); }});
-    commands.append({{"shares"}, "CODE", "The users a device you manage (full access) is shared with, one JSON line each.", {}, 1, 1,
+    commands.append({{"shares"}, "CODE", "List the users a device you manage is shared with, one JSON line each.", {}, 1, 1,
         [](Context &ctx, const Args &a) {
             const auth::User user = requireUser(ctx);
             const QString code = deviceCodeArgument(a.positional[0]);
@@ -208,8 +208,9 @@ void addSharingCommands(QList<Command> &commands)
             return int(Ok);
         }});
     commands.append({{"unshare"}, "CODE EMAIL|UID",
-        "Take a user off a device you manage (full access): their entry under the device, then\n"
-        "the device in their own list. Asks as the app does unless --yes.",
+        "Take a user off a device you manage (full access needed).\n"
+        "Deletes their entry under the device, then the device in their own list. Asks as\n"
+        "the app does unless --yes.",
         {{"yes", "", "answer the question"}}, 2, 2,
         [](Context &ctx, const Args &a) {
             const auth::User user = requireUser(ctx);
