@@ -6,6 +6,7 @@
 #include "docstore/json.h"
 #include "docstore/storeerror.h"
 #include "ui/appayarlari.h"
+#include "util/sync.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -90,6 +91,24 @@ docstore::Value parseJsonValue(const QString &text, const QString &what)
     }
 }
 
+docstore::DocumentSnapshot requireLink(Context &ctx, const auth::User &user, const QString &code)
+{
+    const docstore::DocumentSnapshot link = runSync(ctx.store().get(data::linkDoc(user.uid, code)));
+    if (!link.exists)
+        throw Failure{QStringLiteral("%1 cihaz listenizde yok").arg(code)};
+    return link;
+}
+
+bool confirm(Context &ctx, const QString &title, const QString &text)
+{
+    ctx.err << title << "\n" << text << "\nOnaylıyorum? [e/H] " << Qt::flush;
+    char buffer[64] = {};
+    if (!std::fgets(buffer, sizeof buffer, stdin))
+        return false;
+    const QString answer = QString::fromUtf8(buffer).trimmed().toLower();
+    return answer == QLatin1String("e") || answer == QLatin1String("evet") || answer == QLatin1String("y") || answer == QLatin1String("yes");
+}
+
 QString deviceCodeArgument(const QString &typed)
 {
     const auto code = data::normalizeDeviceCode(typed);
@@ -163,6 +182,7 @@ int runCli(int argc, char **argv)
     addDeviceCommands(commands);
     addUserDeviceCommands(commands);
     addQrCommands(commands);
+    addSharingCommands(commands);
 
     Context ctx;
     ctx.backendOptions.client = QStringLiteral("cli");

@@ -79,6 +79,7 @@ void addLocalCommands(QList<Command> &commands);
 void addDeviceCommands(QList<Command> &commands);
 void addUserDeviceCommands(QList<Command> &commands);
 void addQrCommands(QList<Command> &commands);
+void addSharingCommands(QList<Command> &commands);
 
 int runCli(int argc, char **argv);
 
@@ -86,6 +87,11 @@ int runCli(int argc, char **argv);
 void awaitReady(auth::AuthService &a);
 // The signed-in user of the command line; Failure when nobody is signed in.
 auth::User requireUser(Context &ctx);
+// The user's link document for a device; Failure when the device is not in their list.
+docstore::DocumentSnapshot requireLink(Context &ctx, const auth::User &user, const QString &code);
+// Asks a yes/no question on the terminal (stderr), as the app's dialogs ask: true only for
+// an explicit yes.
+bool confirm(Context &ctx, const QString &title, const QString &text);
 // A typed device code, trimmed and upper-cased; UsageError unless it is "ZUVEK-...".
 QString deviceCodeArgument(const QString &typed);
 // Creates an embedded account and its profile document as sign-up does (--admin also sets the role).

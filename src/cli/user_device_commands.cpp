@@ -17,20 +17,10 @@
 #include <QJsonObject>
 #include <QEventLoop>
 #include <QTimer>
-#include <cstdio>
 
 namespace zuvek::cli {
 
 using namespace docstore;
-
-// The user's link document for a device; Failure when the device is not in their list.
-static DocumentSnapshot requireLink(Context &ctx, const auth::User &user, const QString &code)
-{
-    const DocumentSnapshot link = runSync(ctx.store().get(data::linkDoc(user.uid, code)));
-    if (!link.exists)
-        throw Failure{QStringLiteral("%1 cihaz listenizde yok").arg(code)};
-    return link;
-}
 
 // Follows the device document until its first snapshot arrived.
 static void awaitFirstSnapshot(devices::CihazIzleyici &device)
@@ -68,16 +58,6 @@ static void relayOutcome(const QString &code, const QString &key, devices::Sonuc
         break;
     }
     throw Failure{QStringLiteral("the relay could not be switched")};
-}
-
-static bool confirm(Context &ctx, const QString &title, const QString &text)
-{
-    ctx.err << title << "\n" << text << "\nOnaylıyorum? [e/H] " << Qt::flush;
-    char buffer[64] = {};
-    if (!std::fgets(buffer, sizeof buffer, stdin))
-        return false;
-    const QString answer = QString::fromUtf8(buffer).trimmed().toLower();
-    return answer == QLatin1String("e") || answer == QLatin1String("evet") || answer == QLatin1String("y") || answer == QLatin1String("yes");
 }
 
 void addUserDeviceCommands(QList<Command> &commands)

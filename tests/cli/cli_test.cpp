@@ -411,8 +411,10 @@ protected:
         ASSERT_EQ(demo.code, 0) << demo.err.toStdString();
         const auto m = QRegularExpression("demo@zuvek.local\\s+password: (\\S+)").match(demo.out);
         ASSERT_TRUE(m.hasMatch());
-        ASSERT_EQ(ctl({"login", "demo@zuvek.local"}, m.captured(1).toUtf8() + "\n").code, 0);
+        demoPassword = m.captured(1);
+        ASSERT_EQ(ctl({"login", "demo@zuvek.local"}, demoPassword.toUtf8() + "\n").code, 0);
     }
+    QString demoPassword;
     QJsonObject device(const QString &code)
     {
         return json(ctl({"doc", "get", "cihazlar/" + code}).out).value("data").toObject();
@@ -491,6 +493,105 @@ TEST_F(UserCli, LinkListShowAndUnlink)
     EXPECT_TRUE(freed.value("baglanma_tarihi").isNull());
     EXPECT_EQ(ctl({"devices"}).out.split('\n', Qt::SkipEmptyParts).size(), 2);
     EXPECT_EQ(ctl({"unlink", "ZUVEK-1003"}).code, 1);
+}
+
+} // namespace
+
+namespace {
+
+// Sharing from two accounts on one data folder: the owner (the demo user) invites, the
+// invitee answers, the owner takes the invitee off again. Exit status from the outcomes.
+TEST_F(UserCli, SharingCommandsFollowTheScreensRules)
+{
+    for (const char *who : {"bob@example.com", "carol@example.com"})
+        ASSERT_EQ(ctl({"local", "user", "add", who, "--name", "Bob Kaya", "--verified"}, "secret123\n").code, 0);
+    Result r = ctl({"invite", "zuvek-1001", " Bob@Example.com ", "--access", "tam"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "Davet gönderildi!\n");
+    ASSERT_EQ(ctl({"invite", "ZUVEK-1002", "carol@example.com"}).code, 0);
+
+    struct Case { QStringList args; int code; const char *err; };
+    const Case refusals[] = {
+        {{"invite", "ZUVEK-1001", "  "}, 1, "zuvekctl: E-posta girin\n"},
+        {{"invite", "ZUVEK-1001", "DEMO@zuvek.local"}, 1, "zuvekctl: Kendinizi ekleyemezsiniz\n"},
+        {{"invite", "ZUVEK-1001", "nobody@example.com"}, 1, "zuvekctl: Kullanıcı bulunamadı\n"},
+        {{"invite", "ZUVEK-1003", "bob@example.com"}, 1, "zuvekctl: ZUVEK-1003 cihaz listenizde yok\n"},
+        {{"accept", "no-such-id"}, 1, "zuvekctl: no notification no-such-id\n"},
+        {{"unshare", "ZUVEK-1001", "bob@example.com", "--yes"}, 1, "zuvekctl: bob@example.com is not among the shared users of ZUVEK-1001\n"},
+    };
+    for (const Case &c : refusals) {
+        const Result res = ctl(c.args);
+        EXPECT_EQ(res.code, c.code) << c.args.join(' ').toStdString();
+        EXPECT_EQ(res.err, QString::fromUtf8(c.err)) << c.args.join(' ').toStdString();
+    }
+    EXPECT_EQ(ctl({"invite", "ZUVEK-1001", "bob@example.com", "--access", "admin"}).code, 2);
+
+    // Bob: one unread invitation, accepted; a second answer is refused.
+    ASSERT_EQ(ctl({"login", "bob@example.com"}, "secret123\n").code, 0);
+    r = ctl({"notifications"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QRegularExpression line("^\\* (\\S{20}) bekliyor Deniz Yılmaz sizi \"Salon\" cihazına davet etti\\.\n$");
+    const auto m = line.match(r.out);
+    ASSERT_TRUE(m.hasMatch()) << r.out.toStdString();
+    const QString id = m.captured(1);
+
+    // --watch prints the list again after the answer, until it is stopped.
+    QProcess watch;
+    watch.setProgram(QStringLiteral(ZUVEKCTL_PATH));
+    watch.setArguments({"--data-dir", dir.path(), "notifications", "--watch"});
+    watch.start();
+    QString watched;
+    auto watchedHas = [&](const QString &text) {
+        return zuvek::test::waitUntil([&] {
+            watch.waitForReadyRead(20);
+            watched += QString::fromUtf8(watch.readAllStandardOutput());
+            return watched.contains(text);
+        }, 10000);
+    };
+    ASSERT_TRUE(watchedHas("* " + id + " bekliyor ")) << watched.toStdString();
+    r = ctl({"accept", id});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "Davet kabul edildi!\n");
+    EXPECT_TRUE(watchedHas("\n\n  " + id + " kabul_edildi ")) << watched.toStdString();
+    watch.terminate();
+    ASSERT_TRUE(watch.waitForFinished(10000));
+    EXPECT_EQ(watch.exitCode(), 0);
+    EXPECT_EQ(ctl({"notifications"}).out, "  " + id + " kabul_edildi Deniz Yılmaz sizi \"Salon\" cihazına davet etti.\n");
+    r = ctl({"decline", id});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "zuvekctl: " + id + " was answered before (kabul_edildi)\n");
+    const QJsonObject shared = json(ctl({"devices"}).out);
+    EXPECT_EQ(shared.value("kod").toString(), "ZUVEK-1001");
+    EXPECT_EQ(shared.value("erisim").toString(), "tam");
+    EXPECT_FALSE(shared.value("sahip").toBool());
+    EXPECT_EQ(ctl({"shares", "ZUVEK-1001"}).code, 0) << "full access manages the shared users";
+
+    // Carol declines; with nothing accepted she manages nothing.
+    ASSERT_EQ(ctl({"login", "carol@example.com"}, "secret123\n").code, 0);
+    const QString carolId = ctl({"notifications"}).out.mid(2, 20);
+    r = ctl({"decline", carolId});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "Davet reddedildi\n");
+    EXPECT_EQ(ctl({"devices"}).out, "");
+    EXPECT_EQ(ctl({"shares", "ZUVEK-1002"}).code, 1);
+
+    // The owner lists and removes; the question is asked unless --yes.
+    ASSERT_EQ(ctl({"login", "demo@zuvek.local"}, demoPassword.toUtf8() + "\n").code, 0);
+    r = ctl({"shares", "ZUVEK-1001"});
+    const QJsonObject entry = json(r.out);
+    EXPECT_EQ(entry.value("email").toString(), "bob@example.com");
+    EXPECT_EQ(entry.value("ad").toString(), "Bob Kaya");
+    EXPECT_EQ(entry.value("erisim").toString(), "tam");
+    r = ctl({"unshare", "ZUVEK-1001", "BOB@example.com"}, "h\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("bob@example.com kullanıcısını bu cihazdan çıkarmak istiyor musunuz?")) << r.err.toStdString();
+    EXPECT_EQ(ctl({"shares", "ZUVEK-1001"}).out.count('\n'), 1) << "cancelled: nothing removed";
+    r = ctl({"unshare", "ZUVEK-1001", entry.value("uid").toString()}, "e\n");
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(ctl({"shares", "ZUVEK-1001"}).out, "");
+    ASSERT_EQ(ctl({"login", "bob@example.com"}, "secret123\n").code, 0);
+    EXPECT_EQ(ctl({"devices"}).out, "") << "the removed user's list lost the device";
+    EXPECT_EQ(ctl({"shares", "ZUVEK-1001"}).code, 1) << "and with it the access";
 }
 
 } // namespace

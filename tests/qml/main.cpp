@@ -5,6 +5,7 @@
 #include "data/demo.h"
 #include "data/paths.h"
 #include "data/sequences.h"
+#include "docstore/json.h"
 #include "docstore/local/localstore.h"
 #include "ui/mesaj.h"
 #include "ui/services.h"
@@ -46,7 +47,48 @@ public:
         runSync(data::linkDevice(*store_, *auth_->currentUser(), kod, isim, bulunan.device));
     }
 
+    // The fields of the newest notification of the user with this profile address.
+    Q_INVOKABLE QVariantMap sonBildirim(const QString &email)
+    {
+        docstore::Query newest(data::notificationsCol(uidOf(email)));
+        newest.orderDescending(data::f::tarih).limitTo(1);
+        const docstore::QuerySnapshot found = runSync(store_->query(newest));
+        return found.documents.isEmpty() ? QVariantMap() : docstore::json::toPlain(found.documents.first().data).toVariantMap();
+    }
+    // Shares the device `kod` with the user of this address under the name `ad` (none when
+    // empty), as accepting an invitation does.
+    Q_INVOKABLE void paylas(const QString &kod, const QString &email, const QString &erisim, const QString &ad)
+    {
+        const QString uid = uidOf(email);
+        runSync(store_->set(data::linkDoc(uid, kod), docstore::Map{{data::f::cihazKod, kod}, {data::f::sahipMi, false}, {data::f::erisim, erisim}}));
+        const docstore::Map share{{data::f::uid, uid}, {data::f::email, email}, {data::f::erisim, erisim},
+                                  {data::f::ad, ad.isEmpty() ? docstore::Value() : docstore::Value(ad)}};
+        runSync(store_->set(data::shareDoc(kod, uid), share));
+    }
+    // A notification for the signed-in user, sent now.
+    Q_INVOKABLE void bildirimEkle(const QString &tip, const QString &baslik, const QString &mesaj)
+    {
+        const docstore::Map n{{data::f::tip, tip}, {data::f::baslik, baslik}, {data::f::mesaj, mesaj}, {data::f::okundu, false},
+                              {data::f::tarih, docstore::Value::serverTimestamp()}};
+        runSync(store_->add(data::notificationsCol(auth_->currentUser()->uid), n));
+    }
+    // Which of the two sharing entries exist: "ikisi" (both), "hicbiri" (none) or "yarim".
+    Q_INVOKABLE QString paylasim(const QString &kod, const QString &email)
+    {
+        const QString uid = uidOf(email);
+        const int n = int(runSync(store_->get(data::linkDoc(uid, kod))).exists) + int(runSync(store_->get(data::shareDoc(kod, uid))).exists);
+        return n == 2 ? QStringLiteral("ikisi") : n == 0 ? QStringLiteral("hicbiri") : QStringLiteral("yarim");
+    }
+
 private:
+    QString uidOf(const QString &email)
+    {
+        docstore::Query byEmail(data::usersCol());
+        byEmail.whereEquals(data::f::email, email).limitTo(1);
+        const docstore::QuerySnapshot found = runSync(store_->query(byEmail));
+        return found.documents.isEmpty() ? QString() : found.documents.first().id();
+    }
+
     docstore::DocumentStore *store_;
     auth::AuthService *auth_;
 };

@@ -16,6 +16,7 @@ Item {
     Component { id: confirmComponent; OnayDialog {} }
     SnackHost { id: snacks }
     Component { id: pencereComponent; ZuvekApp {} }
+    Component { id: paylasilanlarComponent; PaylasilanKullanicilarKarti { z: 1000; width: 400 } }
     // The style's switch and the kit's, side by side on one plain background.
     Component {
         id: salterCiftiComponent
@@ -165,6 +166,33 @@ Item {
             }
         }
 
+        // Texts of the sharing screens that come from documents are plain text as well: a
+        // notification's title and sentence, a shared user's name, the device's name.
+        function test_sharingTextsArePlainText() {
+            const ad = '<b>x</b><img src="file:///etc/passwd">'
+            TestVerisi.bildirimEkle("duyuru", ad, ad + " 2")
+            TestVerisi.paylas("ZUVEK-1002", "admin@zuvek.local", "tam", ad + " 3")
+            const yerler = [
+                { url: "BildirimlerEkrani.qml", ozellikler: {}, metinler: [ad, ad + " 2"] },
+                { url: "CihazDetayEkrani.qml", ozellikler: { kod: "ZUVEK-1002", isim: "Bahçe", erisim: "tam" }, metinler: [ad + " 3"] },
+                { url: "KullaniciEkleEkrani.qml", ozellikler: { kod: "ZUVEK-1002", isim: ad }, metinler: [ad] },
+            ]
+            const olcu = createTemporaryQmlObject("import QtQuick; Text { textFormat: Text.PlainText }", root)
+            for (const yer of yerler) {
+                const ekran = Nav.reset(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/" + yer.url), yer.ozellikler)
+                for (const metin of yer.metinler) {
+                    let etiket = null
+                    tryVerify(function() { return (etiket = findChild(ekran, function(i) { return i.text === metin && i.visible })) !== null },
+                              5000, yer.url + ": " + metin)
+                    compare(etiket.textFormat, Text.PlainText, yer.url)
+                    olcu.font = etiket.font
+                    olcu.text = metin
+                    // (a wrapping label rounds its width up)
+                    fuzzyCompare(etiket.implicitWidth, olcu.implicitWidth, 1.5, yer.url + ": drawn as the plain characters")
+                }
+            }
+        }
+
         // How far `c` is on the way from `a` to `b` (0 at a, 1 at b), measured on the channel in
         // which they differ most; fails when `c` is not on the straight line between them.
         function konum(a, b, c, ad) {
@@ -263,6 +291,73 @@ Item {
             verify(findChild(shell, function(i) { return i.text === "NEP Devices" }))
             AppAyarlari.dilDegistir("tr")
             verify(findChild(shell, function(i) { return i.text === "NEP Cihazlarım" }))
+        }
+
+        function yaz(metin) {
+            for (const c of metin)
+                keyClick(c)
+        }
+
+        // The invite screen by mouse and keyboard: the tiles select, Tab walks the form,
+        // Return sends, and the screen closes once the invitation went out.
+        function test_inviteByMouseAndKeyboard() {
+            Nav.reset(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/PlaceholderEkrani.qml"), { title: "" })
+            const ekran = Nav.push(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/KullaniciEkleEkrani.qml"), { kod: "ZUVEK-1002", isim: "Bahçe" })
+            tryVerify(function() { return !Nav.stack.busy })
+            const tam = bul(ekran, "tamErisimKarti"), normal = bul(ekran, "normalErisimKarti")
+            verify(!ekran.kontrol.tamSecili && normal.secili && !tam.secili, "normal access at first")
+            mouseClick(tam)
+            verify(ekran.kontrol.tamSecili && tam.secili && !normal.secili)
+            mouseClick(normal)
+            verify(!ekran.kontrol.tamSecili)
+
+            const alan = bul(ekran, "emailAlan")
+            alan.forceActiveFocus()
+            yaz(" Admin@Zuvek.local ")
+            keyClick(Qt.Key_Tab)
+            verify(tam.activeFocus, "Tab goes from the address to the first tile")
+            keyClick(Qt.Key_Space)
+            verify(ekran.kontrol.tamSecili)
+            keyClick(Qt.Key_Tab)
+            verify(normal.activeFocus)
+            keyClick(Qt.Key_Tab)
+            verify(bul(ekran, "davetGonderButon").activeFocus, "then the send button")
+            keyClick(Qt.Key_Return)
+            tryVerify(function() { return Nav.stack.currentItem !== ekran && !Nav.stack.busy }, 5000, "the screen closes")
+            const davet = TestVerisi.sonBildirim("admin@zuvek.local")
+            compare(davet.erisim, "tam")
+            compare(davet.cihaz_kod, "ZUVEK-1002")
+            compare(davet.cihaz_ismi, "Bahçe")
+            compare(davet.durum, "bekliyor")
+        }
+
+        // Only the red button of the question takes a shared user off the device.
+        function test_sharedUserRemovalAsksFirst() {
+            TestVerisi.paylas("ZUVEK-1001", "admin@zuvek.local", "normal", "")
+            const kart = createTemporaryObject(paylasilanlarComponent, root, { kod: "ZUVEK-1001" })
+            let buton = null
+            tryVerify(function() { return (buton = findChild(kart, function(i) { return i.objectName.indexOf("cikarButon_") === 0 })) !== null })
+            function sor() {
+                mouseClick(buton)
+                let d = null
+                tryVerify(function() { d = Nav.openPopups[Nav.openPopups.length - 1]; return d && d.opened })
+                compare(d.baslik, "Kullanıcıyı Çıkar")
+                compare(d.soru, "admin@zuvek.local kullanıcısını bu cihazdan çıkarmak istiyor musunuz?")
+                return d
+            }
+            sor()
+            keyClick(Qt.Key_Escape)
+            tryVerify(function() { return Nav.openPopups.length === 0 })
+            compare(TestVerisi.paylasim("ZUVEK-1001", "admin@zuvek.local"), "ikisi", "dismissed: both entries stay")
+            let d = sor()
+            mouseClick(findChild(d.footer, function(i) { return i.text === AppAyarlari.t("iptal") }))
+            tryVerify(function() { return Nav.openPopups.length === 0 })
+            compare(TestVerisi.paylasim("ZUVEK-1001", "admin@zuvek.local"), "ikisi", "cancelled: both entries stay")
+            d = sor()
+            mouseClick(findChild(d.footer, function(i) { return i.text === "Çıkar" }))
+            tryVerify(function() { return TestVerisi.paylasim("ZUVEK-1001", "admin@zuvek.local") === "hicbiri" })
+            tryVerify(function() { return findChild(kart, function(i) { return i.objectName.indexOf("cikarButon_") === 0 }) === null },
+                      5000, "the row leaves the card")
         }
 
         function test_signInFormByKeyboard() {

@@ -2,6 +2,8 @@
 
 #include "ui/appayarlari.h"
 #include "data/demo.h"
+#include "data/paths.h"
+#include "data/sequences.h"
 #include "auth/local/localauth.h"
 #include "docstore/documentstore.h"
 #include "util/sync.h"
@@ -107,6 +109,63 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
         settle(200);
         js(QStringLiteral("Nav.bottomSheet(Qt.resolvedUrl(\"qrc:/qt/qml/Zuvek/ProfilMenusu.qml\"), {})"));
     };
+    // Sharing: a second and a third user, invitations to the demo user and answers to them.
+    auth::User ayse, can;
+    auto extraUsers = [&] {
+        if (!ayse.uid.isEmpty())
+            return;
+        ayse = runSync(data::createLocalUser(store, accounts, QStringLiteral("ayse@zuvek.local"),
+                                             QStringLiteral("tour-password"), QStringLiteral("Ayşe Kaya"), false, true));
+        can = runSync(data::createLocalUser(store, accounts, QStringLiteral("can@zuvek.local"),
+                                            QStringLiteral("tour-password"), QString(), false, true));
+    };
+    auto demoUser = [&] {
+        signInAs(1);
+        return *accounts.currentUser();
+    };
+    // Invitations from Ayşe to the demo user, each to another device, until `unread` of
+    // them are unanswered.
+    auto invitations = [&](int unread) {
+        extraUsers();
+        const QString demoUid = demoUser().uid;
+        docstore::Query pending(data::notificationsCol(demoUid));
+        pending.whereEquals(data::f::okundu, false);
+        const QStringList names = {QStringLiteral("Mutfak"), QStringLiteral("Bahçe Kapısı"), QStringLiteral("Ofis"),
+                                   QStringLiteral("Garaj"), QStringLiteral("Yatak Odası")};
+        for (int n = int(runSync(store.query(pending)).documents.size()); n < unread; ++n)
+            runSync(data::inviteUser(store, ayse, demoUser().email, n == 0 ? QStringLiteral("ZUVEK-1003") : QStringLiteral("ZUVEK-20%1").arg(n, 2, 10, QLatin1Char('0')), names[n % names.size()],
+                                     n % 2 ? data::val::normal : data::val::tam, ayarlar.t(QStringLiteral("cihaz_daveti"))));
+    };
+    // Of the demo user's pending invitations, the oldest accepted and the next declined.
+    bool answered = false;
+    auto answerTwo = [&] {
+        if (answered)
+            return;
+        answered = true;
+        docstore::Query all(data::notificationsCol(demoUser().uid));
+        all.orderDescending(data::f::tarih);
+        const QList<docstore::DocumentSnapshot> docs = runSync(store.query(all)).documents;
+        if (docs.size() < 2)
+            return;
+        runSync(data::acceptInvitation(store, demoUser(), docs[docs.size() - 1]));
+        runSync(data::declineInvitation(store, docs[docs.size() - 2].path));
+    };
+    // Ayşe (full access) and Can (no display name) share the demo user's ZUVEK-1001.
+    bool shared = false;
+    auto shareSalon = [&] {
+        extraUsers();
+        if (shared)
+            return;
+        shared = true;
+        const QString title = ayarlar.t(QStringLiteral("cihaz_daveti"));
+        for (const auth::User &u : {ayse, can}) {
+            const QString access = u.uid == ayse.uid ? data::val::tam : data::val::normal;
+            runSync(data::inviteUser(store, demoUser(), u.email, QStringLiteral("ZUVEK-1001"), QStringLiteral("Salon"), access, title));
+            const docstore::QuerySnapshot inbox = runSync(store.query(docstore::Query(data::notificationsCol(u.uid))));
+            for (const docstore::DocumentSnapshot &n : inbox.documents)
+                runSync(data::acceptInvitation(store, u, n));
+        }
+    };
     struct Shot {
         QString name;
         std::function<void()> setUp;
@@ -169,6 +228,38 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
              settle(100);
              js(QStringLiteral("Nav.push(Qt.resolvedUrl(\"qrc:/qt/qml/Zuvek/ProgramAyarlariEkrani.qml\"))"));
          }},
+        {QStringLiteral("KullaniciEkleEkrani-normal"), [&] {
+             signInAs(1);
+             show(QStringLiteral("KullaniciEkleEkrani.qml"), QStringLiteral("{kod: \"ZUVEK-1001\", isim: \"Salon\"}"));
+         }},
+        {QStringLiteral("KullaniciEkleEkrani-tam"), [&] {
+             signInAs(1);
+             show(QStringLiteral("KullaniciEkleEkrani.qml"), QStringLiteral("{kod: \"ZUVEK-1001\", isim: \"Salon\"}"));
+             settle(100);
+             js(QStringLiteral("Nav.stack.currentItem.kontrol.email = \"ayse@zuvek.local\""));
+             js(QStringLiteral("Nav.stack.currentItem.kontrol.tamSecili = true"));
+         }},
+        {QStringLiteral("CihazDetayEkrani-paylasilanKullanicilar"), [&] {
+             shareSalon();
+             detail(true, QStringLiteral("tam"));
+             settle(400);
+             js(QStringLiteral("Nav.stack.currentItem.akis.contentY = Math.max(0, Nav.stack.currentItem.akis.contentHeight - Nav.stack.currentItem.akis.height)"));
+         }},
+        {QStringLiteral("CihazDetayEkrani-cikarmaOnayi"), [&] {
+             shareSalon();
+             detail(true, QStringLiteral("tam"));
+             settle(400);
+             js(QStringLiteral("Nav.confirm({ baslik: AppAyarlari.metin.kullanici_cikar_baslik, soru: AppAyarlari.metin.kullanici_cikar_soru.arg(\"can@zuvek.local\"), aksiyonMetni: AppAyarlari.metin.cikar, aksiyonRenk: \"#F44336\" })"));
+         }},
+        {QStringLiteral("BildirimlerEkrani-bos"), [&] { signInAs(1); show(QStringLiteral("BildirimlerEkrani.qml")); }},
+        {QStringLiteral("AnaDashboard-zil3"), [&] { invitations(3); homeTab(1, 0); }},
+        {QStringLiteral("BildirimlerEkrani"), [&] {
+             if (!answered)
+                 invitations(3);
+             answerTwo(); // one pending, one accepted, one declined
+             show(QStringLiteral("BildirimlerEkrani.qml"));
+         }},
+        {QStringLiteral("AnaDashboard-zil9arti"), [&] { invitations(12); homeTab(1, 0); }},
     };
 
     int failures = 0;

@@ -16,6 +16,8 @@ Page {
     readonly property color yesil: "#4CAF50"
     readonly property color kirmizi: "#F44336"
     readonly property bool online: k.cihaz.online
+    // The scrolling column, for the screen's drivers (the screenshot tour).
+    readonly property alias akis: akis
     background: Rectangle { color: Renkler.ekranArkaPlan }
 
     CihazDetayKontrol { id: k; store: Services.store; kod: ekran.kod; erisim: ekran.erisim; mesajlar: MesajYolu }
@@ -32,13 +34,15 @@ Page {
             visible: k.tamErisim
             contentItem: Ikon { ad: "person_add"; color: Renkler.appBarOnPlan }
             Accessible.name: AppAyarlari.metin.kullanici_ekle
-            onClicked: Nav.push(Qt.resolvedUrl("PlaceholderEkrani.qml"), { title: "KullaniciEkleEkrani" })
+            objectName: "kullaniciEkleButon"
+            onClicked: Nav.push(Qt.resolvedUrl("KullaniciEkleEkrani.qml"), { kod: ekran.kod, isim: ekran.isim })
         }
     }
 
     BusyIndicator { anchors.centerIn: parent; visible: !k.cihaz.yuklendi; running: visible }
 
     Flickable {
+        id: akis
         anchors.fill: parent
         visible: k.cihaz.yuklendi
         contentHeight: kolon.implicitHeight + 40
@@ -200,6 +204,14 @@ Page {
                         ikon: "devices"; etiket: AppAyarlari.metin.cihaz_tipi; deger: k.cihaz.cihazTipi
                     }
                 }
+            }
+
+            // Shared users, for full access only
+            Loader {
+                Layout.fillWidth: true
+                active: k.tamErisim
+                visible: active
+                sourceComponent: PaylasilanKullanicilarKarti { kod: ekran.kod }
             }
         }
     }

@@ -2,9 +2,41 @@ import QtQuick
 import QtQuick.Controls
 import Zuvek
 
-// The notification bell of the dashboard's top bar.
+// The notification bell of the dashboard's top bar: a red badge with the number of unread
+// notifications ("9+" from ten on), live; a tap opens the notifications.
 ToolButton {
     id: zil
-    contentItem: Ikon { ad: "notifications_none"; color: Renkler.baslik }
+    objectName: "BildirimIkonu"
+    KullaniciBilgisi { id: kb; auth: Services.auth }
+    BildirimSayaci { id: sayac; store: Services.store; uid: kb.uid }
+    // The count, for the bell's drivers (tests, the screenshot tour).
+    readonly property alias sayac: sayac
+
+    contentItem: Item {
+        implicitWidth: 28
+        implicitHeight: 28
+        Ikon { anchors.centerIn: parent; ad: "notifications_none"; color: Renkler.gecis(Renkler.birincil, "white") }
+        Rectangle {
+            objectName: "bildirimRozeti"
+            visible: sayac.sayi > 0
+            x: parent.width - width + 4
+            y: -4
+            width: Math.max(16, rozetMetni.implicitWidth + 6)
+            height: 16
+            radius: 8
+            color: "#F44336"
+            Label {
+                id: rozetMetni
+                objectName: "bildirimRozetMetni"
+                textFormat: Text.PlainText
+                anchors.centerIn: parent
+                text: sayac.rozet
+                color: "white"
+                font.pixelSize: 10
+                font.bold: true
+            }
+        }
+    }
     Accessible.name: AppAyarlari.metin.bildirimlerim
+    onClicked: Nav.push(Qt.resolvedUrl("BildirimlerEkrani.qml"))
 }

@@ -1,0 +1,46 @@
+#pragma once
+// The notifications screen's answers to an invitation: accepting grants the offered access
+// (the user's link, the device's shared-user entry, then the invitation), declining only
+// marks the invitation.
+
+#include "auth/authservice.h"
+#include "docstore/documentstore.h"
+#include "sharing/bildirimlistesi.h"
+#include "sharing/sonuclar.h"
+
+#include <QPointer>
+
+namespace zuvek::sharing {
+
+class BildirimKontrol : public ui::MesajVeren {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(zuvek::docstore::DocumentStore *store MEMBER store_ NOTIFY servislerChanged)
+    Q_PROPERTY(zuvek::auth::AuthService *auth MEMBER auth_ NOTIFY servislerChanged)
+    // The list the screen shows; the answer buttons name its rows by document id.
+    Q_PROPERTY(zuvek::sharing::BildirimListesi *liste MEMBER liste_ NOTIFY listeChanged)
+public:
+    explicit BildirimKontrol(QObject *parent = nullptr);
+
+    Q_INVOKABLE void davetKabul(const QString &id);
+    Q_INVOKABLE void davetReddet(const QString &id);
+    // The notification as read (path and fields). Only a pending invitation among the
+    // signed-in user's own notifications is answered.
+    QCoro::Task<Sonuc::Cevap> davetKabulAsync(docstore::DocumentSnapshot notification);
+    QCoro::Task<Sonuc::Cevap> davetReddetAsync(docstore::DocumentSnapshot notification);
+
+Q_SIGNALS:
+    void servislerChanged();
+    void listeChanged();
+
+private:
+    // Why `notification` cannot be answered by the signed-in user; nullopt when it can.
+    std::optional<Sonuc::Cevap> cevaplanamaz(const docstore::DocumentSnapshot &notification) const;
+    docstore::DocumentSnapshot satir(const QString &id) const;
+
+    QPointer<docstore::DocumentStore> store_;
+    QPointer<auth::AuthService> auth_;
+    QPointer<BildirimListesi> liste_;
+};
+
+} // namespace zuvek::sharing

@@ -1,0 +1,128 @@
+// Sharing on the emulators, in the real window: the owner invites from a client of her own,
+// the invitee's window shows the bell and accepts, the owner's card sees the invitee come;
+// then the window changes hands and the owner takes the invitee off the device. The
+// accounts are verified, as the deployment's rules ask.
+
+#include "data/paths.h"
+#include "data/sequences.h"
+#include "platform/cloud/cloudtesting.h"
+#include "sharing/kullanicieklekontrol.h"
+#include "sharing/paylasilankullanicilar.h"
+#include "support/windowdriver.h"
+
+#include <QQuickItem>
+
+using namespace zuvek;
+using namespace zuvek::test;
+
+namespace {
+
+const QString kPassword = QStringLiteral("secret-123");
+
+// A new account with a display name and a profile, verified and signed in again so that its
+// token says so.
+CloudClient verifiedAccount(const QString &tag, const QString &name)
+{
+    CloudClient c = newAccount(tag);
+    run(c.auth->updateDisplayName(name));
+    run(data::writeSignUpProfile(*c.store, c.uid, name, c.email));
+    run(c.auth->sendEmailVerification());
+    AuthEmulator::instance().verifyEmail(kProject, c.email); // follows the mailed link
+    run(c.auth->signOut());
+    run(c.auth->signIn(c.email, kPassword));
+    return c;
+}
+
+QString badge(const AppWindow &app)
+{
+    QQuickItem *text = app.byName(QStringLiteral("bildirimRozetMetni"));
+    return text ? text->property("text").toString() : QString();
+}
+
+} // namespace
+
+TEST(CloudPaylasim, InviteAcceptAndRemoveInTheWindow)
+{
+    auto admin = ownerStore();
+    const QString code = QStringLiteral("ZUVEK-S") + QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000);
+    CloudClient ayse = verifiedAccount(QStringLiteral("owner"), QStringLiteral("Ayşe Kaya"));
+    CloudClient bob = verifiedAccount(QStringLiteral("invitee"), QStringLiteral("Bob Demir"));
+    ASSERT_EQ(run(data::registerDevice(*admin, code, QStringLiteral("NEP-4R"), 4)), data::RegisterResult::Created);
+    run(data::linkDevice(*ayse.store, *ayse.auth->currentUser(), code, QStringLiteral("Salon"),
+                         run(data::lookupDevice(*ayse.store, code)).device));
+
+    // The invitee's window.
+    AppWindow app(bob.store.get(), bob.auth.get());
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("AnaSayfa"), 15000)) << app.topScreen().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return app.byName(QStringLiteral("BildirimIkonu")); }));
+    EXPECT_FALSE(app.byName(QStringLiteral("bildirimRozeti")));
+
+    // The owner's card, live on her own client, and her invitation.
+    sharing::PaylasilanKullanicilarKontrol ownerCard;
+    ownerCard.setStore(ayse.store.get());
+    ownerCard.setKod(code);
+    ASSERT_TRUE(waitUntil([&] { return ownerCard.liste()->yuklendi(); }, 15000));
+    EXPECT_EQ(ownerCard.liste()->count(), 0);
+    ui::AppAyarlari ayarlar(nullptr);
+    sharing::KullaniciEkleKontrol invite;
+    invite.setProperty("store", QVariant::fromValue<docstore::DocumentStore *>(ayse.store.get()));
+    invite.setProperty("auth", QVariant::fromValue<auth::AuthService *>(ayse.auth.get()));
+    invite.setProperty("ayarlar", QVariant::fromValue(&ayarlar));
+    invite.setProperty("kod", code);
+    invite.setProperty("isim", QStringLiteral("Salon"));
+    invite.setTamSecili(true);
+    invite.setEmail(bob.email.toUpper());
+    ASSERT_EQ(run(invite.davetGonderAsync()), sharing::Sonuc::Davet::Gonderildi);
+    ASSERT_TRUE(waitUntil([&] { return badge(app) == QStringLiteral("1"); }, 15000)) << badge(app).toStdString();
+
+    // The invitee accepts in the notifications.
+    app.click(app.byName(QStringLiteral("BildirimIkonu")));
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("BildirimlerEkrani")));
+    QQuickItem *accept = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        accept = app.byName(QStringLiteral("kabulButon"));
+        return accept && accept->width() > 0;
+    }, 15000));
+    app.click(accept);
+    ASSERT_TRUE(waitUntil([&] { return app.messages().contains(QStringLiteral("Davet kabul edildi!")); }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return app.byText(app.byName(QStringLiteral("BildirimlerEkrani")), QStringLiteral("✓ Kabul edildi")); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return ownerCard.liste()->count() == 1; }, 15000)) << "the owner's card lists the invitee";
+    EXPECT_EQ(ownerCard.liste()->data(ownerCard.liste()->index(0), sharing::PaylasilanKullaniciListesi::UidRole).toString(), bob.uid);
+    app.key(Qt::Key_Escape);
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("AnaSayfa")));
+    EXPECT_TRUE(waitUntil([&] { return !app.byName(QStringLiteral("bildirimRozeti")); }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return app.byText(app.byName(QStringLiteral("AnaDashboard")), QStringLiteral("Salon")); }, 15000))
+        << "the device is in the invitee's list";
+
+    // The window changes hands: the owner removes the invitee from the detail screen's card.
+    run(bob.auth->signOut());
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("GirisEkrani")));
+    run(bob.auth->signIn(ayse.email, kPassword));
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("AnaSayfa"), 15000));
+    // The owner's row, once laid out (a row not yet placed has no width).
+    QQuickItem *salon = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *home = app.byName(QStringLiteral("AnaDashboard"));
+        salon = home ? app.byText(home, QStringLiteral("Salon")) : nullptr;
+        return salon && salon->width() > 0;
+    }, 15000));
+    app.click(salon);
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("CihazDetayEkrani")));
+    QQuickItem *detail = app.byName(QStringLiteral("CihazDetayEkrani"));
+    const QString row = QStringLiteral("paylasilanKullanici_") + bob.uid;
+    ASSERT_TRUE(waitUntil([&] { return app.byName(detail, row); }, 15000));
+    EXPECT_TRUE(app.byText(app.byName(detail, row), QStringLiteral("Bob Demir")));
+    auto *flick = detail->property("akis").value<QQuickItem *>();
+    ASSERT_TRUE(flick);
+    flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toReal() - flick->height()));
+    app.click(app.byName(detail, QStringLiteral("cikarButon_") + bob.uid));
+    QQuickItem *confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = app.byText(app.window()->contentItem(), QStringLiteral("Çıkar"))); }));
+    app.click(confirm);
+    EXPECT_TRUE(waitUntil([&] { return !app.byName(detail, row); }, 15000)) << "the row leaves the card";
+    EXPECT_TRUE(waitUntil([&] { return ownerCard.liste()->count() == 0; }, 15000));
+    EXPECT_TRUE(waitUntil([&] {
+        return !run(admin->get(data::linkDoc(bob.uid, code))).exists && !run(admin->get(data::shareDoc(code, bob.uid))).exists;
+    }, 15000)) << "both entries are gone";
+    EXPECT_TRUE(run(admin->get(data::linkDoc(ayse.uid, code))).exists) << "the owner's link stays";
+}
