@@ -216,7 +216,18 @@ QCoro::Task<> declineInvitation(DocumentStore &store, DocumentPath notification)
 QCoro::Task<> removeSharedUser(DocumentStore &store, QString code, QString uid)
 {
     co_await store.remove(shareDoc(code, uid));
-    co_await store.remove(linkDoc(uid, code));
+    // The user may own the device by now (it was released and they linked it while their
+    // old share was still there): an owner's link is never taken away here. Where the link
+    // cannot be read (the cloud shows it only to its user) the database's rules refuse
+    // that delete instead.
+    bool ownerLink = false;
+    try {
+        const DocumentSnapshot link = co_await store.get(linkDoc(uid, code));
+        ownerLink = link.exists && ownsLink(link.data);
+    } catch (const docstore::StoreError &) {
+    }
+    if (!ownerLink)
+        co_await store.remove(linkDoc(uid, code));
 }
 
 // ---- devices --------------------------------------------------------------------------

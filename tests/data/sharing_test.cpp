@@ -264,6 +264,19 @@ TEST_F(SharingTest, RemovingASharedUserDeletesBothEntries)
     EXPECT_EQ(invite(alice(), "bob@example.com"), InviteResult::Sent);
 }
 
+TEST_F(SharingTest, RemovingAStaleShareKeepsTheLinkOfAUserWhoNowOwnsTheDevice)
+{
+    // Bob was given the device, the owner released it, and Bob linked it as its owner while
+    // his old share entry was still there: taking the share back leaves his own link.
+    share(bob(), "ZUVEK-1", "Salon", val::normal);
+    run(store.update(linkDoc(bob().uid, "ZUVEK-1"), docstore::FieldUpdates{{{f::sahipMi}, true}}));
+    const Map bobsLink = data(linkDoc(bob().uid, "ZUVEK-1"));
+
+    run(removeSharedUser(store, "ZUVEK-1", bob().uid));
+    EXPECT_FALSE(exists(shareDoc("ZUVEK-1", bob().uid)));
+    EXPECT_EQ(data(linkDoc(bob().uid, "ZUVEK-1")), bobsLink);
+}
+
 TEST_F(SharingTest, AFailedRemovalStopsAtTheFailingDelete)
 {
     for (int failing : {1, 2}) {
