@@ -160,6 +160,7 @@ int runCli(int argc, char **argv)
     addLocalCommands(commands);
     addDeviceCommands(commands);
     addUserDeviceCommands(commands);
+    addAdminUserCommands(commands);
     addQrCommands(commands);
 
     Context ctx;
