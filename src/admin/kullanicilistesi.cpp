@@ -158,39 +158,73 @@ bool KullaniciListesi::gecer(const Satir &s) const
 void KullaniciListesi::uygula(const QuerySnapshot &s)
 {
     const int shownBefore = count(), listedBefore = toplam();
+    const qsizetype n = s.documents.size();
     QList<SatirPtr> yeni;
-    yeni.reserve(s.documents.size());
-    QHash<QString, SatirPtr> yeniUidle;
-    yeniUidle.reserve(s.documents.size());
-    QList<Satir *> gorunen;
-    for (const DocumentSnapshot &d : s.documents) {
-        SatirPtr r = uidle_.value(d.id());
+    yeni.reserve(n);
+    // Usually the same profiles arrive in the same order and only a few changed: those rows
+    // are replaced where they are shown, without comparing the lists as a whole.
+    bool yerinde = n == tum_.size();
+    QList<std::pair<qsizetype, Satir *>> degisen; // shown row, its new content
+    QList<qsizetype> yenilenen;                    // every row made anew
+    qsizetype gosterilen = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const DocumentSnapshot &d = s.documents[i];
+        SatirPtr r;
+        if (yerinde && tum_[i]->profil.uid == d.id()) {
+            r = tum_[i];
+        } else {
+            yerinde = false;
+            r = uidle_.value(d.id());
+        }
         // Texts are lower-cased once, when a profile arrives or changes.
         if (!r || r->veri != d.data) {
+            const bool wasShown = r && r->gorunur;
             r = std::make_shared<Satir>(d);
             r->gorunur = gecer(*r);
+            yenilenen.append(i);
+            if (yerinde && r->gorunur != wasShown)
+                yerinde = false;
+            else if (yerinde && r->gorunur)
+                degisen.append({gosterilen, r.get()});
         }
         if (r->gorunur)
-            gorunen.append(r.get());
-        yeniUidle.insert(r->profil.uid, r);
+            ++gosterilen;
         yeni.append(std::move(r));
     }
 
-    if (on_.isEmpty() && !gorunen.isEmpty()) {
-        beginInsertRows({}, 0, int(gorunen.size()) - 1);
-        on_ = gorunen;
-        endInsertRows();
-    } else if (gorunen.isEmpty() && !on_.isEmpty()) {
-        beginRemoveRows({}, 0, int(on_.size()) - 1);
-        on_.clear();
-        endRemoveRows();
+    if (yerinde) {
+        for (const auto &[row, satir] : std::as_const(degisen)) {
+            on_[row] = satir;
+            Q_EMIT dataChanged(index(int(row)), index(int(row)));
+        }
+        for (const qsizetype i : std::as_const(yenilenen))
+            uidle_.insert(yeni[i]->profil.uid, yeni[i]);
     } else {
-        // A changed profile is a new row object: one changed row, at its place.
-        yerindeGuncelle(on_, gorunen, [](const Satir *r) { return r->profil.uid; },
-                        [](const Satir *a, const Satir *b) { return a == b ? QList<int>() : QList<int>{-1}; });
+        QList<Satir *> gorunen;
+        gorunen.reserve(gosterilen);
+        QHash<QString, SatirPtr> yeniUidle;
+        yeniUidle.reserve(n);
+        for (const SatirPtr &r : std::as_const(yeni)) {
+            if (r->gorunur)
+                gorunen.append(r.get());
+            yeniUidle.insert(r->profil.uid, r);
+        }
+        if (on_.isEmpty() && !gorunen.isEmpty()) {
+            beginInsertRows({}, 0, int(gorunen.size()) - 1);
+            on_ = gorunen;
+            endInsertRows();
+        } else if (gorunen.isEmpty() && !on_.isEmpty()) {
+            beginRemoveRows({}, 0, int(on_.size()) - 1);
+            on_.clear();
+            endRemoveRows();
+        } else {
+            // A changed profile is a new row object: one changed row, at its place.
+            yerindeGuncelle(on_, gorunen, [](const Satir *r) { return r->profil.uid; },
+                            [](const Satir *a, const Satir *b) { return a == b ? QList<int>() : QList<int>{-1}; });
+        }
+        uidle_ = std::move(yeniUidle);
     }
-    tum_ = std::move(yeni); // the rows that left are released only now
-    uidle_ = std::move(yeniUidle);
+    tum_ = std::move(yeni); // the rows that left or changed are released only now
 
     if (count() != shownBefore || toplam() != listedBefore)
         Q_EMIT countChanged();

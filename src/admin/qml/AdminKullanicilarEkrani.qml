@@ -106,6 +106,9 @@ Item {
                 spacing: 12
                 clip: true
                 bottomMargin: 16
+                // Cards that leave while the search is typed wait for the ones that enter,
+                // so a keystroke does not build new cards.
+                reuseItems: true
                 ScrollBar.vertical: ScrollBar {}
                 delegate: KullaniciKarti {
                     width: ListView.view.width

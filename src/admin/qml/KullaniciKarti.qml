@@ -23,6 +23,9 @@ Rectangle {
     readonly property color vurgu: yonetici ? turuncu : Renkler.birincil
 
     objectName: "kullanici-" + uid
+    // A card the list keeps for reuse is out of sight (also for keyboard and assistive tools).
+    ListView.onPooled: visible = false
+    ListView.onReused: visible = true
     implicitHeight: icerik.implicitHeight + 8
     radius: 16
     color: Renkler.kart
