@@ -177,6 +177,17 @@ TEST_F(KullaniciListesiTest, LiveChangesUpdateRowsInPlace)
     EXPECT_EQ(txt(shownUids(list)), txt(QStringList{"u7", "u6", "u3", "u2"}));
     EXPECT_EQ(resets.size(), 0);
     EXPECT_EQ(moved.size(), 0);
+
+    // A profile the search hides changes: nothing to report. A new creation time moves its
+    // row to where the query puts it.
+    changed.clear();
+    run(local->update(userDoc("u4"), {{"ad", "Gizli Değişiklik"}}));
+    run(local->update(userDoc("u2"), {{"olusturma_tarihi", Timestamp{(1'700'000'000LL + 99 * 60) * 1'000'000}}}));
+    ASSERT_TRUE(waitUntil([&] { return moved.size() == 1; }));
+    EXPECT_EQ(txt(shownUids(list)), txt(QStringList{"u2", "u7", "u6", "u3"}));
+    ASSERT_EQ(changed.size(), 1) << "the moved row only";
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 0);
+    EXPECT_EQ(resets.size(), 0);
 }
 
 // Typing re-filters in ranges against rows that stay consistent at every step (the tester
