@@ -21,6 +21,7 @@ QCoro::Task<S::Rol> KullaniciYonetimi::adminYapAsync(QString uid, bool yonetici)
 {
     if (!store_ || !auth_ || !data::isDocumentId(uid))
         co_return S::Rol::Gecersiz;
+    sonHata_.clear();
     const QPointer<KullaniciYonetimi> self(this);
     const QPointer<ui::MesajYolu> yol = mesajlar_;
     docstore::DocumentStore &store = *store_;
@@ -45,6 +46,7 @@ QCoro::Task<S::Eposta> KullaniciYonetimi::epostaGuncelleAsync(QString uid, QStri
 {
     if (!store_ || !auth_ || !data::isDocumentId(uid))
         co_return S::Eposta::Gecersiz;
+    sonHata_.clear();
     if (yeniEposta.trimmed().isEmpty())
         co_return S::Eposta::Bos;
     const QPointer<KullaniciYonetimi> self(this);
@@ -76,6 +78,7 @@ QCoro::Task<S::Silme> KullaniciYonetimi::kullaniciyiSilAsync(QString uid)
 {
     if (!store_ || !auth_ || !data::isDocumentId(uid))
         co_return S::Silme::Gecersiz;
+    sonHata_.clear();
     const QPointer<KullaniciYonetimi> self(this);
     const QPointer<ui::MesajYolu> yol = mesajlar_;
     docstore::DocumentStore &store = *store_;
