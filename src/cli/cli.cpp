@@ -181,6 +181,7 @@ int runCli(int argc, char **argv)
     addLocalCommands(commands);
     addDeviceCommands(commands);
     addUserDeviceCommands(commands);
+    addAdminUserCommands(commands);
     addQrCommands(commands);
     addSharingCommands(commands);
 

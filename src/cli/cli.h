@@ -78,6 +78,7 @@ void addAccountCommands(QList<Command> &commands);
 void addLocalCommands(QList<Command> &commands);
 void addDeviceCommands(QList<Command> &commands);
 void addUserDeviceCommands(QList<Command> &commands);
+void addAdminUserCommands(QList<Command> &commands);
 void addQrCommands(QList<Command> &commands);
 void addSharingCommands(QList<Command> &commands);
 

@@ -93,6 +93,32 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
         settle(100);
         js(QStringLiteral("Nav.stack.currentItem.seciliSekme = %1").arg(tab));
     };
+    // The administrators' user list on its own, with a few more profiles than the demo's
+    // (one without a name, one with the administrator mark), and `search` typed.
+    auto adminUsers = [&](const QString &search) {
+        signInAs(0);
+        const struct { const char *uid, *name, *email; bool admin; } extra[] = {
+            {"tur-zeynep", "Zeynep Kaya", "zeynep.kaya@ornek.com", true},
+            {"tur-isimsiz", nullptr, "kayitsiz@ornek.com", false},
+            {"tur-ismail", "İsmail Işık", "ismail@ornek.com", false},
+        };
+        for (const auto &p : extra) {
+            docstore::Map fields{{QStringLiteral("email"), QString::fromUtf8(p.email)},
+                                 {QStringLiteral("rol"), p.admin ? QStringLiteral("admin") : QStringLiteral("user")},
+                                 {QStringLiteral("olusturma_tarihi"), docstore::Value::serverTimestamp()}};
+            if (p.name)
+                fields.insert(QStringLiteral("ad"), QString::fromUtf8(p.name));
+            if (p.admin)
+                fields.insert(QStringLiteral("isAdmin"), true);
+            const docstore::DocumentPath path(QStringLiteral("kullanicilar/") + QString::fromLatin1(p.uid));
+            if (!runSync(store.get(path)).exists)
+                runSync(store.set(path, fields));
+        }
+        show(QStringLiteral("AdminKullanicilarEkrani.qml"));
+        settle(200);
+        if (!search.isEmpty())
+            js(QStringLiteral("Nav.stack.currentItem.aramaMetni = \"%1\"").arg(search));
+    };
     auto detail = [&](bool online, const QString &access) {
         signInAs(1);
         setOnline(QStringLiteral("ZUVEK-1001"), online);
@@ -260,6 +286,16 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
              show(QStringLiteral("BildirimlerEkrani.qml"));
          }},
         {QStringLiteral("AnaDashboard-zil9arti"), [&] { invitations(12); homeTab(1, 0); }},
+        {QStringLiteral("AdminKullanicilarEkrani"), [&] { adminUsers(QString()); }},
+        {QStringLiteral("AdminKullanicilarEkrani-arama"), [&] { adminUsers(QStringLiteral("Ka")); }},
+        {QStringLiteral("AdminKullanicilarEkrani-mailDialog"), [&] {
+             adminUsers(QString());
+             js(QStringLiteral("Nav.stack.currentItem.duzenle(\"-\", \"%1\")").arg(demo.accounts[1].email));
+         }},
+        {QStringLiteral("AdminKullanicilarEkrani-silmeOnayi"), [&] {
+             adminUsers(QString());
+             js(QStringLiteral("Nav.stack.currentItem.sil(\"-\", \"%1\")").arg(demo.accounts[1].email));
+         }},
     };
 
     int failures = 0;

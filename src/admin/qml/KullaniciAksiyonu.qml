@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zuvek
+
+// One action of a user card: a small icon and a text in one colour, a third of the row.
+ItemDelegate {
+    id: b
+    property string metin
+    property string ikon
+    property color renk
+    Layout.fillWidth: true
+    Layout.preferredWidth: 1
+    implicitHeight: 44
+    padding: 0
+    focusPolicy: Qt.StrongFocus
+    Accessible.name: metin
+    Keys.onReturnPressed: clicked()
+    Keys.onSpacePressed: clicked()
+    contentItem: Item {
+        Row {
+            anchors.centerIn: parent
+            spacing: 6
+            Ikon { ad: b.ikon; boyut: 18; color: b.renk; anchors.verticalCenter: parent.verticalCenter }
+            Label {
+                textFormat: Text.PlainText
+                text: b.metin
+                color: b.renk
+                font.pixelSize: 13
+                font.bold: true
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+    background: Rectangle {
+        color: b.down ? Renkler.dalga : "transparent"
+        border.width: b.visualFocus ? 2 : 0
+        border.color: b.renk
+        radius: 8
+    }
+}
