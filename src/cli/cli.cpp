@@ -7,6 +7,7 @@
 #include "docstore/storeerror.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -148,9 +149,29 @@ static void printGroupHelp(QTextStream &s, const QList<Command> &commands, const
     s << "\nEvery command takes --help. Exit status: 0 ok, 1 failed, 2 usage error.\n";
 }
 
+// Whether the command draws text (the label sheets), which needs the fonts of a GUI
+// application; it runs on the offscreen platform, so no display is needed. Every other
+// command starts as a core application.
+static bool drawsText(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "labels" || a == "--labels" || a.startsWith("--labels="))
+            return true;
+    }
+    return false;
+}
+
 int runCli(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> application;
+    if (drawsText(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication &app = *application;
     QCoreApplication::setOrganizationName(QStringLiteral("Zuvek"));
     QCoreApplication::setApplicationName(QStringLiteral("zuvek"));
 
@@ -161,6 +182,7 @@ int runCli(int argc, char **argv)
     addDeviceCommands(commands);
     addUserDeviceCommands(commands);
     addQrCommands(commands);
+    addAdminDeviceCommands(commands);
 
     Context ctx;
     ctx.backendOptions.client = QStringLiteral("cli");

@@ -79,6 +79,7 @@ void addLocalCommands(QList<Command> &commands);
 void addDeviceCommands(QList<Command> &commands);
 void addUserDeviceCommands(QList<Command> &commands);
 void addQrCommands(QList<Command> &commands);
+void addAdminDeviceCommands(QList<Command> &commands);
 
 int runCli(int argc, char **argv);
 
