@@ -31,7 +31,11 @@ Item {
         onAccepted: t.etiketleriYaz(selectedFile)
     }
 
+    // Scrolls to the end of the tab (the bulk report).
+    function kaydir() { akis.contentY = Math.max(0, akis.contentHeight - akis.height) }
+
     Flickable {
+        id: akis
         anchors.fill: parent
         contentHeight: kolon.implicitHeight + 32
         clip: true
