@@ -167,7 +167,14 @@ int runCli(int argc, char **argv)
     std::unique_ptr<QCoreApplication> application;
     if (drawsText(argc, argv)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The platform's start-up remarks (a missing runtime folder, say) are no concern of
+        // a command that only draws into a file.
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type != QtDebugMsg && type != QtInfoMsg && type != QtWarningMsg)
+                std::fprintf(stderr, "%s\n", qPrintable(text));
+        });
         application = std::make_unique<QGuiApplication>(argc, argv);
+        qInstallMessageHandler(previous);
     } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
     }

@@ -118,7 +118,7 @@ TEST_F(AdminCli, AUserWhoIsNoAdministratorIsRefused)
         EXPECT_TRUE(r.out.isEmpty());
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("x.pdf")));
-    EXPECT_EQ(ctl({"doc", "list", "cihazlar"}).out, QString());
+    EXPECT_EQ(ctl({"doc", "list", "cihazlar"}).out.trimmed().toStdString(), "[]");
 
     ASSERT_EQ(ctl({"logout"}).code, 0);
     const Result nobody = ctl({"admin", "device", "list"});
