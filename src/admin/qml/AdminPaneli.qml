@@ -10,7 +10,10 @@ import Zuvek
 Item {
     id: panel
     objectName: "AdminPaneli"
-    property alias seciliSekme: sayfalar.currentIndex
+    readonly property int seciliSekme: sayfalar.currentIndex
+    // Shows tab `i`. The tab bar and the pages follow each other by bindings, so the index
+    // is set through the containers' own function, which keeps those bindings.
+    function sekmeSec(i) { sayfalar.setCurrentIndex(Math.max(0, Math.min(2, i))) }
     readonly property color kirmizi: "#F44336"
     readonly property var sekmeAdlari: [AppAyarlari.metin.tum_cihazlar, AppAyarlari.metin.sisteme_cihaz_ekle,
                                         AppAyarlari.metin.kullanicilar_sekmesi]
@@ -110,9 +113,8 @@ Item {
 
     // Moves to the tab beside the current one, keeping the keyboard on the tab bar.
     function komsuSekme(yon) {
-        const i = Math.max(0, Math.min(2, sayfalar.currentIndex + yon))
-        sayfalar.currentIndex = i
-        sekmeler.itemAt(i).forceActiveFocus(Qt.TabFocusReason)
+        sekmeSec(sayfalar.currentIndex + yon)
+        sekmeler.itemAt(sayfalar.currentIndex).forceActiveFocus(Qt.TabFocusReason)
     }
 
     SwipeView {

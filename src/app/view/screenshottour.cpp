@@ -120,7 +120,7 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
         setOnline(QStringLiteral("ZUVEK-1001"), true);
         homeTab(0, 3);
         settle(200);
-        js(bul(QStringLiteral("AdminPaneli")) + QStringLiteral(".seciliSekme = %1").arg(tab));
+        js(bul(QStringLiteral("AdminPaneli")) + QStringLiteral(".sekmeSec(%1)").arg(tab));
     };
     // A bulk registration file with good and bad rows, run for real each time (its devices
     // are removed first, so every run registers them again).
