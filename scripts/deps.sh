@@ -14,7 +14,7 @@ PKGS=(
   qcoro-qt6-dev qtkeychain-qt6-dev
   libsqlite3-dev sqlite3 libsodium-dev libzxing-dev
   libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
-  libgtest-dev libgmock-dev libbenchmark-dev dbus gnome-keyring
+  libgtest-dev libgmock-dev libbenchmark-dev dbus gnome-keyring poppler-utils
   xvfb xauth fonts-dejavu-core fonts-noto-color-emoji fonts-material-design-icons-iconfont
   dpkg-dev file appstream desktop-file-utils
 )

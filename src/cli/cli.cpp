@@ -9,6 +9,7 @@
 #include "util/sync.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -169,9 +170,36 @@ static void printGroupHelp(QTextStream &s, const QList<Command> &commands, const
     s << "\nEvery command takes --help. Exit status: 0 ok, 1 failed, 2 usage error.\n";
 }
 
+// Whether the command draws text (the label sheets), which needs the fonts of a GUI
+// application; it runs on the offscreen platform, so no display is needed. Every other
+// command starts as a core application.
+static bool drawsText(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "labels" || a == "--labels" || a.startsWith("--labels="))
+            return true;
+    }
+    return false;
+}
+
 int runCli(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> application;
+    if (drawsText(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The platform's start-up remarks (a missing runtime folder, say) are no concern of
+        // a command that only draws into a file.
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type != QtDebugMsg && type != QtInfoMsg && type != QtWarningMsg)
+                std::fprintf(stderr, "%s\n", qPrintable(text));
+        });
+        application = std::make_unique<QGuiApplication>(argc, argv);
+        qInstallMessageHandler(previous);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication &app = *application;
     QCoreApplication::setOrganizationName(QStringLiteral("Zuvek"));
     QCoreApplication::setApplicationName(QStringLiteral("zuvek"));
 
@@ -184,6 +212,7 @@ int runCli(int argc, char **argv)
     addAdminUserCommands(commands);
     addQrCommands(commands);
     addSharingCommands(commands);
+    addAdminDeviceCommands(commands);
 
     Context ctx;
     ctx.backendOptions.client = QStringLiteral("cli");

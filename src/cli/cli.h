@@ -81,6 +81,7 @@ void addUserDeviceCommands(QList<Command> &commands);
 void addAdminUserCommands(QList<Command> &commands);
 void addQrCommands(QList<Command> &commands);
 void addSharingCommands(QList<Command> &commands);
+void addAdminDeviceCommands(QList<Command> &commands);
 
 int runCli(int argc, char **argv);
 

@@ -51,4 +51,10 @@ bool isFree(const docstore::DocumentSnapshot &device)
     return owner.isNull() || (owner.isString() && owner.toString().isEmpty());
 }
 
+QString deviceDisplayName(const docstore::Map &device)
+{
+    const docstore::Value name = device.value(f::cihazIsmi);
+    return name.isString() && !name.toString().isEmpty() ? name.toString() : val::isimsizCihaz;
+}
+
 } // namespace zuvek::data

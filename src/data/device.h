@@ -25,5 +25,8 @@ QStringList sortedRelayKeys(const QStringList &keys);
 bool isOnline(const docstore::DocumentSnapshot &device);
 // True when the device document names no owner (field absent, null or empty).
 bool isFree(const docstore::DocumentSnapshot &device);
+// The device's own name as the administrators' list shows it: `cihaz_ismi`, or
+// "İsimsiz Cihaz" when it is missing, empty or not text.
+QString deviceDisplayName(const docstore::Map &device);
 
 } // namespace zuvek::data

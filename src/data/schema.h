@@ -59,6 +59,8 @@ inline const QString tam = QStringLiteral("tam");
 inline const QString normal = QStringLiteral("normal");
 inline const QString nep = QStringLiteral("NEP");
 inline const QString nepCihaz = QStringLiteral("NEP Cihaz");
+// The name a device document without `cihaz_ismi` (or with the empty text) is listed under.
+inline const QString isimsizCihaz = QStringLiteral("İsimsiz Cihaz");
 inline const QString cihazDaveti = QStringLiteral("cihaz_daveti");
 inline const QString bekliyor = QStringLiteral("bekliyor");
 inline const QString kabulEdildi = QStringLiteral("kabul_edildi");

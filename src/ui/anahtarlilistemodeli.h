@@ -19,6 +19,16 @@ protected:
     template<typename Row, typename Key, typename Changed>
     void yerindeGuncelle(QList<Row> &rows, const QList<Row> &next, Key key, Changed changed)
     {
+        if (rows.isEmpty()) {
+            // The first result: one insertion of every row, not one per row (a view then
+            // lays itself out once, whatever the number of rows).
+            if (!next.isEmpty()) {
+                beginInsertRows({}, 0, int(next.size()) - 1);
+                rows = next;
+                endInsertRows();
+            }
+            return;
+        }
         QSet<QString> keys;
         for (const Row &r : next)
             keys.insert(key(r));

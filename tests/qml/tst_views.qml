@@ -358,6 +358,45 @@ Item {
             tryVerify(function() { return TestVerisi.paylasim("ZUVEK-1001", "admin@zuvek.local") === "hicbiri" })
             tryVerify(function() { return findChild(kart, function(i) { return i.objectName.indexOf("cikarButon_") === 0 }) === null },
                       5000, "the row leaves the card")
+        // The admin panel's three tabs: by tapping a tab, by swiping the pages and by the
+        // keyboard on the tab bar (Tab and Space, the arrow keys); page and tab agree.
+        function test_adminPanelTabsByTapSwipeAndKeys() {
+            const panel = Nav.reset(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/AdminPaneli.qml"))
+            waitForRendering(panel)
+            const sekmeler = bul(panel, "adminSekmeleri"), sayfalar = bul(panel, "adminSayfalari")
+            verify(sekmeler && sayfalar)
+            compare(sayfalar.currentIndex, 0)
+            function yerinde(i) {
+                tryCompare(sayfalar, "currentIndex", i)
+                compare(sekmeler.currentIndex, i)
+                tryVerify(function() { return !sayfalar.contentItem.moving && Math.abs(sayfalar.contentItem.contentX - i * sayfalar.width) < 1 })
+            }
+
+            mouseClick(bul(panel, "adminSekmesi2"))
+            yerinde(2)
+            verify(bul(panel, "AdminKullanicilarEkrani"), "the third page holds the user administration")
+            // A swipe to the right brings the page before.
+            const x0 = sayfalar.width * 0.1, y = sayfalar.height / 2, dx = sayfalar.width * 0.8
+            mousePress(sayfalar, x0, y)
+            for (let i = 1; i <= 10; ++i)
+                mouseMove(sayfalar, x0 + dx * i / 10, y, 16)
+            mouseRelease(sayfalar, x0 + dx, y, Qt.LeftButton, Qt.NoModifier, 16)
+            yerinde(1)
+            verify(bul(panel, "CihazEkleSekme"))
+
+            bul(panel, "adminSekmesi1").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Left)
+            yerinde(0)
+            verify(bul(panel, "adminSekmesi0").activeFocus, "the keyboard stays on the tab bar")
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right) // past the last tab: stays there
+            yerinde(2)
+            bul(panel, "adminSekmesi0").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            verify(bul(panel, "adminSekmesi1").activeFocus)
+            keyClick(Qt.Key_Space)
+            yerinde(1)
         }
 
         function test_signInFormByKeyboard() {

@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -192,6 +195,28 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
                 runSync(data::acceptInvitation(store, u, n));
         }
     };
+    // The administrators' panel on one of its tabs; `then` runs on the panel's page (QML).
+    auto bul = [](const QString &name) {
+        return QStringLiteral("(function bul(i) { if (!i) return null; if (i.objectName === \"%1\") return i;"
+                              " for (let k = 0; k < i.children.length; ++k) { const r = bul(i.children[k]); if (r) return r }"
+                              " return null })(Nav.stack.currentItem)").arg(name);
+    };
+    auto adminPanel = [&](int tab) {
+        setOnline(QStringLiteral("ZUVEK-1001"), true);
+        homeTab(0, 3);
+        settle(200);
+        js(bul(QStringLiteral("AdminPaneli")) + QStringLiteral(".sekmeSec(%1)").arg(tab));
+    };
+    // A bulk registration file with good and bad rows, run for real each time (its devices
+    // are removed first, so every run registers them again).
+    QTemporaryDir csvDir;
+    const QString csvPath = csvDir.filePath(QStringLiteral("cihazlar.csv"));
+    {
+        QFile csv(csvPath);
+        if (csv.open(QIODevice::WriteOnly))
+            csv.write("kod,tip,role_sayisi\nZUVEK-2001,NEP-4R,4\nZUVEK-2002,NEP-8R,8\nZUVEK-1001,NEP-4R,4\n"
+                      "ABC-1,NEP-2R,2\nZUVEK-2003,,2\nZUVEK-2004,NEP-XL,100\nZUVEK-2005,NEP-2R,2\n");
+    }
     struct Shot {
         QString name;
         std::function<void()> setUp;
@@ -295,6 +320,29 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
         {QStringLiteral("AdminKullanicilarEkrani-silmeOnayi"), [&] {
              adminUsers(QString());
              js(QStringLiteral("Nav.stack.currentItem.sil(\"-\", \"%1\")").arg(demo.accounts[1].email));
+        {QStringLiteral("AdminPaneli-tumCihazlar"), [&] { adminPanel(0); }},
+        {QStringLiteral("AdminPaneli-cihazEkle"), [&] { adminPanel(1); }},
+        {QStringLiteral("AdminPaneli-kullanicilar"), [&] { adminPanel(2); }},
+        {QStringLiteral("CihazDuzenleDialog"), [&] {
+             adminPanel(0);
+             settle(300);
+             js(bul(QStringLiteral("TumCihazlarSekme")) + QStringLiteral(".duzenle(\"ZUVEK-1001\")"));
+         }},
+        {QStringLiteral("TumCihazlarSekme-silmeOnayi"), [&] {
+             adminPanel(0);
+             settle(300);
+             js(bul(QStringLiteral("TumCihazlarSekme")) + QStringLiteral(".sil(\"ZUVEK-1003\")"));
+         }},
+        {QStringLiteral("AdminPaneli-topluKayit"), [&] {
+             for (const char *code : {"ZUVEK-2001", "ZUVEK-2002", "ZUVEK-2005"})
+                 runSync(store.remove(docstore::DocumentPath(QStringLiteral("cihazlar/") + QLatin1String(code))));
+             adminPanel(1);
+             settle(300);
+             js(bul(QStringLiteral("CihazEkleSekme")) + QStringLiteral(".toplu.dosyadanKaydet(\"%1\")")
+                    .arg(QUrl::fromLocalFile(csvPath).toString()));
+             settle(600);
+             // The report at the bottom of the tab.
+             js(bul(QStringLiteral("CihazEkleSekme")) + QStringLiteral(".kaydir()"));
          }},
     };
 

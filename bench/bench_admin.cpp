@@ -1,0 +1,235 @@
+// The administrators' list of every device at fleet size, measured in the real view
+// (TumCihazlarSekme in a window on the offscreen platform) on an embedded store that this
+// program fills itself:
+//   - first frame: from the moment the devices' snapshot reaches the list (its rows begin
+//     to go in) to the first frame the window shows with the rows drawn, for a fresh view
+//     (the first one on a store that has parsed nothing yet, then again on a warm store);
+//   - one device changed: which row changes the list reports, and the time from the write
+//     to the row's update and to the next frame.
+//
+//   bench_admin [devices]      (default 10000)
+
+#include "admin/tumcihazlarkontrol.h"
+#include "auth/local/localauth.h"
+#include "data/device.h"
+#include "data/paths.h"
+#include "data/sequences.h"
+#include "docstore/local/localstore.h"
+#include "ui/appayarlari.h"
+#include "ui/mesaj.h"
+#include "ui/services.h"
+#include "util/sync.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "zuvek_qml_plugins.h"
+
+using namespace zuvek;
+
+namespace {
+
+bool spinUntil(const std::function<bool()> &done, int timeoutMs = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+void report(const char *name, std::vector<double> ms)
+{
+    if (ms.empty()) {
+        std::printf("%s: no samples\n", name);
+        return;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%s: p50=%.1f ms max=%.1f ms (n=%zu)\n", name, ms[ms.size() / 2], ms.back(), ms.size());
+    std::fflush(stdout);
+}
+
+QQuickItem *childNamed(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *c : root->childItems())
+        if (QQuickItem *found = childNamed(c, name))
+            return found;
+    return nullptr;
+}
+
+// Cards drawn by the list view.
+int cardsShown(QQuickItem *list)
+{
+    const auto *content = list ? list->property("contentItem").value<QQuickItem *>() : nullptr;
+    int n = 0;
+    if (content)
+        for (QQuickItem *c : content->childItems())
+            n += c->objectName().startsWith(QLatin1String("cihazKarti_")) && c->isVisible();
+    return n;
+}
+
+struct View {
+    std::unique_ptr<QQuickWindow> window;
+    admin::TumCihazlarListesi *model = nullptr;
+    QQuickItem *list = nullptr;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    const int devices = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10000;
+
+    QTemporaryDir dir;
+    auto store = docstore::LocalStore::open(dir.path());
+    auth::LocalAuth accounts(dir.path());
+    {
+        QElapsedTimer t;
+        t.start();
+        docstore::Map kontrol, names;
+        for (int r = 1; r <= 4; ++r) {
+            kontrol.insert(QStringLiteral("role_%1").arg(r), false);
+            names.insert(QStringLiteral("role_%1").arg(r), QStringLiteral("Röle %1").arg(r));
+        }
+        for (int i = 0; i < devices; ++i) {
+            const docstore::Map device{{"cihaz_tipi", "NEP-4R"}, {"durum", i % 3 == 0 ? "online" : "offline"},
+                                       {"kullanici_id", ""}, {"cihaz_ismi", i % 2 ? QStringLiteral("Cihaz %1").arg(i) : QString()},
+                                       {"baglanma_tarihi", docstore::Value()}, {"olusturma_tarihi", docstore::Value::serverTimestamp()},
+                                       {"kontrol", kontrol}, {"role_isimleri", names}};
+            runSync(store->set(data::deviceDoc(QStringLiteral("ZUVEK-%1").arg(i, 6, 10, QLatin1Char('0'))), device));
+        }
+        std::printf("seeded %d devices in %.1f s\n", devices, double(t.elapsed()) / 1000);
+        std::fflush(stdout);
+    }
+
+    ui::Services services(store.get(), &accounts);
+    ui::Services::setInstance(&services);
+    ui::AppAyarlari ayarlar(nullptr);
+    ui::AppAyarlari::setInstance(&ayarlar);
+    ui::MesajYolu mesajlar(&ayarlar);
+    ui::MesajYolu::setInstance(&mesajlar);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Controls\nimport Zuvek\n"
+                      "ApplicationWindow { width: 420; height: 860; visible: true\n"
+                      "  TumCihazlarSekme { anchors.fill: parent } }\n",
+                      QUrl(QStringLiteral("qrc:/bench_admin.qml")));
+
+    std::printf("all-devices tab, real view (TumCihazlarSekme) on the offscreen platform, %d devices\n", devices);
+    // A fresh view, five times: the first on a store that has parsed no device yet.
+    std::vector<double> firstFrames, warmFrames;
+    View view;
+    for (int run = 0; run < 5; ++run) {
+        view = View{};
+        qint64 snapshotNs = -1, frameNs = -1;
+        QElapsedTimer clock;
+        clock.start();
+        auto *window = qobject_cast<QQuickWindow *>(component.create());
+        if (!window) {
+            std::fprintf(stderr, "bench_admin: the view did not load: %s\n", qPrintable(component.errorString()));
+            return 1;
+        }
+        view.window.reset(window);
+        QQuickItem *tab = childNamed(window->contentItem(), QStringLiteral("TumCihazlarSekme"));
+        auto *controller = tab ? tab->property("kontrol").value<admin::TumCihazlarKontrol *>() : nullptr;
+        if (!controller) {
+            std::fprintf(stderr, "bench_admin: no list controller in the view\n");
+            return 1;
+        }
+        view.model = controller->liste();
+        view.list = childNamed(window->contentItem(), QStringLiteral("tumCihazlarListesi"));
+        QObject::connect(view.model, &QAbstractItemModel::rowsAboutToBeInserted, window, [&] {
+            if (snapshotNs < 0)
+                snapshotNs = clock.nsecsElapsed();
+        });
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            if (snapshotNs >= 0 && frameNs < 0 && cardsShown(view.list) > 0)
+                frameNs = clock.nsecsElapsed();
+        });
+        if (!spinUntil([&] { return frameNs >= 0; })) {
+            std::fprintf(stderr, "bench_admin: no frame with the rows (rows: %d)\n", view.model->count());
+            return 1;
+        }
+        const double ms = double(frameNs - snapshotNs) / 1e6;
+        (run == 0 ? firstFrames : warmFrames).push_back(ms);
+        if (run == 0)
+            std::printf("  view created -> snapshot at the list: %.1f ms; %d rows, %d cards drawn\n",
+                        double(snapshotNs) / 1e6, view.model->count(), cardsShown(view.list));
+    }
+    report("first frame after the snapshot, cold store", firstFrames);
+    report("first frame after the snapshot, warm store", warmFrames);
+
+    // One device at a time changes (online / offline, as a controller reports it).
+    QSignalSpy changed(view.model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(view.model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(view.model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(view.model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy reset(view.model, &QAbstractItemModel::modelReset);
+    QSignalSpy layout(view.model, &QAbstractItemModel::layoutChanged);
+    std::vector<double> toRow, toFrame;
+    int rowsChanged = 0, wrongRow = 0;
+    const int changes = 40;
+    const int onScreen = std::max(1, cardsShown(view.list) - 1);
+    for (int k = 0; k < changes; ++k) {
+        // Every other change is to a device whose card is on screen (only those draw a frame).
+        const int i = k % 2 == 0 ? (k / 2) % std::min(onScreen, devices) : (k * 7919) % devices;
+        const QString code = QStringLiteral("ZUVEK-%1").arg(i, 6, 10, QLatin1Char('0'));
+        const bool online = data::isOnline(view.model->snapshot(i));
+        changed.clear();
+        qint64 rowNs = -1, frameNs = -1;
+        QElapsedTimer clock;
+        auto conn = QObject::connect(view.window.get(), &QQuickWindow::frameSwapped, view.window.get(), [&] {
+            if (rowNs >= 0 && frameNs < 0)
+                frameNs = clock.nsecsElapsed();
+        });
+        auto rowConn = QObject::connect(view.model, &QAbstractItemModel::dataChanged, view.window.get(), [&] {
+            if (rowNs < 0)
+                rowNs = clock.nsecsElapsed();
+        });
+        clock.start();
+        runSync(store->update(data::deviceDoc(code), docstore::FieldUpdates{{{QStringLiteral("durum")}, online ? QStringLiteral("offline") : QStringLiteral("online")}}));
+        spinUntil([&] { return k % 2 == 0 ? frameNs >= 0 : rowNs >= 0; }, 5000);
+        QObject::disconnect(conn);
+        QObject::disconnect(rowConn);
+        for (const QList<QVariant> &args : changed) {
+            const int first = args.at(0).toModelIndex().row(), last = args.at(1).toModelIndex().row();
+            rowsChanged += last - first + 1;
+            wrongRow += first != i || last != i;
+        }
+        if (rowNs >= 0)
+            toRow.push_back(double(rowNs) / 1e6);
+        if (frameNs >= 0)
+            toFrame.push_back(double(frameNs) / 1e6);
+    }
+    std::printf("one device changed, %d times: rows changed per change %.2f (other rows %d), inserted %lld, removed %lld, "
+                "moved %lld, resets %lld, layout changes %lld\n",
+                changes, double(rowsChanged) / changes, wrongRow, qlonglong(inserted.size()), qlonglong(removed.size()),
+                qlonglong(moved.size()), qlonglong(reset.size()), qlonglong(layout.size()));
+    report("  write -> its row updated", toRow);
+    report("  write -> next frame (devices whose card is on screen)", toFrame);
+    view = View{};
+    ui::MesajYolu::setInstance(nullptr);
+    ui::AppAyarlari::setInstance(nullptr);
+    ui::Services::setInstance(nullptr);
+    return 0;
+}

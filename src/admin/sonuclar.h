@@ -1,0 +1,55 @@
+#pragma once
+// The outcomes of the administrators' operations, and the one place their bottom messages
+// are derived from. The command line decides its exit status from the same outcomes.
+
+#include "ui/mesaj.h"
+
+#include <QObject>
+#include <QQmlEngine>
+
+namespace zuvek::admin {
+
+class Sonuc : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(AdminSonuc)
+    QML_UNCREATABLE("outcomes")
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
+public:
+    // Registering one device (the form, or one row of a bulk file).
+    enum class Kayit {
+        Eklendi,
+        KodBos,       // no code typed
+        KodOnekYok,   // the code does not start with "ZUVEK-"
+        KodGecersiz,  // the code cannot name a document ("/" in it, "." or "..")
+        TipBos,
+        RoleAz,       // a relay count of 0 or below
+        RoleFazla,    // more relays than a controller can have
+        SatirBicimi,  // a bulk file's row without the columns kod,tip[,role_sayisi]
+        ZatenVar,     // a device document with the code exists; nothing written
+        Hata,         // a database call failed
+        Yetkisiz,     // the signed-in user is no administrator; nothing written
+        Mesgul,       // an operation of the same screen runs
+    };
+    Q_ENUM(Kayit)
+    // Reading a bulk registration file as a whole.
+    enum class TopluKayit { Bitti, DosyaOkunamadi, Yetkisiz, Mesgul };
+    Q_ENUM(TopluKayit)
+    // Deleting a device from the system.
+    enum class Silme { Silindi, Hata, Yetkisiz, Gecersiz };
+    Q_ENUM(Silme)
+    // Saving a relay edit.
+    enum class Duzenleme { Kaydedildi, Hata, Yetkisiz, Mesgul };
+    Q_ENUM(Duzenleme)
+    // Writing a sheet of code labels.
+    enum class Etiket { Yazildi, CihazYok, DosyaYazilamadi };
+    Q_ENUM(Etiket)
+};
+
+// `ek` is the failure's own text where the message shows it.
+ui::Mesaj mesaj(Sonuc::Kayit s, const QString &ek = {});
+ui::Mesaj mesaj(Sonuc::TopluKayit s, const QString &ek = {});
+ui::Mesaj mesaj(Sonuc::Silme s);
+ui::Mesaj mesaj(Sonuc::Duzenleme s);
+ui::Mesaj mesaj(Sonuc::Etiket s, const QString &ek = {});
+
+} // namespace zuvek::admin

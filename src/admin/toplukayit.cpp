@@ -1,0 +1,269 @@
+#include "admin/toplukayit.h"
+
+#include "admin/kayit.h"
+#include "admin/yetki.h"
+#include "data/paths.h"
+
+#include <QFile>
+#include <QSet>
+
+namespace zuvek::admin {
+
+QList<CsvSatiri> csvOku(const QByteArray &bytes)
+{
+    QString metin = QString::fromUtf8(bytes);
+    if (metin.startsWith(QChar(0xFEFF)))
+        metin.remove(0, 1);
+    QList<CsvSatiri> out;
+    CsvSatiri kayit;
+    QString alan;
+    bool tirnakta = false;
+    bool alanTirnakli = false;
+    int satir = 1;
+    kayit.satir = 1;
+    auto alaniBitir = [&] {
+        kayit.alanlar.append(alan);
+        alan.clear();
+        alanTirnakli = false;
+    };
+    auto kaydiBitir = [&] {
+        alaniBitir();
+        const bool bos = kayit.alanlar.size() == 1 && kayit.alanlar.first().trimmed().isEmpty();
+        if (!bos)
+            out.append(kayit);
+        kayit = CsvSatiri{};
+    };
+    for (qsizetype i = 0; i < metin.size(); ++i) {
+        const QChar c = metin.at(i);
+        if (tirnakta) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < metin.size() && metin.at(i + 1) == QLatin1Char('"')) {
+                    alan.append(c);
+                    ++i;
+                } else {
+                    tirnakta = false;
+                }
+            } else {
+                if (c == QLatin1Char('\n'))
+                    ++satir;
+                alan.append(c);
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"') && alan.trimmed().isEmpty() && !alanTirnakli) {
+            // A quoted field (white space before the opening quote is dropped).
+            alan.clear();
+            tirnakta = true;
+            alanTirnakli = true;
+        } else if (c == QLatin1Char(',')) {
+            alaniBitir();
+        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < metin.size() && metin.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            kaydiBitir();
+            kayit.satir = ++satir;
+        } else {
+            alan.append(c);
+        }
+    }
+    if (!alan.isEmpty() || !kayit.alanlar.isEmpty() || alanTirnakli)
+        kaydiBitir();
+    if (!out.isEmpty() && out.first().alanlar.first().trimmed().compare(QLatin1String("kod"), Qt::CaseInsensitive) == 0)
+        out.removeFirst();
+    return out;
+}
+
+// ---- the report ---------------------------------------------------------------------------
+
+void TopluKayitRaporu::ekle(const Satir &s)
+{
+    const int n = int(rows_.size());
+    beginInsertRows({}, n, n);
+    rows_.append(s);
+    endInsertRows();
+    Q_EMIT countChanged();
+}
+
+void TopluKayitRaporu::temizle()
+{
+    if (rows_.isEmpty())
+        return;
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+    Q_EMIT countChanged();
+}
+
+int TopluKayitRaporu::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant TopluKayitRaporu::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows_.size())
+        return {};
+    const Satir &s = rows_[index.row()];
+    switch (role) {
+    case SatirRole: return s.satir;
+    case KodRole: return s.kod;
+    case DurumRole: return int(s.durum);
+    case NedenAnahtariRole: return s.durum == Kaydedildi || s.durum == Kaydedilecek ? QString() : mesaj(s.sonuc, s.ek).anahtar;
+    case NedenEkRole: return s.ek;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> TopluKayitRaporu::roleNames() const
+{
+    return {{SatirRole, "satir"}, {KodRole, "kod"}, {DurumRole, "durum"}, {NedenAnahtariRole, "nedenAnahtari"}, {NedenEkRole, "nedenEk"}};
+}
+
+// ---- the run ------------------------------------------------------------------------------
+
+TopluKayitKontrol::TopluKayitKontrol(QObject *parent) : ui::MesajVeren(parent), rapor_(new TopluKayitRaporu(this)) {}
+
+int TopluKayitKontrol::say(TopluKayitRaporu::Durum d) const
+{
+    return sayac_.value(int(d));
+}
+
+void TopluKayitKontrol::setCalisiyor(bool v)
+{
+    calisiyor_ = v;
+    Q_EMIT durumChanged();
+    Q_EMIT ilerledi();
+}
+
+QList<EtiketBilgisi> TopluKayitKontrol::kaydedilenler() const
+{
+    QList<EtiketBilgisi> out;
+    for (const TopluKayitRaporu::Satir &s : rapor_->satirlar())
+        if (s.durum == TopluKayitRaporu::Kaydedildi)
+            out.append({s.kod, s.tip});
+    return out;
+}
+
+void TopluKayitKontrol::dosyadanKaydet(const QUrl &dosya)
+{
+    dosyadanKaydetAsync(dosya.isLocalFile() ? dosya.toLocalFile() : dosya.toString());
+}
+
+QCoro::Task<Sonuc::TopluKayit> TopluKayitKontrol::dosyadanKaydetAsync(QString yol)
+{
+    if (calisiyor_)
+        co_return Sonuc::TopluKayit::Mesgul;
+    QFile f(yol);
+    if (!f.open(QIODevice::ReadOnly)) {
+        bildir(mesaj(Sonuc::TopluKayit::DosyaOkunamadi, f.errorString()));
+        co_return Sonuc::TopluKayit::DosyaOkunamadi;
+    }
+    const QByteArray metin = f.readAll();
+    const Sonuc::TopluKayit sonuc = co_await metindenKaydetAsync(metin);
+    co_return sonuc;
+}
+
+QCoro::Task<Sonuc::TopluKayit> TopluKayitKontrol::metindenKaydetAsync(QByteArray metin)
+{
+    if (calisiyor_ || !store_ || !auth_)
+        co_return Sonuc::TopluKayit::Mesgul;
+    const QList<CsvSatiri> satirlar = csvOku(metin);
+    rapor_->temizle();
+    sayac_.clear();
+    bitti_ = false;
+    durdur_ = false;
+    toplam_ = int(satirlar.size());
+    setCalisiyor(true);
+
+    QPointer<TopluKayitKontrol> self(this);
+    const QPointer<ui::MesajYolu> yol = mesajlar_;
+    QPointer<docstore::DocumentStore> store = store_;
+    const bool kuru = kuruCalisma_;
+    const bool yonetici = co_await yoneticiMi(*store_, *auth_);
+    if (!self)
+        co_return Sonuc::TopluKayit::Yetkisiz;
+    if (!yonetici) {
+        bildir(yol, mesaj(Sonuc::TopluKayit::Yetkisiz));
+        bitti_ = true;
+        setCalisiyor(false);
+        co_return Sonuc::TopluKayit::Yetkisiz;
+    }
+
+    QSet<QString> gorulen; // codes of earlier rows (a dry run writes none of them)
+    for (const CsvSatiri &csv : satirlar) {
+        if (!self || !store)
+            co_return Sonuc::TopluKayit::Mesgul;
+        if (durdur_)
+            break;
+        TopluKayitRaporu::Satir satir;
+        satir.satir = csv.satir;
+        satir.kod = csv.alanlar.value(0).trimmed();
+        Denetim denetim;
+        if (csv.alanlar.size() < 2 || csv.alanlar.size() > 3) {
+            denetim.sonuc = Sonuc::Kayit::SatirBicimi;
+        } else {
+            // A row with two columns leaves the relay count empty, as an emptied form field.
+            denetim = denetle(csv.alanlar[0], csv.alanlar[1], csv.alanlar.value(2));
+            if (!denetim.form.kod.isEmpty())
+                satir.kod = denetim.form.kod;
+            satir.tip = denetim.form.tip;
+        }
+        if (!denetim.gecti()) {
+            satir.sonuc = denetim.sonuc;
+            satir.durum = TopluKayitRaporu::Reddedildi;
+        } else if (kuru) {
+            Sonuc::Kayit s = gorulen.contains(denetim.form.kod) ? Sonuc::Kayit::ZatenVar : Sonuc::Kayit::Eklendi;
+            if (s == Sonuc::Kayit::Eklendi) {
+                try {
+                    const docstore::DocumentSnapshot mevcut = co_await store->get(data::deviceDoc(denetim.form.kod));
+                    if (mevcut.exists)
+                        s = Sonuc::Kayit::ZatenVar;
+                } catch (const docstore::StoreError &e) {
+                    s = Sonuc::Kayit::Hata;
+                    satir.ek = e.message();
+                }
+            }
+            satir.sonuc = s;
+            satir.durum = s == Sonuc::Kayit::Eklendi ? TopluKayitRaporu::Kaydedilecek
+                        : s == Sonuc::Kayit::ZatenVar ? TopluKayitRaporu::ZatenVar
+                                                      : TopluKayitRaporu::Reddedildi;
+        } else {
+            QString hata;
+            const Sonuc::Kayit s = co_await kaydet(*store, denetim.form, &hata);
+            satir.sonuc = s;
+            satir.ek = hata;
+            satir.durum = s == Sonuc::Kayit::Eklendi ? TopluKayitRaporu::Kaydedildi
+                        : s == Sonuc::Kayit::ZatenVar ? TopluKayitRaporu::ZatenVar
+                                                      : TopluKayitRaporu::Reddedildi;
+        }
+        if (denetim.gecti())
+            gorulen.insert(denetim.form.kod);
+        if (!self)
+            co_return Sonuc::TopluKayit::Mesgul;
+        ++sayac_[int(satir.durum)];
+        rapor_->ekle(satir);
+        Q_EMIT ilerledi();
+    }
+    bitti_ = true;
+    setCalisiyor(false);
+    bildir(yol, mesaj(Sonuc::TopluKayit::Bitti));
+    co_return Sonuc::TopluKayit::Bitti;
+}
+
+void TopluKayitKontrol::etiketleriYaz(const QUrl &dosya)
+{
+    etiketleriYaz(dosya.isLocalFile() ? dosya.toLocalFile() : dosya.toString());
+}
+
+Sonuc::Etiket TopluKayitKontrol::etiketleriYaz(const QString &yol)
+{
+    const QList<EtiketBilgisi> etiketler = kaydedilenler();
+    QString hata;
+    const Sonuc::Etiket sonuc = etiketler.isEmpty()                       ? Sonuc::Etiket::CihazYok
+                              : etiketSayfasiYaz(yol, etiketler, &hata) ? Sonuc::Etiket::Yazildi
+                                                                         : Sonuc::Etiket::DosyaYazilamadi;
+    bildir(mesaj(sonuc, hata));
+    return sonuc;
+}
+
+} // namespace zuvek::admin

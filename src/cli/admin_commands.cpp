@@ -1,0 +1,327 @@
+// zuvekctl admin device ...: the administrators' device tools (registration one by one or
+// from a CSV file, label sheets, the list of every device, deletion, the relay editor).
+// They drive the admin screens' controllers, so checks, outcomes and messages are the app's;
+// a user who is not an administrator is refused before anything is read or written.
+
+#include "cli.h"
+
+#include "admin/cihazduzenlekontrol.h"
+#include "admin/cihazeklesekmekontrol.h"
+#include "admin/etiketler.h"
+#include "admin/toplukayit.h"
+#include "admin/tumcihazlarkontrol.h"
+#include "admin/yetki.h"
+#include "data/device.h"
+#include "data/paths.h"
+#include "data/schema.h"
+#include "ui/appayarlari.h"
+#include "util/sync.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTimer>
+#include <cstdio>
+#include <unistd.h>
+
+namespace zuvek::cli {
+
+namespace {
+
+using docstore::DocumentSnapshot;
+
+// Texts of the app's messages, in its default language, and the route a controller shows
+// its messages on (the last one kept).
+class Metinler {
+public:
+    Metinler()
+    {
+        QObject::connect(&yol_, &ui::MesajYolu::goster, [this](const QString &text) { son_ = text; });
+    }
+    QString operator()(const ui::Mesaj &m) const { return yol_.metin(m); }
+    QString t(const QString &key) const { return ayarlar_.t(key); }
+    ui::MesajYolu *yol() { return &yol_; }
+    QString son() const { return son_; }
+
+private:
+    ui::AppAyarlari ayarlar_{nullptr};
+    ui::MesajYolu yol_{&ayarlar_};
+    QString son_;
+};
+
+// The signed-in user, who must be an administrator.
+void requireAdmin(Context &ctx)
+{
+    requireUser(ctx);
+    if (!runSync(admin::yoneticiMi(ctx.store(), ctx.auth())))
+        throw Failure{Metinler()(admin::mesaj(admin::Sonuc::Silme::Yetkisiz))};
+}
+
+bool confirmOnTerminal(Context &ctx, const QString &title, const QString &text)
+{
+    ctx.err << title << "\n" << text << "\n[e/H] " << Qt::flush;
+    char buffer[64] = {};
+    if (!std::fgets(buffer, sizeof buffer, stdin))
+        return false;
+    const QString answer = QString::fromUtf8(buffer).trimmed().toLower();
+    return answer == QLatin1String("e") || answer == QLatin1String("evet") || answer == QLatin1String("y") || answer == QLatin1String("yes");
+}
+
+DocumentSnapshot requireDevice(Context &ctx, const QString &code)
+{
+    const DocumentSnapshot device = runSync(ctx.store().get(data::deviceDoc(code)));
+    if (!device.exists)
+        throw Failure{QStringLiteral("%1 is not registered").arg(code)};
+    return device;
+}
+
+QString durumAdi(admin::TopluKayitRaporu::Durum d)
+{
+    switch (d) {
+    case admin::TopluKayitRaporu::Kaydedildi: return QStringLiteral("registered");
+    case admin::TopluKayitRaporu::Kaydedilecek: return QStringLiteral("to-register");
+    case admin::TopluKayitRaporu::ZatenVar: return QStringLiteral("exists");
+    case admin::TopluKayitRaporu::Reddedildi: break;
+    }
+    return QStringLiteral("refused");
+}
+
+// "N labels on P pages in FILE".
+QString labelsWritten(const Metinler &m, int count, const QString &file)
+{
+    const int pages = (count + admin::etiket::sayfaBasina - 1) / admin::etiket::sayfaBasina;
+    return QStringLiteral("%1: %2 (%3 label%4, %5 page%6)")
+        .arg(m(admin::mesaj(admin::Sonuc::Etiket::Yazildi)), file)
+        .arg(count).arg(count == 1 ? "" : "s")
+        .arg(pages).arg(pages == 1 ? "" : "s");
+}
+
+QJsonObject relaysJson(const QString &code, const DocumentSnapshot &device)
+{
+    const docstore::Map kontrol = device.get(data::f::kontrol).toMap();
+    const docstore::Map names = device.get(data::f::roleIsimleri).toMap();
+    QJsonArray relays;
+    for (const QString &key : data::sortedRelayKeys(kontrol.keys())) {
+        const docstore::Value name = names.value(key);
+        relays.append(QJsonObject{{QStringLiteral("anahtar"), key},
+                                  {QStringLiteral("ad"), name.isString() ? name.toString() : data::defaultRelayName(key)},
+                                  {QStringLiteral("acik"), kontrol.value(key).isBool() && kontrol.value(key).toBool()}});
+    }
+    return {{QStringLiteral("kod"), code}, {QStringLiteral("roleler"), relays}};
+}
+
+} // namespace
+
+void addAdminDeviceCommands(QList<Command> &commands)
+{
+    commands.append({{"admin", "device", "add"}, "CODE",
+        "Register a device in the system (administrators), with the registration form's checks\n"
+        "and messages: the code must start with ZUVEK-, the type is required, the relay count\n"
+        "is 1 to 64 (a count that is not a whole number means 4).",
+        {{"type", "T", "the device type (required)"}, {"relays", "N", "number of relays (default 4)"}}, 1, 1,
+        [](Context &ctx, const Args &a) {
+            requireAdmin(ctx);
+            Metinler m;
+            admin::CihazEkleSekmeKontrol k;
+            k.setProperty("store", QVariant::fromValue(&ctx.store()));
+            k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
+            k.setMesajlar(m.yol());
+            k.setKod(a.positional[0]);
+            k.setTip(a.value("type"));
+            k.setRoleSayisi(a.value("relays", QStringLiteral("4")));
+            // The form's message: the database's own text for a failure.
+            if (runSync(k.cihazEkleAsync()) != admin::Sonuc::Kayit::Eklendi)
+                throw Failure{m.son()};
+            ctx.out << m.son() << Qt::endl;
+            return int(Ok);
+        }});
+    commands.append({{"admin", "device", "import"}, "FILE.csv",
+        "Register every device of a CSV file (kod,tip,role_sayisi; a header row is optional).\n"
+        "Each row passes the registration form's checks; a refused row writes nothing. Prints\n"
+        "one JSON line per row (satir, kod, durum: registered | to-register | exists | refused,\n"
+        "neden) and a summary on stderr. Exit status 1 when a row was refused.",
+        {{"dry-run", "", "check every row and look its code up, write nothing"},
+         {"labels", "FILE.pdf", "also write the label sheet of the devices registered"}}, 1, 1,
+        [](Context &ctx, const Args &a) {
+            if (a.has("dry-run") && a.has("labels"))
+                throw UsageError{QStringLiteral("a dry run registers nothing to label")};
+            requireAdmin(ctx);
+            const Metinler m;
+            admin::TopluKayitKontrol t;
+            t.setProperty("store", QVariant::fromValue(&ctx.store()));
+            t.setProperty("auth", QVariant::fromValue(&ctx.auth()));
+            t.setProperty("kuruCalisma", a.has("dry-run"));
+            const bool tty = ::isatty(STDERR_FILENO);
+            QObject::connect(&t, &admin::TopluKayitKontrol::ilerledi, [&] {
+                if (tty && t.calisiyor())
+                    ctx.err << "\r" << m.t(QStringLiteral("toplu_ilerleme")).arg(t.islenen()).arg(t.toplam()) << Qt::flush;
+            });
+            const QString file = a.positional[0];
+            // A large file on a distant database takes as long as it takes.
+            const admin::Sonuc::TopluKayit sonuc = runSync(t.dosyadanKaydetAsync(file), 24 * 3600 * 1000);
+            if (tty)
+                ctx.err << "\r";
+            if (sonuc == admin::Sonuc::TopluKayit::DosyaOkunamadi) {
+                QFile f(file);
+                f.open(QIODevice::ReadOnly);
+                throw Failure{m(admin::mesaj(sonuc, f.errorString()))};
+            }
+            if (sonuc != admin::Sonuc::TopluKayit::Bitti)
+                throw Failure{m(admin::mesaj(sonuc))};
+            for (const admin::TopluKayitRaporu::Satir &s : t.rapor()->satirlar()) {
+                QJsonObject o{{QStringLiteral("satir"), s.satir}, {QStringLiteral("kod"), s.kod},
+                              {QStringLiteral("durum"), durumAdi(s.durum)}};
+                if (s.durum == admin::TopluKayitRaporu::ZatenVar || s.durum == admin::TopluKayitRaporu::Reddedildi)
+                    o.insert(QStringLiteral("neden"), m(admin::mesaj(s.sonuc, s.ek)));
+                ctx.out << toJsonLine(o) << '\n';
+            }
+            ctx.out.flush();
+            ctx.err << m.t(QStringLiteral("toplu_ozet")).arg(t.kaydedilen()).arg(t.zatenVar()).arg(t.reddedilen()) << Qt::endl;
+            if (a.has("labels")) {
+                const QString out = a.value("labels");
+                const int count = int(t.kaydedilenler().size());
+                const admin::Sonuc::Etiket e = t.etiketleriYaz(out);
+                if (e == admin::Sonuc::Etiket::Yazildi)
+                    ctx.err << labelsWritten(m, count, out) << Qt::endl;
+                else if (e == admin::Sonuc::Etiket::CihazYok)
+                    ctx.err << m(admin::mesaj(e)) << Qt::endl;
+                else
+                    throw Failure{QStringLiteral("%1 (%2)").arg(m.t(QStringLiteral("etiketler_yazilamadi")), out)};
+            }
+            return int(t.reddedilen() > 0 ? Failed : Ok);
+        }});
+    commands.append({{"admin", "device", "labels"}, "[CODE...]",
+        "Write an A4 sheet of labels (3 × 7 to a page: the code's QR code, the code and the type)\n"
+        "for the given registered devices, or for every registered device with --all.",
+        {{"out", "FILE.pdf", "the PDF file to write (required)"}, {"all", "", "every registered device"}}, 0, -1,
+        [](Context &ctx, const Args &a) {
+            if (!a.has("out"))
+                throw UsageError{QStringLiteral("--out FILE.pdf is required")};
+            if (a.has("all") == !a.positional.isEmpty())
+                throw UsageError{QStringLiteral("give device codes or --all")};
+            QStringList codes;
+            for (const QString &typed : a.positional)
+                codes.append(deviceCodeArgument(typed));
+            requireAdmin(ctx);
+            const Metinler m;
+            QList<admin::EtiketBilgisi> labels;
+            if (a.has("all")) {
+                labels = runSync(admin::tumEtiketler(ctx.store()), 600000);
+            } else {
+                QStringList missing;
+                labels = runSync(admin::etiketBilgileri(ctx.store(), codes, &missing), 600000);
+                if (!missing.isEmpty())
+                    throw Failure{QStringLiteral("not registered: %1; nothing was written").arg(missing.join(QLatin1String(", ")))};
+            }
+            if (labels.isEmpty())
+                throw Failure{m(admin::mesaj(admin::Sonuc::Etiket::CihazYok))};
+            QString error;
+            const QString out = a.value("out");
+            if (!admin::etiketSayfasiYaz(out, labels, &error))
+                throw Failure{m(admin::mesaj(admin::Sonuc::Etiket::DosyaYazilamadi, error))};
+            ctx.out << labelsWritten(m, int(labels.size()), out) << Qt::endl;
+            return int(Ok);
+        }});
+    commands.append({{"admin", "device", "list"}, "",
+        "Every registered device, one JSON line each in code order: kod, isim (as the admin\n"
+        "panel lists it), tip, online.",
+        {{"online", "", "only the devices online now"}}, 0, 0,
+        [](Context &ctx, const Args &a) {
+            requireAdmin(ctx);
+            admin::TumCihazlarKontrol k;
+            k.setStore(&ctx.store());
+            admin::TumCihazlarListesi &list = *k.liste();
+            if (!list.yuklendi() && !list.hata()) {
+                QEventLoop loop;
+                QObject::connect(&list, &ui::DocumentListModel::durumChanged, &loop, &QEventLoop::quit);
+                QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            if (!list.yuklendi())
+                throw Failure{QStringLiteral("the devices could not be read")};
+            for (int i = 0; i < list.count(); ++i) {
+                const QModelIndex index = list.index(i);
+                const bool online = list.data(index, admin::TumCihazlarListesi::OnlineRole).toBool();
+                if (a.has("online") && !online)
+                    continue;
+                const docstore::Value type = list.snapshot(i).get(data::f::cihazTipi);
+                ctx.out << toJsonLine(QJsonObject{
+                    {QStringLiteral("kod"), list.data(index, admin::TumCihazlarListesi::KodRole).toString()},
+                    {QStringLiteral("isim"), list.data(index, admin::TumCihazlarListesi::IsimRole).toString()},
+                    {QStringLiteral("tip"), type.isString() ? type.toString() : data::val::nep},
+                    {QStringLiteral("online"), online}}) << '\n';
+            }
+            ctx.out.flush();
+            return int(Ok);
+        }});
+    commands.append({{"admin", "device", "delete"}, "CODE",
+        "Delete a device from the system after the admin panel's question (--yes answers it).\n"
+        "Its shared users' entries and the users' links stay.",
+        {{"yes", "", "delete without asking"}}, 1, 1,
+        [](Context &ctx, const Args &a) {
+            const QString code = deviceCodeArgument(a.positional[0]);
+            requireAdmin(ctx);
+            requireDevice(ctx, code);
+            const Metinler m;
+            if (!a.has("yes") && !confirmOnTerminal(ctx, m.t(QStringLiteral("cihazi_tamamen_sil")),
+                                                    code + m.t(QStringLiteral("kalici_silme_sorusu"))))
+                throw Failure{QStringLiteral("cancelled; nothing was deleted")};
+            admin::TumCihazlarKontrol k;
+            k.setProperty("store", QVariant::fromValue(&ctx.store()));
+            k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
+            const admin::Sonuc::Silme sonuc = runSync(k.cihazSilAsync(code));
+            if (sonuc != admin::Sonuc::Silme::Silindi)
+                throw Failure{sonuc == admin::Sonuc::Silme::Yetkisiz ? m(admin::mesaj(sonuc)) : QStringLiteral("the device could not be deleted")};
+            ctx.out << m(admin::mesaj(sonuc)) << Qt::endl;
+            return int(Ok);
+        }});
+    commands.append({{"admin", "device", "relays"}, "CODE",
+        "Show a device's relays, or edit them as the admin panel's editor does: remove, add\n"
+        "(the next free role_N), rename, saved in one write that leaves the state of every\n"
+        "other relay as it is in the database. Prints the relays afterwards as one JSON line.",
+        {{"name", "role_N=TEXT", "rename a relay (repeatable)", true},
+         {"add", "", "add a relay (repeatable)", true},
+         {"remove", "role_N", "remove a relay (repeatable)", true}}, 1, 1,
+        [](Context &ctx, const Args &a) {
+            const QString code = deviceCodeArgument(a.positional[0]);
+            QList<std::pair<QString, QString>> names;
+            for (const QString &n : a.options.value("name")) {
+                const qsizetype eq = n.indexOf(QLatin1Char('='));
+                if (eq <= 0)
+                    throw UsageError{QStringLiteral("--name takes role_N=TEXT, not \"%1\"").arg(n)};
+                names.append({n.left(eq), n.mid(eq + 1)});
+            }
+            requireAdmin(ctx);
+            const DocumentSnapshot device = requireDevice(ctx, code);
+            const bool edits = a.has("name") || a.has("add") || a.has("remove");
+            if (edits) {
+                admin::CihazDuzenleKontrol k;
+                k.setProperty("store", QVariant::fromValue(&ctx.store()));
+                k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
+                k.setProperty("kod", code);
+                k.setCihaz(device.data);
+                for (const QString &key : a.options.value("remove")) {
+                    if (!k.anahtarlar().contains(key))
+                        throw Failure{QStringLiteral("%1 has no relay %2").arg(code, key)};
+                    k.roleSil(key);
+                }
+                for (qsizetype i = 0; i < a.options.value("add").size(); ++i)
+                    k.yeniRoleEkle();
+                for (const auto &[key, name] : names) {
+                    if (!k.anahtarlar().contains(key))
+                        throw Failure{QStringLiteral("%1 has no relay %2").arg(code, key)};
+                    k.isimDegistir(key, name);
+                }
+                const admin::Sonuc::Duzenleme sonuc = runSync(k.kaydetAsync());
+                if (sonuc != admin::Sonuc::Duzenleme::Kaydedildi)
+                    throw Failure{sonuc == admin::Sonuc::Duzenleme::Yetkisiz ? Metinler()(admin::mesaj(sonuc))
+                                                                            : QStringLiteral("the relays could not be saved")};
+            }
+            const DocumentSnapshot now = edits ? requireDevice(ctx, code) : device;
+            ctx.out << toJsonLine(relaysJson(code, now)) << Qt::endl;
+            return int(Ok);
+        }});
+}
+
+} // namespace zuvek::cli
