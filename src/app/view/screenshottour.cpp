@@ -320,6 +320,7 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
         {QStringLiteral("AdminKullanicilarEkrani-silmeOnayi"), [&] {
              adminUsers(QString());
              js(QStringLiteral("Nav.stack.currentItem.sil(\"-\", \"%1\")").arg(demo.accounts[1].email));
+         }},
         {QStringLiteral("AdminPaneli-tumCihazlar"), [&] { adminPanel(0); }},
         {QStringLiteral("AdminPaneli-cihazEkle"), [&] { adminPanel(1); }},
         {QStringLiteral("AdminPaneli-kullanicilar"), [&] { adminPanel(2); }},
