@@ -358,6 +358,8 @@ Item {
             tryVerify(function() { return TestVerisi.paylasim("ZUVEK-1001", "admin@zuvek.local") === "hicbiri" })
             tryVerify(function() { return findChild(kart, function(i) { return i.objectName.indexOf("cikarButon_") === 0 }) === null },
                       5000, "the row leaves the card")
+        }
+
         // The admin panel's three tabs: by tapping a tab, by swiping the pages and by the
         // keyboard on the tab bar (Tab and Space, the arrow keys); page and tab agree.
         function test_adminPanelTabsByTapSwipeAndKeys() {

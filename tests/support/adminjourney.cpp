@@ -131,8 +131,12 @@ void adminJourney(const AdminJourneyBackend &b)
     app.click(app.byName(card, QStringLiteral("silDugmesi")));
     QQuickItem *yes = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        yes = app.byText(w->contentItem(), QStringLiteral("Sil"));
-        return popupOpened(yes) && inView(w, yes)
+        // The question's own button (a user card's "Sil" on the panel's third page is
+        // another item with that text).
+        yes = findItem(w->contentItem(), [&](QQuickItem *i) {
+            return i->property("text").toString() == QLatin1String("Sil") && visibleOnScreen(i) && popupOpened(i);
+        });
+        return yes && inView(w, yes)
             && app.byText(w->contentItem(), b.code + QStringLiteral(" sistemden kalıcı olarak silinecek. Emin misiniz?"));
     }));
     app.click(yes);
