@@ -1,5 +1,7 @@
 #include "account/hesapayarlarikontrol.h"
 
+#include "ui/avatar.h"
+
 namespace zuvek::account {
 
 // Shortest new password, counted as typed in characters (code points): an emoji is one
@@ -28,10 +30,12 @@ const QStringList &HesapAyarlariKontrol::simgeler()
 
 QString HesapAyarlariKontrol::simgeOf(const QString &photoUrl)
 {
-    static const QString prefix = QStringLiteral("emoji:");
-    if (photoUrl.startsWith(prefix))
-        return photoUrl.mid(prefix.size());
-    return simgeler().constFirst();
+    return ui::photoEmoji(photoUrl).value_or(simgeler().constFirst());
+}
+
+QString HesapAyarlariKontrol::fotoAdresi(const QString &emoji)
+{
+    return ui::emojiPhotoUrl(emoji);
 }
 
 HesapAyarlariKontrol::HesapAyarlariKontrol(QObject *parent) : ui::MesajVeren(parent)

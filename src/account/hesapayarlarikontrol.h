@@ -39,7 +39,7 @@ public:
     static bool gecerliSimge(const QString &emoji) { return simgeler().contains(emoji); }
     // The icon a photo address holds ("emoji:<icon>"), else the default icon.
     static QString simgeOf(const QString &photoUrl);
-    static QString fotoAdresi(const QString &emoji) { return QStringLiteral("emoji:") + emoji; }
+    static QString fotoAdresi(const QString &emoji);
 
     explicit HesapAyarlariKontrol(QObject *parent = nullptr);
 

@@ -23,11 +23,24 @@ QString initials(const QString &name)
     return (firstCharacter(pieces[0]) + second).toUpper();
 }
 
+static const QString emojiPrefix = QStringLiteral("emoji:");
+
+std::optional<QString> photoEmoji(const QString &photoUrl)
+{
+    if (!photoUrl.startsWith(emojiPrefix))
+        return std::nullopt;
+    return photoUrl.mid(emojiPrefix.size());
+}
+
+QString emojiPhotoUrl(const QString &emoji)
+{
+    return emojiPrefix + emoji;
+}
+
 QString Avatar::metin(const QString &photoUrl, const QString &displayName)
 {
-    static const QString prefix = QStringLiteral("emoji:");
-    if (photoUrl.startsWith(prefix))
-        return photoUrl.mid(prefix.size());
+    if (const auto emoji = photoEmoji(photoUrl))
+        return *emoji;
     return ui::initials(displayName.isEmpty() ? QStringLiteral("U") : displayName);
 }
 

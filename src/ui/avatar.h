@@ -3,12 +3,18 @@
 
 #include <QObject>
 #include <QQmlEngine>
+#include <optional>
 
 namespace zuvek::ui {
 
 // One or two upper-case letters for an avatar: the first letters of the first two words,
 // the first letter of a single word, "U" for no name.
 QString initials(const QString &name);
+
+// A profile icon is kept in the photo address as "emoji:<icon>": the icon of such an
+// address (none for any other address), and the address of an icon.
+std::optional<QString> photoEmoji(const QString &photoUrl);
+QString emojiPhotoUrl(const QString &emoji);
 
 // Helpers for the views: avatar text from the profile.
 class Avatar : public QObject {
