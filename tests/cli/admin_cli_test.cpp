@@ -34,12 +34,8 @@ protected:
 
     Result run(const QString &program, const QStringList &args, const QByteArray &input = {})
     {
-        QProcess p;
-        p.start(program, args);
-        p.write(input);
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(180000)) << program.toStdString() << ' ' << args.join(' ').toStdString();
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        const zuvek::test::ProcessResult r = zuvek::test::runProcess(program, args, input, 180000);
+        return {r.code, r.out, r.err};
     }
     Result ctl(const QStringList &args, const QByteArray &input = {})
     {

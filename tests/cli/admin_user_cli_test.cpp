@@ -13,10 +13,7 @@
 
 namespace {
 
-struct Result {
-    int code = -1;
-    QString out, err;
-};
+using Result = zuvek::test::ProcessResult;
 
 class AdminUserCli : public ::testing::Test {
 protected:
@@ -26,14 +23,8 @@ protected:
 
     Result ctl(const QStringList &args, const QByteArray &stdinData = {})
     {
-        QProcess p;
-        p.setProgram(QStringLiteral(ZUVEKCTL_PATH));
-        p.setArguments(QStringList{QStringLiteral("--data-dir"), dir.path()} + args);
-        p.start();
-        p.write(stdinData);
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(60000)) << args.join(' ').toStdString();
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return zuvek::test::runProcess(QStringLiteral(ZUVEKCTL_PATH),
+                                       QStringList{QStringLiteral("--data-dir"), dir.path()} + args, stdinData);
     }
     static QJsonObject json(const QString &line) { return QJsonDocument::fromJson(line.toUtf8()).object(); }
     QJsonObject profile(const QString &uid)

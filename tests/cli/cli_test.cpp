@@ -16,10 +16,7 @@
 
 namespace {
 
-struct Result {
-    int code = -1;
-    QString out, err;
-};
+using Result = zuvek::test::ProcessResult;
 
 class Cli : public ::testing::Test {
 protected:
@@ -27,14 +24,8 @@ protected:
 
     Result ctl(const QStringList &args, const QByteArray &stdinData = {})
     {
-        QProcess p;
-        p.setProgram(QStringLiteral(ZUVEKCTL_PATH));
-        p.setArguments(QStringList{QStringLiteral("--data-dir"), dir.path()} + args);
-        p.start();
-        p.write(stdinData);
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(60000)) << args.join(' ').toStdString();
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return zuvek::test::runProcess(QStringLiteral(ZUVEKCTL_PATH),
+                                       QStringList{QStringLiteral("--data-dir"), dir.path()} + args, stdinData);
     }
 
     QJsonObject json(const QString &line)

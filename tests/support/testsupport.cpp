@@ -3,7 +3,9 @@
 #include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QThread>
+#include <gtest/gtest.h>
 
 namespace zuvek::test {
 
@@ -17,6 +19,16 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+ProcessResult runProcess(const QString &program, const QStringList &args, const QByteArray &input, int timeoutMs)
+{
+    QProcess p;
+    p.start(program, args);
+    p.write(input);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(timeoutMs)) << program.toStdString() << ' ' << args.join(' ').toStdString();
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 QCoro::Task<> Gate::wait()

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -17,6 +18,16 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
 template<typename T>
 T run(QCoro::Task<T> task) { return zuvek::runSync(std::move(task), 30000); }
 inline void run(QCoro::Task<> task) { zuvek::runSync(std::move(task), 30000); }
+
+// A child process's exit status and output.
+struct ProcessResult {
+    int code = -1;
+    QString out, err;
+};
+// Runs `program` with `args`, writes `input` to its standard input and closes it, and waits
+// for it to end (a gtest failure when it does not within `timeoutMs`).
+ProcessResult runProcess(const QString &program, const QStringList &args, const QByteArray &input = {},
+                         int timeoutMs = 60000);
 
 // Something coroutines wait for (`co_await gate.wait()`) until the test opens it; open()
 // resumes every coroutine waiting then, from inside the call.
