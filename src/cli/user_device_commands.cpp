@@ -45,7 +45,7 @@ static QJsonObject linkJson(const DocumentSnapshot &link, const DocumentSnapshot
 }
 
 // Exit status and line from a relay write's outcome.
-static void relayOutcome(const QString &code, const QString &key, devices::Sonuc::Role outcome)
+static void relayOutcome(const QString &code, const QString &key, devices::Sonuc::Role outcome, const QString &error = {})
 {
     switch (outcome) {
     case devices::Sonuc::Role::Yazildi:
@@ -57,7 +57,8 @@ static void relayOutcome(const QString &code, const QString &key, devices::Sonuc
     case devices::Sonuc::Role::Hata:
         break;
     }
-    throw Failure{QStringLiteral("the relay could not be switched")};
+    throw Failure{error.isEmpty() ? QStringLiteral("the relay could not be switched")
+                                  : QStringLiteral("the relay could not be switched: %1").arg(error)};
 }
 
 void addUserDeviceCommands(QList<Command> &commands)
@@ -118,11 +119,13 @@ void addUserDeviceCommands(QList<Command> &commands)
                 if (!a.has("yes") && !confirm(ctx, ayarlar.t(devices::CihazDetayKontrol::uyariBaslikAnahtari(value)),
                                               ayarlar.t(devices::CihazDetayKontrol::uyariMetinAnahtari(value))))
                     throw Failure{QStringLiteral("cancelled; nothing was written")};
-                relayOutcome(code, QString(), runSync(detail.tumunuDegistirAsync(value)));
+                const devices::Sonuc::Role outcome = runSync(detail.tumunuDegistirAsync(value));
+                relayOutcome(code, QString(), outcome, detail.sonHata());
                 return int(Ok);
             }
             const QString key = a.positional[1];
-            relayOutcome(code, key, runSync(detail.roleDegistirAsync(key, value)));
+            const devices::Sonuc::Role outcome = runSync(detail.roleDegistirAsync(key, value));
+            relayOutcome(code, key, outcome, detail.sonHata());
             return int(Ok);
         }});
     commands.append({{"link"}, "CODE", "Look a registered device up and link it to your account as its owner.",

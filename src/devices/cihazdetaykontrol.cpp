@@ -30,13 +30,12 @@ QCoro::Task<Sonuc::Role> CihazDetayKontrol::roleDegistirAsync(QString key, bool 
         co_return Sonuc::Role::Cevrimdisi;
     if (!cihaz_.kontrol().contains(key))
         co_return Sonuc::Role::RoleYok;
-    try {
-        co_await data::setRelay(*store(), kod(), key, value);
-    } catch (const docstore::StoreError &) {
-        // A refused write leaves the switch as the document shows it.
-        co_return Sonuc::Role::Hata;
-    }
-    co_return Sonuc::Role::Yazildi;
+    const QString code = kod();
+    QStringList keys;
+    keys.append(key);
+    QCoro::Task<> write = data::setRelay(*store(), code, key, value);
+    const Sonuc::Role sonuc = co_await yaz(code, keys, std::move(write));
+    co_return sonuc;
 }
 
 void CihazDetayKontrol::tumunuDegistir(bool value)
@@ -48,12 +47,38 @@ QCoro::Task<Sonuc::Role> CihazDetayKontrol::tumunuDegistirAsync(bool value)
 {
     if (!cihaz_.online() || !store())
         co_return Sonuc::Role::Cevrimdisi;
+    const docstore::Map kontrol = cihaz_.kontrol();
+    if (kontrol.isEmpty())
+        co_return Sonuc::Role::RoleYok;
+    const QString code = kod();
+    QCoro::Task<bool> written = data::setAllRelays(*store(), code, kontrol, value);
+    QCoro::Task<> write = [](QCoro::Task<bool> w) -> QCoro::Task<> { co_await std::move(w); }(std::move(written));
+    const Sonuc::Role sonuc = co_await yaz(code, kontrol.keys(), std::move(write));
+    co_return sonuc;
+}
+
+QCoro::Task<Sonuc::Role> CihazDetayKontrol::yaz(QString code, QStringList keys, QCoro::Task<> write)
+{
+    // The rows of the written relays are marked until the store confirms or refuses the
+    // write. A refusal is said: the store takes its optimistic state back, so the switch
+    // returns to what the document holds, and the user learns why it did.
+    QPointer<CihazDetayKontrol> self(this);
+    const QPointer<ui::MesajYolu> yol = mesajlar_;
+    cihaz_.yazimBasladi(code, keys);
+    Sonuc::Role sonuc = Sonuc::Role::Yazildi;
+    QString hata;
     try {
-        const bool written = co_await data::setAllRelays(*store(), kod(), cihaz_.kontrol(), value);
-        co_return written ? Sonuc::Role::Yazildi : Sonuc::Role::RoleYok;
-    } catch (const docstore::StoreError &) {
-        co_return Sonuc::Role::Hata;
+        co_await std::move(write);
+    } catch (const docstore::StoreError &e) {
+        sonuc = Sonuc::Role::Hata;
+        hata = e.message().isEmpty() ? e.code() : e.message();
     }
+    if (self) {
+        cihaz_.yazimBitti(code, keys);
+        sonHata_ = hata;
+    }
+    bildir(yol, mesaj(sonuc, hata));
+    co_return sonuc;
 }
 
 QString CihazDetayKontrol::uyariBaslikAnahtari(bool value)

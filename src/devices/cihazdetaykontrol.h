@@ -35,6 +35,8 @@ public:
     // The text keys of the all on / all off warning.
     Q_INVOKABLE static QString uyariBaslikAnahtari(bool value);
     Q_INVOKABLE static QString uyariMetinAnahtari(bool value);
+    // The database's text of the last refused relay write.
+    const QString &sonHata() const { return sonHata_; }
     // Puts a text on the system clipboard and says so.
     Q_INVOKABLE void kopyala(const QString &text);
 
@@ -44,7 +46,11 @@ Q_SIGNALS:
     void erisimChanged();
 
 private:
+    // Runs a relay write with its rows marked as on their way; reports a refusal.
+    QCoro::Task<Sonuc::Role> yaz(QString code, QStringList keys, QCoro::Task<> write);
+
     CihazIzleyici cihaz_;
+    QString sonHata_;
     QString erisim_ = QStringLiteral("tam");
 };
 

@@ -33,6 +33,7 @@ void CihazIzleyici::restart()
     const bool hadState = yuklendi_ || snapshot_.exists;
     yuklendi_ = false;
     snapshot_ = {};
+    bekleyen_.clear();
     relaylariGuncelle();
     if (hadState)
         Q_EMIT degisti();
@@ -71,9 +72,30 @@ void CihazIzleyici::relaylariGuncelle()
     for (const QString &key : data::sortedRelayKeys(relays.keys())) {
         const Value name = names.value(key);
         rows.append(Role{key, name.isString() ? name.toString() : data::defaultRelayName(key),
-                         relays.value(key).isBool() && relays.value(key).toBool()});
+                         relays.value(key).isBool() && relays.value(key).toBool(), bekleyen_.value(key) > 0});
     }
     roleler_.guncelle(rows);
+}
+
+void CihazIzleyici::yazimBasladi(const QString &kod, const QStringList &keys)
+{
+    if (kod != kod_)
+        return;
+    for (const QString &key : keys)
+        ++bekleyen_[key];
+    relaylariGuncelle();
+}
+
+void CihazIzleyici::yazimBitti(const QString &kod, const QStringList &keys)
+{
+    if (kod != kod_)
+        return;
+    for (const QString &key : keys) {
+        auto it = bekleyen_.find(key);
+        if (it != bekleyen_.end() && --it.value() <= 0)
+            bekleyen_.erase(it);
+    }
+    relaylariGuncelle();
 }
 
 QString CihazIzleyici::cihazTipi() const

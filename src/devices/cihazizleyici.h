@@ -38,6 +38,11 @@ public:
     QString cihazTipi() const;
     const docstore::DocumentSnapshot &snapshot() const { return snapshot_; }
     docstore::Map kontrol() const;
+    // Relay writes of the device `kod` that the store has not confirmed yet: their rows show
+    // `bekliyor` from the start of the write until it completes, whatever the outcome.
+    // Writes started for another code (the screen changed its device meanwhile) are ignored.
+    Q_INVOKABLE void yazimBasladi(const QString &kod, const QStringList &keys);
+    Q_INVOKABLE void yazimBitti(const QString &kod, const QStringList &keys);
 
 Q_SIGNALS:
     void storeChanged();
@@ -54,6 +59,7 @@ private:
     docstore::DocumentSnapshot snapshot_;
     bool yuklendi_ = false;
     RoleListesi roleler_;
+    QHash<QString, int> bekleyen_; // relay key -> writes on their way
 };
 
 } // namespace zuvek::devices

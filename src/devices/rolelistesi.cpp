@@ -14,6 +14,8 @@ void RoleListesi::guncelle(const QList<Role> &next)
             roles.append(AdRole);
         if (old.acik != now.acik)
             roles.append(AcikRole);
+        if (old.bekliyor != now.bekliyor)
+            roles.append(BekliyorRole);
         return roles;
     });
     if (count() != before)
@@ -34,13 +36,14 @@ QVariant RoleListesi::data(const QModelIndex &index, int role) const
     case AnahtarRole: return r.anahtar;
     case AdRole: return r.ad;
     case AcikRole: return r.acik;
+    case BekliyorRole: return r.bekliyor;
     default: return {};
     }
 }
 
 QHash<int, QByteArray> RoleListesi::roleNames() const
 {
-    return {{AnahtarRole, "anahtar"}, {AdRole, "ad"}, {AcikRole, "acik"}};
+    return {{AnahtarRole, "anahtar"}, {AdRole, "ad"}, {AcikRole, "acik"}, {BekliyorRole, "bekliyor"}};
 }
 
 } // namespace zuvek::devices

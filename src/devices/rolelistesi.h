@@ -1,6 +1,7 @@
 #pragma once
-// The relays of one device as list rows (key, name, on), updated in place from each
-// snapshot: a relay keeps its row, so its switch keeps its animation and keyboard focus.
+// The relays of one device as list rows (key, name, on, write on its way), updated in place
+// from each snapshot: a relay keeps its row, so its switch keeps its animation and keyboard
+// focus.
 
 #include "ui/anahtarlilistemodeli.h"
 
@@ -12,6 +13,7 @@ struct Role {
     QString anahtar;
     QString ad;
     bool acik = false;
+    bool bekliyor = false; // a write of this relay is not yet confirmed by the store
     bool operator==(const Role &) const = default;
 };
 
@@ -21,7 +23,7 @@ class RoleListesi : public ui::AnahtarliListeModeli {
     QML_UNCREATABLE("a device's relays come from CihazIzleyici.roleListesi")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum Roles { AnahtarRole = Qt::UserRole + 1, AdRole, AcikRole };
+    enum Roles { AnahtarRole = Qt::UserRole + 1, AdRole, AcikRole, BekliyorRole };
 
     explicit RoleListesi(QObject *parent = nullptr);
 

@@ -47,11 +47,11 @@ Mesaj mesaj(Sonuc::Silme s)
     return s == Sonuc::Silme::Silindi ? Mesaj{QStringLiteral("cihaz_silindi"), MesajTuru::Basari} : Mesaj{};
 }
 
-Mesaj mesaj(Sonuc::Role s)
+Mesaj mesaj(Sonuc::Role s, const QString &ek)
 {
-    // A refused relay write leaves the switch as the document shows it; nothing is said.
-    Q_UNUSED(s);
-    return {};
+    // A written relay shows itself in the next snapshot; a refused write is said, since
+    // the switch the user moved goes back.
+    return s == Sonuc::Role::Hata ? Mesaj{QStringLiteral("hata_olustu_on"), MesajTuru::Hata, ek} : Mesaj{};
 }
 
 Mesaj mesaj(Sonuc::Tarama s)

@@ -44,7 +44,7 @@ public:
 ui::Mesaj mesaj(Sonuc::Arama s);
 ui::Mesaj mesaj(Sonuc::Baglama s, const QString &ek = {});
 ui::Mesaj mesaj(Sonuc::Silme s);
-ui::Mesaj mesaj(Sonuc::Role s);
+ui::Mesaj mesaj(Sonuc::Role s, const QString &ek = {});
 ui::Mesaj mesaj(Sonuc::Tarama s);
 
 } // namespace zuvek::devices

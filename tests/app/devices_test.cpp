@@ -13,6 +13,7 @@
 #include "ui/appayarlari.h"
 
 #include <QAbstractItemModelTester>
+#include <QTest>
 
 using namespace zuvek;
 using namespace zuvek::test;
@@ -174,6 +175,54 @@ TEST_F(RelayWrites, OneRelayWritesOnlyItsOwnEntry)
     store.failNthWrite(1);
     EXPECT_EQ(Sonuc::Role::Hata, run(screen.roleDegistirAsync(QStringLiteral("role_1"), false))) << "a refused write";
     EXPECT_EQ(data(deviceDoc(code)), deviceWith({{"role_1", true}, {"role_2", true}, {"role_3", false}}));
+}
+
+TEST_F(RelayWrites, RowsAreMarkedUntilTheWriteIsConfirmedAndARefusalIsSaid)
+{
+    screen.setMesajlar(&mesajlar);
+    auto pending = [&] {
+        QStringList keys;
+        for (const devices::Role &r : screen.cihaz()->roleler())
+            if (r.bekliyor)
+                keys.append(r.anahtar);
+        return keys.join(',');
+    };
+    // The store holds every write back for a while, as the cloud database does until it
+    // confirms: only the written relay's row is marked meanwhile, and nothing is said.
+    store.writeDelayMs = 300;
+    QCoro::Task<Sonuc::Role> one = screen.roleDegistirAsync(QStringLiteral("role_2"), true);
+    EXPECT_EQ(pending().toStdString(), "role_2");
+    EXPECT_EQ(Sonuc::Role::Yazildi, run(std::move(one)));
+    EXPECT_EQ(pending().toStdString(), "");
+    EXPECT_TRUE(messages.isEmpty());
+
+    // Two writes of the same relay overlap: the mark stays until both are confirmed.
+    QCoro::Task<Sonuc::Role> first = screen.roleDegistirAsync(QStringLiteral("role_1"), true);
+    QTest::qWait(150);
+    QCoro::Task<Sonuc::Role> second = screen.roleDegistirAsync(QStringLiteral("role_1"), false);
+    EXPECT_EQ(Sonuc::Role::Yazildi, run(std::move(first)));
+    EXPECT_EQ(pending().toStdString(), "role_1") << "the second write is still on its way";
+    EXPECT_EQ(Sonuc::Role::Yazildi, run(std::move(second)));
+    EXPECT_EQ(pending().toStdString(), "");
+
+    QCoro::Task<Sonuc::Role> all = screen.tumunuDegistirAsync(false);
+    EXPECT_EQ(pending().toStdString(), "role_1,role_2,role_3");
+    EXPECT_EQ(Sonuc::Role::Yazildi, run(std::move(all)));
+    EXPECT_EQ(pending().toStdString(), "");
+
+    // A refused write clears the mark, leaves the document and says why, in red.
+    store.writeDelayMs = 0;
+    for (const bool allRelays : {false, true}) {
+        messages.clear();
+        store.failNthWrite(1);
+        const Map before = data(deviceDoc(code));
+        EXPECT_EQ(Sonuc::Role::Hata, allRelays ? run(screen.tumunuDegistirAsync(true))
+                                               : run(screen.roleDegistirAsync(QStringLiteral("role_3"), true)));
+        EXPECT_EQ(pending().toStdString(), "");
+        EXPECT_EQ(data(deviceDoc(code)), before);
+        EXPECT_EQ(txt(snacks(messages)), txt(QStringList{"red: Hata oluştu: " + RecordingStore::refusal()})) << allRelays;
+        EXPECT_EQ(screen.sonHata(), RecordingStore::refusal());
+    }
 }
 
 TEST_F(RelayWrites, AllOnOffWritesEveryKnownKeyInOneUpdate)

@@ -19,19 +19,6 @@ namespace {
 
 const QString kPassword = QStringLiteral("secret-123");
 
-// A new account with a display name and a profile, verified and signed in again so that its
-// token says so.
-CloudClient verifiedAccount(const QString &tag, const QString &name)
-{
-    CloudClient c = newAccount(tag);
-    run(c.auth->updateDisplayName(name));
-    run(data::writeSignUpProfile(*c.store, c.uid, name, c.email));
-    run(c.auth->sendEmailVerification());
-    AuthEmulator::instance().verifyEmail(kProject, c.email); // follows the mailed link
-    run(c.auth->signOut());
-    run(c.auth->signIn(c.email, kPassword));
-    return c;
-}
 
 QString badge(const AppWindow &app)
 {
@@ -45,8 +32,8 @@ TEST(CloudPaylasim, InviteAcceptAndRemoveInTheWindow)
 {
     auto admin = ownerStore();
     const QString code = QStringLiteral("ZUVEK-S") + QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000);
-    CloudClient ayse = verifiedAccount(QStringLiteral("owner"), QStringLiteral("Ayşe Kaya"));
-    CloudClient bob = verifiedAccount(QStringLiteral("invitee"), QStringLiteral("Bob Demir"));
+    CloudClient ayse = namedAccount(QStringLiteral("owner"), QStringLiteral("Ayşe Kaya"));
+    CloudClient bob = namedAccount(QStringLiteral("invitee"), QStringLiteral("Bob Demir"));
     ASSERT_EQ(run(data::registerDevice(*admin, code, QStringLiteral("NEP-4R"), 4)), data::RegisterResult::Created);
     run(data::linkDevice(*ayse.store, *ayse.auth->currentUser(), code, QStringLiteral("Salon"),
                          run(data::lookupDevice(*ayse.store, code)).device));

@@ -109,6 +109,12 @@ void EmulatorProcess::start(int port, const QString &readyPath, int timeoutMs)
     }
 }
 
+void EmulatorProcess::freeze(bool frozen)
+{
+    if (running())
+        ::kill(-pid_t(process_->processId()), frozen ? SIGSTOP : SIGCONT);
+}
+
 void EmulatorProcess::stop()
 {
     if (!process_)

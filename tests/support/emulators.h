@@ -25,6 +25,9 @@ public:
     void start(int port, const QString &readyPath, int timeoutMs);
     void stop();
     bool running() const;
+    // Freezes the emulator (SIGSTOP to its process group) or lets it go on (SIGCONT): it
+    // keeps its connections but answers nothing meanwhile.
+    void freeze(bool frozen);
 
 private:
     QString name_, program_, workDir_;
@@ -50,6 +53,8 @@ public:
     // Access rules for one project (each project id is a database of its own).
     void loadRules(const QString &projectId, const QString &rules);
     void clear(const QString &projectId);
+    // Holds every answer back (writes stay unconfirmed) until thawed.
+    void freeze(bool frozen) { process_->freeze(frozen); }
 
 private:
     FirestoreEmulator();

@@ -259,6 +259,13 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
          }},
         {QStringLiteral("CihazDetayEkrani-online-tam"), [&] { detail(true, QStringLiteral("tam")); }},
         {QStringLiteral("CihazDetayEkrani-offline-normal"), [&] { detail(false, QStringLiteral("normal")); }},
+        {QStringLiteral("CihazDetayEkrani-roleYolda"), [&] {
+             // Relay 1's write not yet confirmed by the store: its tile carries the mark.
+             detail(true, QStringLiteral("tam"));
+             settle(200);
+             js(QStringLiteral("Nav.stack.currentItem.kontrol.cihaz.yazimBasladi(\"ZUVEK-1001\", [\"role_1\"])"));
+             settle(300);
+         }},
         {QStringLiteral("CihazDetayEkrani-tumunuAcUyarisi"), [&] {
              detail(true, QStringLiteral("tam"));
              settle(200);

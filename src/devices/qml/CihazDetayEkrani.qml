@@ -16,8 +16,9 @@ Page {
     readonly property color yesil: "#4CAF50"
     readonly property color kirmizi: "#F44336"
     readonly property bool online: k.cihaz.online
-    // The scrolling column, for the screen's drivers (the screenshot tour).
+    // The scrolling column and the controller, for the screen's drivers (the screenshot tour).
     readonly property alias akis: akis
+    readonly property alias kontrol: k
     background: Rectangle { color: Renkler.ekranArkaPlan }
 
     CihazDetayKontrol { id: k; store: Services.store; kod: ekran.kod; erisim: ekran.erisim; mesajlar: MesajYolu }
@@ -135,6 +136,7 @@ Page {
                             required property string anahtar
                             required property string ad
                             required property bool acik
+                            required property bool bekliyor
                             required property int index
                             Layout.fillWidth: true
                             spacing: 0
@@ -153,6 +155,24 @@ Page {
                                     border.width: roleSatir.acik ? 1.5 : 0
                                     border.color: ekran.yesil
                                     Ikon { anchors.centerIn: parent; ad: roleSatir.acik ? "power_settings_new" : "power_off"; color: roleSatir.acik ? ekran.yesil : Renkler.altYazi }
+                                    // While the store has not confirmed this relay's write: a small
+                                    // ring at the tile's corner, faded in so that a write confirmed at
+                                    // once (the embedded store) barely shows it.
+                                    Rectangle {
+                                        objectName: "roleBekliyor_" + roleSatir.anahtar
+                                        width: 18; height: 18; radius: 9
+                                        anchors { right: parent.right; top: parent.top; margins: -5 }
+                                        color: Renkler.kart
+                                        visible: opacity > 0
+                                        opacity: roleSatir.bekliyor ? 1 : 0
+                                        Behavior on opacity { NumberAnimation { duration: 200 } }
+                                        ProgressRing {
+                                            anchors.centerIn: parent
+                                            width: 14; height: 14
+                                            color: roleSatir.acik ? ekran.yesil : Renkler.altYazi
+                                            running: parent.visible
+                                        }
+                                    }
                                     MouseArea {
                                         anchors.fill: parent
                                         enabled: ekran.online
@@ -172,6 +192,7 @@ Page {
                                     Material.accent: ekran.yesil
                                     objectName: "roleSwitch_" + roleSatir.anahtar
                                     Accessible.name: roleSatir.ad
+                                    Accessible.description: roleSatir.bekliyor ? AppAyarlari.metin.role_gonderiliyor : ""
                                     // The switch shows the document; a toggle only asks for a write.
                                     onToggled: { const istenen = checked; checked = Qt.binding(() => roleSatir.acik); k.roleDegistir(roleSatir.anahtar, istenen) }
                                 }

@@ -8,6 +8,7 @@ Item {
     property real stroke: 2
     implicitWidth: 20
     implicitHeight: 20
+    onColorChanged: canvas.requestPaint()
 
     Canvas {
         id: canvas

@@ -1,5 +1,6 @@
 #include "cloudtesting.h"
 #include "cloudbackend.h"
+#include "data/sequences.h"
 
 #include <QFile>
 #include <QPointer>
@@ -90,6 +91,14 @@ CloudClient newAccount(const QString &tag, const CloudClientOptions &options)
         if (!c.auth->currentUser() || !c.auth->currentUser()->emailVerified)
             throw std::runtime_error("the new account did not become verified");
     }
+    return c;
+}
+
+CloudClient namedAccount(const QString &tag, const QString &name)
+{
+    CloudClient c = newAccount(tag);
+    run(c.auth->updateDisplayName(name));
+    run(data::writeSignUpProfile(*c.store, c.uid, name, c.email));
     return c;
 }
 

@@ -48,6 +48,8 @@ auth::FirebaseAuthOptions authOptions(const QString &sessionDir);
 // A new account (created and signed in, verified unless `options.verified` is false) with
 // its own client.
 CloudClient newAccount(const QString &tag, const CloudClientOptions &options = {});
+// A new verified account with a display name and the profile sign-up writes.
+CloudClient namedAccount(const QString &tag, const QString &name);
 // A client for an existing saved session (or nobody) in `sessionDir`.
 CloudClient openClient(const QString &sessionDir, const CloudClientOptions &options = {});
 // The emulator's administrator ("Bearer owner"): every access rule is bypassed.
