@@ -31,12 +31,9 @@ QString badge(const AppWindow &app)
 TEST(CloudPaylasim, InviteAcceptAndRemoveInTheWindow)
 {
     auto admin = ownerStore();
-    const QString code = QStringLiteral("ZUVEK-S") + QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000);
     CloudClient ayse = namedAccount(QStringLiteral("owner"), QStringLiteral("Ayşe Kaya"));
     CloudClient bob = namedAccount(QStringLiteral("invitee"), QStringLiteral("Bob Demir"));
-    ASSERT_EQ(run(data::registerDevice(*admin, code, QStringLiteral("NEP-4R"), 4)), data::RegisterResult::Created);
-    run(data::linkDevice(*ayse.store, *ayse.auth->currentUser(), code, QStringLiteral("Salon"),
-                         run(data::lookupDevice(*ayse.store, code)).device));
+    const QString code = ownedDevice(*admin, ayse, QStringLiteral("ZUVEK-S"), QStringLiteral("Salon"));
 
     // The invitee's window.
     AppWindow app(bob.store.get(), bob.auth.get());
@@ -86,15 +83,7 @@ TEST(CloudPaylasim, InviteAcceptAndRemoveInTheWindow)
     ASSERT_TRUE(app.waitForScreen(QStringLiteral("GirisEkrani")));
     run(bob.auth->signIn(ayse.email, kPassword));
     ASSERT_TRUE(app.waitForScreen(QStringLiteral("AnaSayfa"), 15000));
-    // The owner's row, once laid out (a row not yet placed has no width).
-    QQuickItem *salon = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        QQuickItem *home = app.byName(QStringLiteral("AnaDashboard"));
-        salon = home ? app.byText(home, QStringLiteral("Salon")) : nullptr;
-        return salon && salon->width() > 0;
-    }, 15000));
-    app.click(salon);
-    ASSERT_TRUE(app.waitForScreen(QStringLiteral("CihazDetayEkrani")));
+    ASSERT_TRUE(app.openDeviceFromDashboard(QStringLiteral("Salon")));
     QQuickItem *detail = app.byName(QStringLiteral("CihazDetayEkrani"));
     const QString row = QStringLiteral("paylasilanKullanici_") + bob.uid;
     ASSERT_TRUE(waitUntil([&] { return app.byName(detail, row); }, 15000));

@@ -17,7 +17,6 @@ using namespace zuvek::test;
 
 namespace {
 
-
 docstore::Value relay(docstore::DocumentStore &store, const QString &code, const QString &key)
 {
     return run(store.get(data::deviceDoc(code))).get(QStringLiteral("kontrol")).toMap().value(key);
@@ -33,12 +32,9 @@ struct Thaw {
 TEST(CloudRoleDurumu, AnUnconfirmedWriteIsMarkedAndARefusedOneFlipsBack)
 {
     auto admin = ownerStore();
-    const QString code = QStringLiteral("ZUVEK-R") + QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000);
     CloudClient ayse = namedAccount(QStringLiteral("relayowner"), QStringLiteral("Ayşe Kaya"));
     CloudClient bob = namedAccount(QStringLiteral("relayuser"), QStringLiteral("Bob Demir"));
-    ASSERT_EQ(run(data::registerDevice(*admin, code, QStringLiteral("NEP-4R"), 4)), data::RegisterResult::Created);
-    run(data::linkDevice(*ayse.store, *ayse.auth->currentUser(), code, QStringLiteral("Salon"),
-                         run(data::lookupDevice(*ayse.store, code)).device));
+    const QString code = ownedDevice(*admin, ayse, QStringLiteral("ZUVEK-R"), QStringLiteral("Salon"));
     run(admin->update(data::deviceDoc(code), docstore::FieldUpdates{{{QStringLiteral("durum")}, QStringLiteral("online")}}));
     // The owner shares the device with Bob, who accepts.
     ASSERT_EQ(run(data::inviteUser(*ayse.store, *ayse.auth->currentUser(), bob.email, code, QStringLiteral("Salon"),
@@ -52,14 +48,7 @@ TEST(CloudRoleDurumu, AnUnconfirmedWriteIsMarkedAndARefusedOneFlipsBack)
     // Bob's window, on the device's detail screen.
     AppWindow app(bob.store.get(), bob.auth.get());
     ASSERT_TRUE(app.waitForScreen(QStringLiteral("AnaSayfa"), 15000)) << app.topScreen().toStdString();
-    QQuickItem *salon = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        QQuickItem *home = app.byName(QStringLiteral("AnaDashboard"));
-        salon = home ? app.byText(home, QStringLiteral("Salon")) : nullptr;
-        return salon && salon->width() > 0;
-    }, 15000));
-    app.click(salon);
-    ASSERT_TRUE(app.waitForScreen(QStringLiteral("CihazDetayEkrani")));
+    ASSERT_TRUE(app.openDeviceFromDashboard(QStringLiteral("Salon")));
     auto sw = [&](const QString &key) { return app.byName(QStringLiteral("roleSwitch_") + key); };
     auto marked = [&](const QString &key) {
         QQuickItem *mark = app.byName(QStringLiteral("roleBekliyor_") + key);

@@ -152,4 +152,18 @@ bool AppWindow::tabTo(const QString &name, int maxPresses) const
     return false;
 }
 
+bool AppWindow::openDeviceFromDashboard(const QString &name, int timeoutMs) const
+{
+    QQuickItem *card = nullptr;
+    const bool shown = waitUntil([&] {
+        QQuickItem *home = byName(QStringLiteral("AnaDashboard"));
+        card = home ? byText(home, name) : nullptr;
+        return card && card->width() > 0;
+    }, timeoutMs);
+    if (!shown)
+        return false;
+    click(card);
+    return waitForScreen(QStringLiteral("CihazDetayEkrani"));
+}
+
 } // namespace zuvek::test

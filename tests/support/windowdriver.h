@@ -49,6 +49,9 @@ public:
     // Presses Tab until the focused item (or one of its parents) has this object name.
     bool tabTo(const QString &name, int maxPresses = 20) const;
     QString focusedName() const;
+    // Clicks the dashboard's card of the device named `name` once it is laid out (a card not
+    // yet placed has no width) and waits for the detail screen.
+    bool openDeviceFromDashboard(const QString &name, int timeoutMs = 15000) const;
 
 private:
     ui::Services services_;

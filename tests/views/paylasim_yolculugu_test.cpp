@@ -109,15 +109,7 @@ TEST(PaylasimYolculugu, InviteAcceptAndRemoveAcrossTwoProcesses)
     ASSERT_TRUE(app.waitForScreen(QStringLiteral("GirisEkrani")));
     run(accounts->signIn(ayse.email, password));
     ASSERT_TRUE(app.waitForScreen(QStringLiteral("AnaSayfa"), 15000));
-    // The owner's row, once laid out (a row not yet placed has no width).
-    QQuickItem *salon = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        QQuickItem *home = app.byName(QStringLiteral("AnaDashboard"));
-        salon = home ? app.byText(home, QStringLiteral("Salon")) : nullptr;
-        return salon && salon->width() > 0;
-    }, 10000));
-    app.click(salon);
-    ASSERT_TRUE(app.waitForScreen(QStringLiteral("CihazDetayEkrani")));
+    ASSERT_TRUE(app.openDeviceFromDashboard(QStringLiteral("Salon")));
     QQuickItem *detail = app.byName(QStringLiteral("CihazDetayEkrani"));
     const QString row = QStringLiteral("paylasilanKullanici_") + bob.uid;
     ASSERT_TRUE(waitUntil([&] { return app.byName(detail, row); }));

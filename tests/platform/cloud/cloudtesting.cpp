@@ -102,6 +102,15 @@ CloudClient namedAccount(const QString &tag, const QString &name)
     return c;
 }
 
+QString ownedDevice(docstore::DocumentStore &admin, CloudClient &owner, const QString &prefix, const QString &name)
+{
+    const QString code = prefix + QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000);
+    if (run(data::registerDevice(admin, code, QStringLiteral("NEP-4R"), 4)) != data::RegisterResult::Created)
+        throw std::runtime_error("the device code was taken");
+    run(data::linkDevice(*owner.store, *owner.auth->currentUser(), code, name, run(data::lookupDevice(*owner.store, code)).device));
+    return code;
+}
+
 std::unique_ptr<docstore::FirestoreStore> ownerStore(const QString &project, bool includeMetadataChanges)
 {
     loadDeploymentRules();

@@ -50,6 +50,9 @@ auth::FirebaseAuthOptions authOptions(const QString &sessionDir);
 CloudClient newAccount(const QString &tag, const CloudClientOptions &options = {});
 // A new verified account with a display name and the profile sign-up writes.
 CloudClient namedAccount(const QString &tag, const QString &name);
+// A new device with a unique code starting with `prefix` (4 relays, registered by `admin`),
+// linked by `owner` under `name`; returns the code.
+QString ownedDevice(docstore::DocumentStore &admin, CloudClient &owner, const QString &prefix, const QString &name);
 // A client for an existing saved session (or nobody) in `sessionDir`.
 CloudClient openClient(const QString &sessionDir, const CloudClientOptions &options = {});
 // The emulator's administrator ("Bearer owner"): every access rule is bypassed.
