@@ -102,8 +102,7 @@ Item {
                 }
                 background: Rectangle {
                     color: "transparent"
-                    border.width: sekme.visualFocus ? 2 : 0
-                    border.color: Renkler.birincil
+                    OdakHalkasi { goster: sekme.visualFocus; yaricap: 0; anchors.margins: 2 }
                 }
                 Keys.onLeftPressed: panel.komsuSekme(-1)
                 Keys.onRightPressed: panel.komsuSekme(1)
@@ -125,6 +124,9 @@ Item {
         width: parent.width
         clip: true
         currentIndex: sekmeler.currentIndex
+        // The tab bar is the keyboard's way between the pages; the pages hold no focus stop
+        // of their own (the style keeps the swipe view's focus policy, hence this way).
+        activeFocusOnTab: false
 
         TumCihazlarSekme {}
         CihazEkleSekme {}

@@ -165,6 +165,7 @@ Item {
                                 visible: t.calisiyor
                                 flat: true
                                 text: AppAyarlari.metin.toplu_durdur
+                                Accessible.name: text
                                 font.capitalization: Font.MixedCase
                                 onClicked: t.durdur()
                             }

@@ -57,6 +57,7 @@ Dialog {
             objectName: "yeniEposta"
             text: d.eposta
             placeholderText: AppAyarlari.metin.yeni_eposta_ipucu
+            Accessible.name: AppAyarlari.metin.yeni_eposta_ipucu
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             selectByMouse: true
             Layout.fillWidth: true
@@ -75,6 +76,7 @@ Dialog {
                 objectName: "iptalDugmesi"
                 flat: true
                 text: AppAyarlari.metin.kullanici_iptal
+                Accessible.name: text
                 font.capitalization: Font.MixedCase
                 Material.foreground: Renkler.baslik
                 onClicked: d.close()

@@ -14,6 +14,18 @@ Rectangle {
     implicitHeight: 68
     radius: 14
     color: Renkler.kart
+    function ac() {
+        Nav.push(Qt.resolvedUrl("CihazDetayEkrani.qml"), { kod: row.cihazKod, isim: row.cihazIsim, erisim: row.cihazErisim })
+    }
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: cihazIsim
+    Accessible.description: cihaz.online ? AppAyarlari.metin.online : AppAyarlari.metin.offline
+    Accessible.onPressAction: ac()
+    Keys.onReturnPressed: ac()
+    Keys.onEnterPressed: ac()
+    Keys.onSpacePressed: ac()
+    OdakHalkasi { goster: row.activeFocus; yaricap: row.radius }
 
     CihazIzleyici { id: cihaz; store: Services.store; kod: row.cihazKod }
 
@@ -43,7 +55,6 @@ Rectangle {
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        onClicked: Nav.push(Qt.resolvedUrl("CihazDetayEkrani.qml"),
-                            { kod: row.cihazKod, isim: row.cihazIsim, erisim: row.cihazErisim })
+        onClicked: row.ac()
     }
 }

@@ -55,6 +55,7 @@ Dialog {
         Button {
             flat: true
             text: d.iptalMetni
+            Accessible.name: text
             font.capitalization: Font.MixedCase
             Material.foreground: Renkler.baslik
             onClicked: { d._result = "cancel"; d.close() }

@@ -11,6 +11,8 @@ import Zuvek
 Switch {
     id: control
 
+    OdakHalkasi { goster: control.visualFocus; yaricap: height / 2; anchors.margins: 4 }
+
     indicator: Item {
         id: gosterge
         x: control.text ? (control.mirrored ? control.width - width - control.rightPadding : control.leftPadding) : control.leftPadding + (control.availableWidth - width) / 2
