@@ -401,6 +401,25 @@ Item {
             yerinde(1)
         }
 
+        // The keyboard focus mark stands out (3:1 at least, as a control's outline must) on the
+        // screens, cards and bars of both themes.
+        function test_focusMarkStandsOutInBothThemes() {
+            function kanal(c) { return c <= 0.04045 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4) }
+            function parlaklik(c) { return 0.2126 * kanal(c.r) + 0.7152 * kanal(c.g) + 0.0722 * kanal(c.b) }
+            function karsitlik(a, b) {
+                const x = parlaklik(a), y = parlaklik(b)
+                return (Math.max(x, y) + 0.05) / (Math.min(x, y) + 0.05)
+            }
+            for (const karanlik of [true, false]) {
+                AppAyarlari.temaDegistir(karanlik)
+                tryCompare(Renkler, "oran", karanlik ? 1 : 0)
+                for (const zemin of ["kart", "ekranArkaPlan", "appBarArkaPlan", "navArkaPlan"]) {
+                    const k = karsitlik(Renkler.odak, Renkler[zemin])
+                    verify(k >= 3, (karanlik ? "dark " : "light ") + zemin + ": " + k.toFixed(2))
+                }
+            }
+        }
+
         function test_signInFormByKeyboard() {
             const screen = Nav.reset(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/GirisEkrani.qml"))
             waitForRendering(screen)

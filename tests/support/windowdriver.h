@@ -49,6 +49,10 @@ public:
     // Presses Tab until the focused item (or one of its parents) has this object name.
     bool tabTo(const QString &name, int maxPresses = 20) const;
     QString focusedName() const;
+    // Whether the focused control shows the kit's keyboard focus mark.
+    bool focusMarked() const;
+    // The visible, enabled controls a screen reader could not name ("<type> '<name>' in <path>").
+    QStringList namelessControls() const;
 
 private:
     ui::Services services_;

@@ -90,6 +90,8 @@ Item {
                 flat: true
                 font.capitalization: Font.MixedCase
                 Accessible.name: AppAyarlari.metin.yeni_role_ekle
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 OdakHalkasi { goster: ekleDugmesi.visualFocus; yaricap: 12 }
                 onClicked: {
                     const anahtar = k.yeniRoleEkle()

@@ -73,10 +73,14 @@ Dialog {
             spacing: 8
             Item { Layout.fillWidth: true }
             Button {
+                id: iptal
                 objectName: "iptalDugmesi"
                 flat: true
                 text: AppAyarlari.metin.kullanici_iptal
                 Accessible.name: text
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                OdakHalkasi { goster: iptal.visualFocus; yaricap: 4; anchors.margins: 4 }
                 font.capitalization: Font.MixedCase
                 Material.foreground: Renkler.baslik
                 onClicked: d.close()

@@ -6,6 +6,7 @@ import Zuvek
 // One device row of the dashboard, live on its device document.
 Rectangle {
     id: row
+    objectName: "cihazSatiri_" + cihazKod
     // The link's code, name and access level (the list model applies the defaults).
     property string cihazKod
     property string cihazIsim

@@ -92,6 +92,8 @@ Page {
                 checked: dilSatiri.secili
                 Accessible.name: dilSatiri.baslik
                 OdakHalkasi { goster: dilSecimi.visualFocus; yaricap: height / 2; anchors.margins: 4 }
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 // A click may have turned the button itself on or off; it shows the
                 // language again, whichever it is now.
                 onClicked: {

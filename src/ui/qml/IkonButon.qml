@@ -12,6 +12,8 @@ ToolButton {
     property real boyut: 24
     property string aciklama
     Accessible.name: aciklama
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     contentItem: Ikon { ad: b.ikon; color: b.renk; boyut: b.boyut }
     OdakHalkasi { goster: b.visualFocus; yaricap: width / 2; anchors.margins: 2 }
 }

@@ -59,8 +59,6 @@ TextField {
         renk: "#9E9E9E"
         boyut: 22
         aciklama: field.gizli ? AppAyarlari.metin.sifreyi_goster : AppAyarlari.metin.sifreyi_gizle
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
         onClicked: if (field.onToggle) field.onToggle()
     }
 }

@@ -7,6 +7,7 @@ import Zuvek
 // visualFocus (focus that came from the keyboard), or activeFocus for an item only the
 // keyboard focuses.
 Rectangle {
+    objectName: "odakHalkasi"
     property bool goster: false
     // The parent's corner radius; the outline keeps its distance around the corners.
     property real yaricap: 12

@@ -12,6 +12,9 @@ Switch {
     id: control
 
     OdakHalkasi { goster: control.visualFocus; yaricap: height / 2; anchors.margins: 4 }
+    // Return switches it as Space does.
+    Keys.onReturnPressed: { toggle(); toggled() }
+    Keys.onEnterPressed: { toggle(); toggled() }
 
     indicator: Item {
         id: gosterge
