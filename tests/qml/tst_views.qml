@@ -399,6 +399,21 @@ Item {
             verify(bul(panel, "adminSekmesi1").activeFocus)
             keyClick(Qt.Key_Space)
             yerinde(1)
+
+            // Tab walks the shown page's controls, never those of the pages beside it.
+            const ikinci = bul(panel, "CihazEkleSekme")
+            const yandakiler = [bul(panel, "TumCihazlarSekme"), bul(panel, "AdminKullanicilarEkrani")]
+            function icinde(oge, kok) { for (let i = oge; i; i = i.parent) if (i === kok) return true; return false }
+            let sayfada = 0
+            for (let n = 0; n < 12; ++n) {
+                keyClick(Qt.Key_Tab)
+                const odak = root.Window.activeFocusItem
+                for (const yan of yandakiler)
+                    verify(!icinde(odak, yan), "Tab " + (n + 1) + " reached a page out of sight: " + odak)
+                if (icinde(odak, ikinci))
+                    ++sayfada
+            }
+            verify(sayfada >= 4, "the shown page's fields and buttons")
         }
 
         // The keyboard focus mark stands out (3:1 at least, as a control's outline must) on the
