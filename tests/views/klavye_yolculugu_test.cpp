@@ -23,8 +23,9 @@ namespace {
 
 const QString kPassword = QStringLiteral("sifre-123");
 
-// An embedded backend with a verified user who owns one online four-relay device
-// ("Salon", ZUVEK-7001); ZUVEK-7002 is registered and free to link.
+// An embedded backend with a verified user who owns one online eight-relay device
+// ("Salon", ZUVEK-7001, its detail taller than the window); ZUVEK-7002 is registered and
+// free to link.
 struct KlavyeFixture {
     QTemporaryDir dir;
     Backend backend = open(dir.path());
@@ -35,12 +36,16 @@ struct KlavyeFixture {
     {
         deniz = run(data::createLocalUser(*backend.store, *accounts, QStringLiteral("deniz@ornek.test"), kPassword,
                                           QStringLiteral("Deniz Kaya"), false, true));
-        for (const char *code : {"ZUVEK-7001", "ZUVEK-7002", "ZUVEK-7003"})
+        run(data::registerDevice(*backend.store, QStringLiteral("ZUVEK-7001"), QStringLiteral("NEP-8R"), 8));
+        for (const char *code : {"ZUVEK-7002", "ZUVEK-7003"})
             run(data::registerDevice(*backend.store, QString::fromLatin1(code), QStringLiteral("NEP-4R"), 4));
         const QString salon = QStringLiteral("ZUVEK-7001");
         run(data::linkDevice(*backend.store, deniz, salon, QStringLiteral("Salon"), run(data::lookupDevice(*backend.store, salon)).device));
-        run(backend.store->update(docstore::DocumentPath(QStringLiteral("cihazlar/") + salon),
-                                  docstore::FieldUpdates{{{QStringLiteral("durum")}, QStringLiteral("online")}}));
+        // Linking writes the first four relays' states; the controller reports the rest.
+        docstore::FieldUpdates report{{{QStringLiteral("durum")}, QStringLiteral("online")}};
+        for (int i = 5; i <= 8; ++i)
+            report.append({{QStringLiteral("kontrol"), QStringLiteral("role_%1").arg(i)}, false});
+        run(backend.store->update(docstore::DocumentPath(QStringLiteral("cihazlar/") + salon), report));
         // As with a screen reader running before the window opens.
         ui::erisilebilirligiAc();
     }
@@ -65,6 +70,15 @@ struct KlavyeFixture {
                                                        << (app).focusedName().toStdString();                \
         EXPECT_TRUE((app).focusMarked()) << name " shows no focus mark";                                    \
     } while (0)
+
+// Whether the whole of `item` lies inside the window.
+bool inSight(const AppWindow &app, QQuickItem *item)
+{
+    if (!item)
+        return false;
+    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return r.top() >= 0 && r.bottom() <= app.window()->height() && r.left() >= 0 && r.right() <= app.window()->width();
+}
 
 // Every control of what the window shows now has a name.
 #define ALL_NAMED(app) EXPECT_EQ((app).namelessControls().join(QLatin1Char('\n')).toStdString(), std::string())
@@ -129,6 +143,15 @@ TEST(KlavyeYolculugu, SignInSwitchARelayAndLinkADevice)
     app.key(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return f.stored(QStringLiteral("ZUVEK-7001"), QStringLiteral("kontrol.role_2")) == docstore::Value(true); }));
     EXPECT_EQ(f.stored(QStringLiteral("ZUVEK-7001"), QStringLiteral("kontrol.role_3")), docstore::Value(false));
+    // Further down, below the window's edge at first: the copy button comes into sight as
+    // Tab reaches it.
+    QQuickItem *copy = app.byName(detail, QStringLiteral("kopyalaButonu"));
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(inSight(app, copy)) << "the screen fits the window: nothing to scroll";
+    TAB_TO(app, "kopyalaButonu");
+    EXPECT_TRUE(inSight(app, copy)) << "the focused button is out of sight";
+    app.key(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return app.messages().contains(QStringLiteral("Kopyalandı!")); }));
 
     // Escape goes back.
     app.key(Qt::Key_Escape);
@@ -239,6 +262,24 @@ TEST(KlavyeYolculugu, AcceptAnInvitationAndChangeTheLanguage)
     app.key(Qt::Key_Escape);
     ASSERT_TRUE(app.waitForScreen(QStringLiteral("AnaSayfa")));
     EXPECT_TRUE(app.byText(app.byName(QStringLiteral("sekme1")), QStringLiteral("NEP Cihazlarım")));
+
+    // The account settings: an icon chosen among the tiles, then saved.
+    TAB_TO(app, "avatar");
+    app.key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return app.byName(QStringLiteral("hesapAyarlariGirisi")); }));
+    TAB_TO(app, "hesapAyarlariGirisi");
+    app.key(Qt::Key_Space);
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("HesapAyarlariEkrani")));
+    ALL_NAMED(app);
+    ASSERT_TRUE(app.tabTo(QStringLiteral("simge17"), 40));
+    EXPECT_TRUE(app.focusMarked());
+    app.key(Qt::Key_Space);
+    EXPECT_TRUE(app.byText(app.byName(QStringLiteral("secilenSimge")), QStringLiteral("🦊")));
+    TAB_TO(app, "kaydetButon");
+    app.key(Qt::Key_Return);
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("AnaSayfa"), 15000));
+    EXPECT_TRUE(app.messages().contains(QStringLiteral("Kaydedildi!")));
+    EXPECT_EQ(f.accounts->currentUser()->photoUrl, QStringLiteral("emoji:🦊"));
 
     // A question by the keyboard: the device list's bin asks first; Escape keeps the device,
     // Tab walks the question's two buttons.
