@@ -252,6 +252,10 @@ TEST(KlavyeYolculugu, AcceptAnInvitationAndChangeTheLanguage)
     ASSERT_TRUE(waitUntil([&] { return app.ayarlar().dil() == QStringLiteral("en"); }));
     QQuickItem *settings = app.byName(QStringLiteral("ProgramAyarlariEkrani"));
     EXPECT_TRUE(app.byText(settings, QStringLiteral("App Settings")));
+    // The names a screen reader reads follow the language too.
+    QQuickItem *back = app.byName(settings, QStringLiteral("geriButonu"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(back)->text(QAccessible::Name).toStdString(), "Back");
     EXPECT_TRUE(app.focusMarked()) << "the keyboard stays on the language";
     ALL_NAMED(app);
     // Back to Turkish with Return on the other row, then home by Escape, in Turkish.
