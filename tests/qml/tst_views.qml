@@ -399,6 +399,40 @@ Item {
             verify(bul(panel, "adminSekmesi1").activeFocus)
             keyClick(Qt.Key_Space)
             yerinde(1)
+
+            // Tab walks the shown page's controls, never those of the pages beside it.
+            const ikinci = bul(panel, "CihazEkleSekme")
+            const yandakiler = [bul(panel, "TumCihazlarSekme"), bul(panel, "AdminKullanicilarEkrani")]
+            function icinde(oge, kok) { for (let i = oge; i; i = i.parent) if (i === kok) return true; return false }
+            let sayfada = 0
+            for (let n = 0; n < 12; ++n) {
+                keyClick(Qt.Key_Tab)
+                const odak = root.Window.activeFocusItem
+                for (const yan of yandakiler)
+                    verify(!icinde(odak, yan), "Tab " + (n + 1) + " reached a page out of sight: " + odak)
+                if (icinde(odak, ikinci))
+                    ++sayfada
+            }
+            verify(sayfada >= 4, "the shown page's fields and buttons")
+        }
+
+        // The keyboard focus mark stands out (3:1 at least, as a control's outline must) on the
+        // screens, cards and bars of both themes.
+        function test_focusMarkStandsOutInBothThemes() {
+            function kanal(c) { return c <= 0.04045 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4) }
+            function parlaklik(c) { return 0.2126 * kanal(c.r) + 0.7152 * kanal(c.g) + 0.0722 * kanal(c.b) }
+            function karsitlik(a, b) {
+                const x = parlaklik(a), y = parlaklik(b)
+                return (Math.max(x, y) + 0.05) / (Math.min(x, y) + 0.05)
+            }
+            for (const karanlik of [true, false]) {
+                AppAyarlari.temaDegistir(karanlik)
+                tryCompare(Renkler, "oran", karanlik ? 1 : 0)
+                for (const zemin of ["kart", "ekranArkaPlan", "appBarArkaPlan", "navArkaPlan"]) {
+                    const k = karsitlik(Renkler.odak, Renkler[zemin])
+                    verify(k >= 3, (karanlik ? "dark " : "light ") + zemin + ": " + k.toFixed(2))
+                }
+            }
         }
 
         function test_signInFormByKeyboard() {

@@ -18,8 +18,9 @@ void accountJourney(const AccountJourneyBackend &b)
     app.key(Qt::Key_Return);
     ASSERT_TRUE(app.waitForScreen(QStringLiteral("KayitOlEkrani")));
 
-    // Five fields, Tab between them, Return on the last one signs up. The names carry
-    // spaces around them; the mismatching repetition is caught first.
+    // Five fields, Tab between them (a password field's eye button comes right after it),
+    // Return on the last one signs up. The names carry spaces around them; the mismatching
+    // repetition is caught first.
     EXPECT_EQ(app.focusedName(), QStringLiteral("adAlan"));
     app.type(QStringLiteral(" Ayşe "));
     app.key(Qt::Key_Tab);
@@ -29,6 +30,9 @@ void accountJourney(const AccountJourneyBackend &b)
     app.key(Qt::Key_Tab);
     app.type(QStringLiteral("ilk-sifre-1"));
     app.key(Qt::Key_Tab);
+    EXPECT_EQ(app.focusedName(), QStringLiteral("sifreAlanGoz"));
+    app.key(Qt::Key_Tab);
+    EXPECT_EQ(app.focusedName(), QStringLiteral("tekrarAlan"));
     app.type(QStringLiteral("ilk-sifre-2"));
     app.key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return app.messages().contains(QStringLiteral("Şifreler eşleşmiyor")); }));

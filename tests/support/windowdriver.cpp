@@ -1,6 +1,7 @@
 #include "support/windowdriver.h"
 
 #include "support/testsupport.h"
+#include "erisilebilirlik.h"
 
 #include <QTest>
 
@@ -140,6 +141,20 @@ QString AppWindow::focusedName() const
         if (!i->objectName().isEmpty())
             return i->objectName();
     return {};
+}
+
+bool AppWindow::focusMarked() const
+{
+    QQuickItem *focused = window_ ? window_->activeFocusItem() : nullptr;
+    return focused && findItem(focused, [](QQuickItem *i) { return i->objectName() == QLatin1String("odakHalkasi") && i->isVisible(); });
+}
+
+QStringList AppWindow::namelessControls() const
+{
+    QStringList out;
+    for (const ui::AdsizKontrol &k : ui::adsizKontroller(window_))
+        out.append(ui::tarif(k));
+    return out;
 }
 
 bool AppWindow::tabTo(const QString &name, int maxPresses) const

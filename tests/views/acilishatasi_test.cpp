@@ -2,6 +2,7 @@
 // file is left as it was.
 
 #include "acilishatasi.h"
+#include "erisilebilirlik.h"
 
 #include "backend.h"
 #include "support/testsupport.h"
@@ -66,6 +67,7 @@ TEST(AcilisHatasi, TheWindowNamesTheFileAndTheFileStaysAsItWas)
 
     zuvek::ui::AppAyarlari ayarlar(nullptr);
     zuvek::ui::AppAyarlari::setInstance(&ayarlar);
+    zuvek::ui::erisilebilirligiAc();
     QQmlApplicationEngine engine;
     ASSERT_TRUE(zuvek::app::acilisHatasiGoster(engine, reason));
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
@@ -74,6 +76,11 @@ TEST(AcilisHatasi, TheWindowNamesTheFileAndTheFileStaysAsItWas)
     ASSERT_TRUE(details);
     EXPECT_EQ(details->property("text").toString(), reason);
     EXPECT_TRUE(window->isVisible());
+    // A screen reader can name each of its controls.
+    QStringList nameless;
+    for (const zuvek::ui::AdsizKontrol &k : zuvek::ui::adsizKontroller(window))
+        nameless.append(zuvek::ui::tarif(k));
+    EXPECT_EQ(nameless.join(QLatin1Char('\n')).toStdString(), std::string());
     EXPECT_EQ(digest(file), before);
 }
 

@@ -90,8 +90,11 @@ TEST(HesapYolculugu, AFailedMailKeepsTheFormAboveTheVerificationScreen)
                                 QStringLiteral("sifre-123"), QStringLiteral("sifre-123")}) {
         app.type(text);
         app.key(Qt::Key_Tab);
+        if (app.focusedName().endsWith(QLatin1String("Goz")))
+            app.key(Qt::Key_Tab); // past a password's eye button
     }
-    app.key(Qt::Key_Return); // on the sign-up button
+    ASSERT_EQ(app.focusedName(), QStringLiteral("kayitButon"));
+    app.key(Qt::Key_Return);
     ASSERT_TRUE(zuvek::test::waitUntil([&] { return app.messages().contains(QStringLiteral("Bir hata oluştu")); }, 15000));
     ASSERT_TRUE(backend.auth->currentUser());
     EXPECT_EQ(app.topScreen(), QStringLiteral("KayitOlEkrani"));

@@ -85,6 +85,7 @@ Page {
             enabled: !k.mailGonderildi
             focusPolicy: Qt.StrongFocus
             text: k.mailGonderildi ? AppAyarlari.metin.mail_gonderildi_buton : AppAyarlari.metin.tekrar_gonder
+            Accessible.name: text
             onClicked: k.tekrarGonder()
             Keys.onReturnPressed: if (enabled) clicked()
             Keys.onEnterPressed: if (enabled) clicked()

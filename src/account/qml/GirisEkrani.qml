@@ -89,7 +89,6 @@ Page {
                 ikon: "lock_outline"
                 gizli: k.sifreGizli
                 onToggle: function() { k.sifreGizliDegistir() }
-                KeyNavigation.tab: unuttumLink
                 onAccepted: k.giris()
             }
             HesapLink {

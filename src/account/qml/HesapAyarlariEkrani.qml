@@ -95,8 +95,8 @@ Page {
                                 radius: 12
                                 color: secili ? Qt.rgba(0x2B / 255, 0x34 / 255, 0x80 / 255, 0.15)
                                               : Renkler.gecis("#F5F5F5", Qt.rgba(1, 1, 1, 0.1))
-                                border.width: secili ? 2 : (activeFocus ? 2 : 0)
-                                border.color: secili ? ekran.marka : Renkler.birincil
+                                border.width: secili ? 2 : 0
+                                border.color: ekran.marka
                                 Behavior on color { ColorAnimation { duration: 180 } }
                                 activeFocusOnTab: true
                                 Accessible.role: Accessible.RadioButton
@@ -104,6 +104,7 @@ Page {
                                 Accessible.checked: secili
                                 Keys.onReturnPressed: k.secilenEmoji = modelData
                                 Keys.onSpacePressed: k.secilenEmoji = modelData
+                                OdakHalkasi { goster: tile.activeFocus; yaricap: tile.radius }
                                 Label {
                                     textFormat: Text.PlainText
                                     anchors.centerIn: parent
@@ -182,12 +183,9 @@ Page {
                 renk: ekran.marka
                 text: AppAyarlari.metin.kaydet
                 mesgul: k.yukleniyor
-                Accessible.name: AppAyarlari.metin.kaydet
                 background: Rectangle {
                     radius: 14
                     color: kaydetButon.down ? Qt.darker(ekran.marka, 1.15) : ekran.marka
-                    border.width: kaydetButon.visualFocus ? 2 : 0
-                    border.color: Renkler.gecis("#1A237E", "white")
                 }
                 onClicked: if (!k.yukleniyor) k.kaydet()
             }

@@ -46,7 +46,9 @@ Item {
                 border.width: geri.visualFocus ? 2 : 0
                 border.color: "#5B6FD4"
             }
-            Accessible.name: AppAyarlari.metin.geri
+            Accessible.name: AppAyarlari.metin.geri_don
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: Nav.pop()
         }
     }

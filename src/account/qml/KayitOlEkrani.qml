@@ -80,7 +80,6 @@ Page {
             ikon: "lock_outline"
             gizli: k.sifreGizli
             onToggle: function() { k.sifreGizliDegistir() }
-            KeyNavigation.tab: tekrarAlan
             onAccepted: tekrarAlan.forceActiveFocus()
         }
         LoginInput {
@@ -92,7 +91,6 @@ Page {
             ikon: "lock_outline"
             gizli: k.sifreTekrarGizli
             onToggle: function() { k.sifreTekrarGizliDegistir() }
-            KeyNavigation.tab: kayitButon
             onAccepted: k.kayit()
         }
         BeyazButon {

@@ -57,6 +57,8 @@ Item {
             font.pixelSize: 15
             color: Renkler.metin
             placeholderText: AppAyarlari.metin.kullanici_ara_ipucu
+            Accessible.name: placeholderText
+            Accessible.searchEdit: true
             placeholderTextColor: Renkler.ipucu
             selectByMouse: true
             background: Rectangle {

@@ -102,9 +102,10 @@ Item {
                 }
                 background: Rectangle {
                     color: "transparent"
-                    border.width: sekme.visualFocus ? 2 : 0
-                    border.color: Renkler.birincil
+                    OdakHalkasi { goster: sekme.visualFocus; yaricap: 0; anchors.margins: 2 }
                 }
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 Keys.onLeftPressed: panel.komsuSekme(-1)
                 Keys.onRightPressed: panel.komsuSekme(1)
             }
@@ -125,10 +126,21 @@ Item {
         width: parent.width
         clip: true
         currentIndex: sekmeler.currentIndex
+        // The tab bar is the keyboard's way between the pages; the pages hold no focus stop
+        // of their own (the style keeps the swipe view's focus policy, hence this way).
+        activeFocusOnTab: false
 
-        TumCihazlarSekme {}
-        CihazEkleSekme {}
+        // A page out of sight takes no keyboard focus: Tab goes from the shown page's last
+        // control to the bottom navigation, not into the pages beside it.
+        function gorunuyor(sayfa) {
+            const v = sayfalar.contentItem
+            return sayfa.x < v.contentX + v.width && sayfa.x + sayfa.width > v.contentX
+        }
+        TumCihazlarSekme { id: ilkSayfa; enabled: sayfalar.gorunuyor(ilkSayfa) }
+        CihazEkleSekme { id: ikinciSayfa; enabled: sayfalar.gorunuyor(ikinciSayfa) }
         Loader {
+            id: ucuncuSayfa
+            enabled: sayfalar.gorunuyor(ucuncuSayfa)
             // The user administration page (it has no title bar of its own).
             source: Qt.resolvedUrl("AdminKullanicilarEkrani.qml")
         }

@@ -68,10 +68,11 @@ Item {
                     text: satir.isim
                     onTextEdited: k.isimDegistir(satir.anahtar, text)
                 }
-                ToolButton {
+                IkonButon {
                     objectName: "roleSil_" + satir.anahtar
-                    contentItem: Ikon { ad: "remove_circle"; color: dialog.kirmizi }
-                    Accessible.name: satir.anahtar
+                    ikon: "remove_circle"
+                    renk: dialog.kirmizi
+                    aciklama: AppAyarlari.metin.roleyi_sil.arg(satir.isim !== "" ? satir.isim : satir.anahtar)
                     onClicked: k.roleSil(satir.anahtar)
                 }
             }
@@ -88,6 +89,10 @@ Item {
                 implicitHeight: 50
                 flat: true
                 font.capitalization: Font.MixedCase
+                Accessible.name: AppAyarlari.metin.yeni_role_ekle
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                OdakHalkasi { goster: ekleDugmesi.visualFocus; yaricap: 12 }
                 onClicked: {
                     const anahtar = k.yeniRoleEkle()
                     roleler.positionViewAtIndex(k.satirlar.satir(anahtar), ListView.Contain)
@@ -95,7 +100,7 @@ Item {
                 background: Rectangle {
                     radius: 12
                     color: ekleDugmesi.down ? Qt.rgba(Renkler.birincil.r, Renkler.birincil.g, Renkler.birincil.b, 0.12) : "transparent"
-                    border.width: ekleDugmesi.visualFocus ? 2 : 1
+                    border.width: 1
                     border.color: Renkler.birincil
                 }
                 contentItem: Row {

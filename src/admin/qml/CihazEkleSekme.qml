@@ -162,9 +162,14 @@ Item {
                                 Layout.fillWidth: true
                             }
                             Button {
+                                id: durdur
                                 visible: t.calisiyor
                                 flat: true
                                 text: AppAyarlari.metin.toplu_durdur
+                                Accessible.name: text
+                                Keys.onReturnPressed: clicked()
+                                Keys.onEnterPressed: clicked()
+                                OdakHalkasi { goster: durdur.visualFocus; yaricap: 4; anchors.margins: 4 }
                                 font.capitalization: Font.MixedCase
                                 onClicked: t.durdur()
                             }

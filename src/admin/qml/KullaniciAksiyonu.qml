@@ -34,8 +34,7 @@ ItemDelegate {
     }
     background: Rectangle {
         color: b.down ? Renkler.dalga : "transparent"
-        border.width: b.visualFocus ? 2 : 0
-        border.color: b.renk
         radius: 8
+        OdakHalkasi { goster: b.visualFocus; yaricap: 8; anchors.margins: 1 }
     }
 }

@@ -57,6 +57,7 @@ Dialog {
             objectName: "yeniEposta"
             text: d.eposta
             placeholderText: AppAyarlari.metin.yeni_eposta_ipucu
+            Accessible.name: AppAyarlari.metin.yeni_eposta_ipucu
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             selectByMouse: true
             Layout.fillWidth: true
@@ -72,9 +73,14 @@ Dialog {
             spacing: 8
             Item { Layout.fillWidth: true }
             Button {
+                id: iptal
                 objectName: "iptalDugmesi"
                 flat: true
                 text: AppAyarlari.metin.kullanici_iptal
+                Accessible.name: text
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                OdakHalkasi { goster: iptal.visualFocus; yaricap: 4; anchors.margins: 4 }
                 font.capitalization: Font.MixedCase
                 Material.foreground: Renkler.baslik
                 onClicked: d.close()

@@ -77,6 +77,7 @@ Item {
                         ad: "devices"
                         boyut: 24
                         color: kart.online ? sekme.yesil : Renkler.birincil
+                        aciklama: kart.online ? AppAyarlari.metin.online : AppAyarlari.metin.offline
                     }
                 }
                 ColumnLayout {
@@ -85,16 +86,18 @@ Item {
                     Label { textFormat: Text.PlainText; text: kart.isim; font.bold: true; font.pixelSize: 16; color: Renkler.metin; elide: Text.ElideRight; Layout.fillWidth: true }
                     Label { textFormat: Text.PlainText; text: kart.kod; color: Renkler.altYazi; font.pixelSize: 13; elide: Text.ElideRight; Layout.fillWidth: true }
                 }
-                ToolButton {
+                IkonButon {
                     objectName: "duzenleDugmesi"
-                    contentItem: Ikon { ad: "edit"; color: sekme.mavi }
-                    Accessible.name: kart.kod + AppAyarlari.metin.duzenle_son_eki
+                    ikon: "edit"
+                    renk: sekme.mavi
+                    aciklama: AppAyarlari.metin.cihazi_duzenle.arg(kart.kod)
                     onClicked: sekme.duzenle(kart.kod)
                 }
-                ToolButton {
+                IkonButon {
                     objectName: "silDugmesi"
-                    contentItem: Ikon { ad: "delete_outline"; color: sekme.kirmizi }
-                    Accessible.name: AppAyarlari.metin.cihazi_tamamen_sil
+                    ikon: "delete_outline"
+                    renk: sekme.kirmizi
+                    aciklama: AppAyarlari.metin.cihazi_sistemden_sil.arg(kart.kod)
                     onClicked: sekme.sil(kart.kod)
                 }
             }

@@ -43,6 +43,7 @@ ApplicationWindow {
         // The file and the reason, selectable so that it can be copied into a report.
         TextArea {
             objectName: "ayrinti"
+            Accessible.name: AppAyarlari.metin.acilis_hatasi_baslik
             textFormat: TextEdit.PlainText
             text: pencere.ayrinti
             readOnly: true

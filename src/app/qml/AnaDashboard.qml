@@ -48,6 +48,18 @@ Item {
                 objectName: "avatar"
                 width: 40; height: 40; radius: 20
                 color: Renkler.marka
+                function ac() {
+                    const sheet = Nav.bottomSheet(Qt.resolvedUrl("ProfilMenusu.qml"), {})
+                    sheet.closed.connect(kb.yenile)
+                }
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: AppAyarlari.metin.profil_menusu
+                Accessible.onPressAction: ac()
+                Keys.onReturnPressed: ac()
+                Keys.onEnterPressed: ac()
+                Keys.onSpacePressed: ac()
+                OdakHalkasi { goster: avatar.activeFocus; yaricap: 20 }
                 Label {
                     textFormat: Text.PlainText
                     anchors.centerIn: parent
@@ -59,10 +71,7 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: {
-                        const sheet = Nav.bottomSheet(Qt.resolvedUrl("ProfilMenusu.qml"), {})
-                        sheet.closed.connect(kb.yenile)
-                    }
+                    onClicked: avatar.ac()
                 }
             }
         }

@@ -57,12 +57,16 @@ Page {
                     required property int index
                     readonly property var sekme: shell.sekmeler[index]
                     readonly property bool secili: k.seciliSekme === index
+                    objectName: "sekme" + index
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Accessible.role: Accessible.PageTab
                     Accessible.name: shell.sekmeAdlari[index]
+                    Accessible.selected: secili
+                    Accessible.onPressAction: k.seciliSekme = index
                     activeFocusOnTab: true
                     Keys.onReturnPressed: k.seciliSekme = index
+                    Keys.onEnterPressed: k.seciliSekme = index
                     Keys.onSpacePressed: k.seciliSekme = index
                     Column {
                         anchors.centerIn: parent
@@ -73,8 +77,7 @@ Page {
                             height: 30
                             radius: 15
                             color: entry.secili ? Renkler.navGosterge : "transparent"
-                            border.width: entry.activeFocus ? 2 : 0
-                            border.color: Renkler.birincil
+                            OdakHalkasi { goster: entry.activeFocus; yaricap: 15 }
                             Ikon {
                                 anchors.centerIn: parent
                                 ad: entry.secili && entry.sekme.seciliIkon ? entry.sekme.seciliIkon : entry.sekme.ikon

@@ -6,6 +6,7 @@ import Zuvek
 // One device row of the dashboard, live on its device document.
 Rectangle {
     id: row
+    objectName: "cihazSatiri_" + cihazKod
     // The link's code, name and access level (the list model applies the defaults).
     property string cihazKod
     property string cihazIsim
@@ -14,6 +15,18 @@ Rectangle {
     implicitHeight: 68
     radius: 14
     color: Renkler.kart
+    function ac() {
+        Nav.push(Qt.resolvedUrl("CihazDetayEkrani.qml"), { kod: row.cihazKod, isim: row.cihazIsim, erisim: row.cihazErisim })
+    }
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: cihazIsim
+    Accessible.description: cihaz.online ? AppAyarlari.metin.online : AppAyarlari.metin.offline
+    Accessible.onPressAction: ac()
+    Keys.onReturnPressed: ac()
+    Keys.onEnterPressed: ac()
+    Keys.onSpacePressed: ac()
+    OdakHalkasi { goster: row.activeFocus; yaricap: row.radius }
 
     CihazIzleyici { id: cihaz; store: Services.store; kod: row.cihazKod }
 
@@ -43,7 +56,6 @@ Rectangle {
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        onClicked: Nav.push(Qt.resolvedUrl("CihazDetayEkrani.qml"),
-                            { kod: row.cihazKod, isim: row.cihazIsim, erisim: row.cihazErisim })
+        onClicked: row.ac()
     }
 }

@@ -18,6 +18,8 @@ ApplicationWindow {
 
     // The navigation, for C++ drivers of the window (the screenshot tour).
     readonly property QtObject nav: Nav
+    // What Tab reaches is scrolled into sight.
+    onActiveFocusItemChanged: Nav.gorunurYap(activeFocusItem)
 
     // Material.theme is a choice and switches at once; the colours the style derives from it
     // alone are drawn by the kit itself where a screen shows them (Salter, MetinAlani, the

@@ -1,6 +1,7 @@
 #include "screenshottour.h"
 
 #include "ui/appayarlari.h"
+#include "erisilebilirlik.h"
 #include "data/demo.h"
 #include "data/paths.h"
 #include "data/sequences.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QQmlApplicationEngine>
@@ -58,6 +60,9 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
     }
 
     previousHandler = qInstallMessageHandler(countQmlProblems);
+    // Controls publish their accessible names and roles only while accessibility is on: as
+    // with a screen reader running before the window opens.
+    ui::erisilebilirligiAc();
     QQmlApplicationEngine engine;
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zuvek/ZuvekApp.qml")));
     if (engine.rootObjects().isEmpty())
@@ -371,6 +376,12 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
                     err << "zuvek: cannot write " << file << Qt::endl;
                     ++failures;
                 }
+                // What a screen reader would meet: every control on the screen has a name.
+                const QList<ui::AdsizKontrol> nameless = ui::adsizKontroller(window);
+                for (const ui::AdsizKontrol &k : nameless)
+                    err << "zuvek: " << QFileInfo(file).completeBaseName() << ": no accessible name: " << ui::tarif(k) << Qt::endl;
+                if (!nameless.isEmpty())
+                    ++failures;
             }
         }
     }

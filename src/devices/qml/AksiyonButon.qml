@@ -14,11 +14,14 @@ Rectangle {
     implicitHeight: 76
     radius: 14
     color: Qt.rgba(cizgi.r, cizgi.g, cizgi.b, 0.1)
-    border.width: activeFocus ? 2 : 1
-    border.color: Qt.rgba(cizgi.r, cizgi.g, cizgi.b, activeFocus ? 1 : 0.3)
+    border.width: 1
+    border.color: Qt.rgba(cizgi.r, cizgi.g, cizgi.b, 0.3)
     activeFocusOnTab: etkin
     Accessible.role: Accessible.Button
     Accessible.name: etiket
+    Accessible.onPressAction: if (etkin) aksiyon()
+    Keys.onEnterPressed: if (etkin) aksiyon()
+    OdakHalkasi { goster: tile.activeFocus; yaricap: tile.radius }
     Keys.onReturnPressed: if (etkin) aksiyon()
     Keys.onSpacePressed: if (etkin) aksiyon()
     Column {

@@ -23,10 +23,13 @@ RowLayout {
         Label { textFormat: Text.PlainText; text: satir.etiket; color: Renkler.altYazi; font.pixelSize: 12 }
         Label { textFormat: Text.PlainText; text: satir.deger; color: Renkler.metin; font.pixelSize: 15; font.weight: 600; elide: Text.ElideRight; Layout.fillWidth: true }
     }
-    ToolButton {
+    IkonButon {
+        objectName: "kopyalaButonu"
         visible: satir.kopyalanabilir
-        contentItem: Ikon { ad: "content_copy"; boyut: 20; color: Renkler.altYazi }
-        Accessible.name: AppAyarlari.metin.kopyala
+        ikon: "content_copy"
+        boyut: 20
+        renk: Renkler.altYazi
+        aciklama: AppAyarlari.metin.kodu_kopyala
         onClicked: satir.kopyala(satir.deger)
     }
 }

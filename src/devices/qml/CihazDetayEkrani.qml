@@ -31,10 +31,11 @@ Page {
 
     header: UstCubuk {
         baslik: ekran.isim
-        ToolButton {
+        IkonButon {
             visible: k.tamErisim
-            contentItem: Ikon { ad: "person_add"; color: Renkler.appBarOnPlan }
-            Accessible.name: AppAyarlari.metin.kullanici_ekle
+            ikon: "person_add"
+            renk: Renkler.appBarOnPlan
+            aciklama: AppAyarlari.metin.kullanici_ekle
             objectName: "kullaniciEkleButon"
             onClicked: Nav.push(Qt.resolvedUrl("KullaniciEkleEkrani.qml"), { kod: ekran.kod, isim: ekran.isim })
         }
@@ -72,7 +73,7 @@ Page {
                     Rectangle {
                         width: 48; height: 48; radius: 12
                         color: Qt.rgba(durumPanel.c.r, durumPanel.c.g, durumPanel.c.b, 0.15)
-                        Ikon { anchors.centerIn: parent; ad: ekran.online ? "wifi" : "wifi_off"; color: durumPanel.c }
+                        Ikon { anchors.centerIn: parent; ad: ekran.online ? "wifi" : "wifi_off"; color: durumPanel.c; aciklama: ekran.online ? AppAyarlari.metin.online : AppAyarlari.metin.offline }
                     }
                     ColumnLayout {
                         spacing: 2
@@ -175,6 +176,8 @@ Page {
                                     }
                                     MouseArea {
                                         anchors.fill: parent
+                                        // The row's switch is the control for the keyboard and screen readers.
+                                        Accessible.ignored: true
                                         enabled: ekran.online
                                         cursorShape: ekran.online ? Qt.PointingHandCursor : Qt.ArrowCursor
                                         onClicked: k.roleDegistir(roleSatir.anahtar, !roleSatir.acik)
@@ -192,7 +195,8 @@ Page {
                                     Material.accent: ekran.yesil
                                     objectName: "roleSwitch_" + roleSatir.anahtar
                                     Accessible.name: roleSatir.ad
-                                    Accessible.description: roleSatir.bekliyor ? AppAyarlari.metin.role_gonderiliyor : ""
+                                    Accessible.description: roleSatir.bekliyor ? AppAyarlari.metin.role_gonderiliyor
+                                                          : roleSatir.acik ? AppAyarlari.metin.acik : AppAyarlari.metin.kapali
                                     // The switch shows the document; a toggle only asks for a write.
                                     onToggled: { const istenen = checked; checked = Qt.binding(() => roleSatir.acik); k.roleDegistir(roleSatir.anahtar, istenen) }
                                 }

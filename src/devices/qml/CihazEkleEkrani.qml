@@ -28,9 +28,11 @@ Page {
 
     header: UstCubuk {
         baslik: AppAyarlari.metin.nep_cihaz_ekle_baslik
-        ToolButton {
-            contentItem: Ikon { ad: "qr_code_scanner"; color: Renkler.appBarOnPlan }
-            Accessible.name: AppAyarlari.metin.qr_kod_tara
+        IkonButon {
+            objectName: "qrButonu"
+            ikon: "qr_code_scanner"
+            renk: Renkler.appBarOnPlan
+            aciklama: AppAyarlari.metin.qr_kod_okut
             onClicked: Nav.replace(Qt.resolvedUrl("QRTaramaEkrani.qml"))
         }
     }
@@ -52,6 +54,7 @@ Page {
                     objectName: "kodAlan"
                     Layout.fillWidth: true
                     placeholderText: AppAyarlari.metin.kod_ornegi
+                    Accessible.name: AppAyarlari.metin.adim_cihaz_kodu
                     font.bold: true
                     font.letterSpacing: 1.5
                     font.capitalization: Font.AllUppercase
@@ -64,6 +67,7 @@ Page {
                     Ikon { visible: k.bulundu; anchors.right: parent.right; anchors.rightMargin: 8; anchors.verticalCenter: parent.verticalCenter; ad: "check_circle"; color: "#4CAF50" }
                 }
                 DolguButon {
+                    objectName: "araButonu"
                     Layout.fillWidth: true
                     enabled: k.araEtkin
                     mesgul: k.mesgul && !k.bulundu
@@ -107,6 +111,7 @@ Page {
                 }
             }
             DolguButon {
+                objectName: "baglaButonu"
                 Layout.fillWidth: true
                 implicitHeight: 54
                 enabled: k.baglaEtkin

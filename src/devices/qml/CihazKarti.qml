@@ -16,12 +16,17 @@ Rectangle {
     implicitHeight: 84
     radius: 16
     color: Renkler.kart
-    border.width: activeFocus ? 2 : 0
-    border.color: Renkler.birincil
     activeFocusOnTab: true
     Keys.onReturnPressed: ac()
+    Keys.onEnterPressed: ac()
+    Keys.onSpacePressed: ac()
     Accessible.role: Accessible.Button
     Accessible.name: cihazIsim
+    // What the row shows beside the name: the code, the online state, a shared device's access.
+    Accessible.description: [cihazKod, cihaz.online ? AppAyarlari.metin.online : AppAyarlari.metin.offline,
+                             cihazErisim === "normal" ? AppAyarlari.metin.normal_erisim_var : ""].filter(Boolean).join(", ")
+    Accessible.onPressAction: ac()
+    OdakHalkasi { goster: kart.activeFocus; yaricap: kart.radius }
 
     function ac() {
         Nav.push(Qt.resolvedUrl("CihazDetayEkrani.qml"), { kod: kart.cihazKod, isim: kart.cihazIsim, erisim: kart.cihazErisim })
@@ -78,10 +83,11 @@ Rectangle {
                 Label { textFormat: Text.PlainText; text: cihaz.online ? AppAyarlari.metin.durum_online : AppAyarlari.metin.durum_offline; color: cihaz.online ? kart.yesil : kart.kirmizi; font.pixelSize: 12; font.bold: true }
             }
         }
-        ToolButton {
+        IkonButon {
             objectName: "silDugmesi"
-            contentItem: Ikon { ad: "delete_outline"; color: kart.kirmizi }
-            Accessible.name: AppAyarlari.metin.cihaz_sil
+            ikon: "delete_outline"
+            renk: kart.kirmizi
+            aciklama: AppAyarlari.metin.cihaz_sil
             onClicked: Nav.confirm({ baslik: AppAyarlari.t("cihaz_sil"), soru: AppAyarlari.t("cihaz_sil_onay"),
                                      aksiyonMetni: AppAyarlari.t("sil"), aksiyonRenk: kart.kirmizi },
                                    function(sonuc) { if (sonuc === "confirm") k.cihazSil(kart.cihazKod, kart.sahipMi) })

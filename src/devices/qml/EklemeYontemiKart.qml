@@ -14,13 +14,17 @@ Rectangle {
     implicitHeight: 88
     radius: 18
     color: Renkler.kart
-    border.color: Qt.rgba(Renkler.birincil.r, Renkler.birincil.g, Renkler.birincil.b, activeFocus ? 0.9 : 0.2)
-    border.width: activeFocus ? 2 : 1
+    border.color: Qt.rgba(Renkler.birincil.r, Renkler.birincil.g, Renkler.birincil.b, 0.2)
+    border.width: 1
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: baslik
+    Accessible.description: altBaslik
+    Accessible.onPressAction: secildi()
     Keys.onReturnPressed: secildi()
+    Keys.onEnterPressed: secildi()
     Keys.onSpacePressed: secildi()
+    OdakHalkasi { goster: kart.activeFocus; yaricap: kart.radius }
     RowLayout {
         anchors.fill: parent
         anchors.margins: 16

@@ -31,11 +31,13 @@ Item {
             }
         }
         EklemeYontemiKart {
+            objectName: "qrIleEkle"
             Layout.fillWidth: true
             ikon: "qr_code_scanner"; baslik: AppAyarlari.metin.qr_ile_ekle; altBaslik: AppAyarlari.metin.qr_ile_ekle_aciklama
             onSecildi: Nav.push(Qt.resolvedUrl("QRTaramaEkrani.qml"))
         }
         EklemeYontemiKart {
+            objectName: "manuelIleEkle"
             Layout.fillWidth: true
             ikon: "keyboard"; baslik: AppAyarlari.metin.manuel_ile_ekle; altBaslik: AppAyarlari.metin.manuel_ile_ekle_aciklama
             onSecildi: Nav.push(Qt.resolvedUrl("CihazEkleEkrani.qml"), { ilkKod: "" })

@@ -34,10 +34,13 @@ Page {
         baslik: AppAyarlari.metin.qr_kod_tara
         arkaPlan: "black"
         onPlan: "white"
-        ToolButton {
+        IkonButon {
             visible: k.kameraVar
-            contentItem: Ikon { ad: k.fener ? "flash_on" : "flash_off"; color: "white" }
-            Accessible.name: AppAyarlari.metin.fener
+            ikon: k.fener ? "flash_on" : "flash_off"
+            renk: "white"
+            aciklama: AppAyarlari.metin.fener_dugmesi
+            Accessible.checkable: true
+            Accessible.checked: k.fener
             onClicked: k.fenerDegistir()
         }
     }
@@ -142,8 +145,13 @@ Page {
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottomMargin: 20
+        objectName: "manuelButonu"
         flat: true
         focusPolicy: Qt.StrongFocus
+        Accessible.name: AppAyarlari.metin.manuel_kod_gir
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        OdakHalkasi { goster: manuel.visualFocus; renk: "white"; yaricap: 8 }
         contentItem: RowLayout {
             spacing: 8
             Ikon { ad: "keyboard"; color: "white" }

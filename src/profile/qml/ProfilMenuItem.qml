@@ -22,8 +22,7 @@ Rectangle {
     implicitHeight: 68
     radius: 12
     color: fare.pressed ? Renkler.dalga : (fare.containsMouse ? Qt.rgba(vurgu.r, vurgu.g, vurgu.b, 0.05) : "transparent")
-    border.width: activeFocus ? 2 : 0
-    border.color: Renkler.birincil
+    OdakHalkasi { goster: satir.activeFocus; yaricap: satir.radius; anchors.margins: 0 }
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: baslik

@@ -74,16 +74,26 @@ Page {
         function sec() { if (!secili) AppAyarlari.dilDegistir(kod) }
         implicitHeight: Math.max(56, dilSatirMetni.implicitHeight + 16)
         Layout.fillWidth: true
-        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: dilSatiri.sec() }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            // The row's radio button is the control for the keyboard and screen readers.
+            Accessible.ignored: true
+            onClicked: dilSatiri.sec()
+        }
         RowLayout {
             id: dilSatirMetni
             anchors.fill: parent
             spacing: 12
             Metinler { baslik: dilSatiri.baslik; altBaslik: dilSatiri.altBaslik }
             RadioButton {
+                id: dilSecimi
                 objectName: dilSatiri.objectName + "Secim"
                 checked: dilSatiri.secili
                 Accessible.name: dilSatiri.baslik
+                OdakHalkasi { goster: dilSecimi.visualFocus; yaricap: height / 2; anchors.margins: 4 }
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 // A click may have turned the button itself on or off; it shows the
                 // language again, whichever it is now.
                 onClicked: {

@@ -38,5 +38,11 @@ ToolButton {
         }
     }
     Accessible.name: AppAyarlari.metin.bildirimlerim
+    // The badge in words: the exact number, also beyond the badge's "9+".
+    Accessible.description: sayac.sayi === 0 ? "" : sayac.sayi === 1 ? AppAyarlari.metin.okunmamis_bildirim_bir
+                                                                      : AppAyarlari.metin.okunmamis_bildirim_sayisi.arg(sayac.sayi)
+    OdakHalkasi { goster: zil.visualFocus; yaricap: width / 2; anchors.margins: 2 }
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     onClicked: Nav.push(Qt.resolvedUrl("BildirimlerEkrani.qml"))
 }

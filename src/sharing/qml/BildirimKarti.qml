@@ -53,6 +53,8 @@ Rectangle {
                 Layout.alignment: Qt.AlignTop
                 width: 10; height: 10; radius: 5
                 color: Renkler.birincil
+                Accessible.role: Accessible.Graphic
+                Accessible.name: AppAyarlari.metin.okunmadi
             }
         }
         RowLayout {
@@ -67,15 +69,17 @@ Rectangle {
                 implicitHeight: 50
                 focusPolicy: Qt.StrongFocus
                 text: AppAyarlari.metin.daveti_reddet
+                Accessible.name: text
                 font.capitalization: Font.MixedCase
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 background: Rectangle {
                     radius: 12
                     color: reddet.down ? Qt.rgba(0.957, 0.263, 0.212, 0.12) : "transparent"
-                    border.width: reddet.visualFocus ? 2.5 : 1.5
+                    border.width: 1.5
                     border.color: kart.kirmizi
                 }
+                OdakHalkasi { goster: reddet.visualFocus; yaricap: 12 }
                 contentItem: Label { textFormat: Text.PlainText; text: reddet.text; color: kart.kirmizi; font.bold: true; font.pixelSize: 15; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 onClicked: kart.ret()
             }

@@ -16,7 +16,7 @@ Rectangle {
     implicitHeight: satir.implicitHeight + 28
     radius: 14
     color: Qt.rgba(vurgu.r, vurgu.g, vurgu.b, secili ? 0.1 : 0)
-    border.width: secili ? 2 : (activeFocus ? 1 : 0)
+    border.width: secili ? 2 : 0
     border.color: vurgu
     Behavior on color { ColorAnimation { duration: 200 } }
     Behavior on border.width { NumberAnimation { duration: 200 } }
@@ -27,6 +27,9 @@ Rectangle {
     Keys.onReturnPressed: secildi()
     Keys.onEnterPressed: secildi()
     Keys.onSpacePressed: secildi()
+    Accessible.description: aciklama
+    Accessible.onPressAction: secildi()
+    OdakHalkasi { goster: kart.activeFocus; yaricap: kart.radius }
 
     RowLayout {
         id: satir

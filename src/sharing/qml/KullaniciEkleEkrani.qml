@@ -82,6 +82,7 @@ Page {
                         text: k.email
                         onTextEdited: k.email = text
                         placeholderText: AppAyarlari.metin.eposta_ornegi
+                        Accessible.name: AppAyarlari.metin.kullanici_email
                         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                         leftPadding: 44
                         focus: true

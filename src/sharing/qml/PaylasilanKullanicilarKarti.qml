@@ -89,10 +89,11 @@ Rectangle {
                         color: satir.erisimRenk
                     }
                 }
-                ToolButton {
+                IkonButon {
                     objectName: "cikarButon_" + satir.uid
-                    contentItem: Ikon { ad: "person_remove"; color: kart.kirmizi }
-                    Accessible.name: AppAyarlari.metin.kullanici_cikar_baslik + " " + satir.email
+                    ikon: "person_remove"
+                    renk: kart.kirmizi
+                    aciklama: AppAyarlari.metin.kullaniciyi_cikar.arg(satir.email)
                     onClicked: kart.kullaniciCikar(satir.uid, satir.email)
                 }
             }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Zuvek
 
 // The account screens' white button: full width, 54 high, brand-blue bold label; a small
 // progress ring replaces the label while busy. Without an action it is disabled.
@@ -12,6 +13,7 @@ Button {
     implicitHeight: 54
     enabled: aksiyon !== null
     focusPolicy: Qt.StrongFocus
+    Accessible.name: etiket
     onClicked: if (aksiyon) aksiyon()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
@@ -20,9 +22,9 @@ Button {
         radius: 14
         color: b.down ? "#E8EAF6" : "white"
         opacity: b.enabled || b.mesgul ? 1 : 0.6
-        border.width: b.visualFocus ? 2 : 0
-        border.color: "#5B6FD4"
     }
+    // On the account screens' blue panel.
+    OdakHalkasi { goster: b.visualFocus; yaricap: 14; renk: "white" }
     contentItem: Item {
         implicitHeight: 54
         Text {

@@ -10,14 +10,14 @@ Button {
     property bool mesgul: false
     implicitHeight: 50
     focusPolicy: Qt.StrongFocus
+    Accessible.name: text
     Keys.onReturnPressed: if (enabled) clicked()
     Keys.onEnterPressed: if (enabled) clicked()
     background: Rectangle {
         radius: 12
         color: b.enabled ? (b.down ? Qt.darker(b.renk, 1.15) : b.renk) : Renkler.gecis("#BDBDBD", "#333333")
-        border.width: b.visualFocus ? 2 : 0
-        border.color: Renkler.gecis("#1A237E", "white")
     }
+    OdakHalkasi { goster: b.visualFocus; yaricap: 12 }
     contentItem: Item {
         implicitWidth: label.implicitWidth + 24
         implicitHeight: label.implicitHeight

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Zuvek
 
 // The account screens' form field: filled white, corners 14, brand-blue icon and text,
 // a white outline while focused; optionally hidden text with an eye button.
@@ -22,6 +23,7 @@ TextField {
     selectionColor: "#5B6FD4"
     selectedTextColor: "white"
     echoMode: gizli ? TextInput.Password : TextInput.Normal
+    Accessible.name: hint
     passwordCharacter: "•"
     verticalAlignment: TextInput.AlignVCenter
 
@@ -43,21 +45,20 @@ TextField {
         color: "#2B3480"
     }
 
-    ToolButton {
+    // Shows or hides the password. Tab reaches it right after its field; a click on it
+    // leaves the keyboard in the field.
+    IkonButon {
+        id: goz
+        objectName: field.objectName + "Goz"
         visible: field.onToggle !== null
         anchors.right: parent.right
         anchors.rightMargin: 2
         anchors.verticalCenter: parent.verticalCenter
-        focusPolicy: Qt.NoFocus
-        contentItem: Text {
-            textFormat: Text.PlainText
-            text: field.gizli ? "visibility" : "visibility_off"
-            font.family: "Material Icons"
-            font.pixelSize: 22
-            color: "#9E9E9E"
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
+        focusPolicy: Qt.TabFocus
+        ikon: field.gizli ? "visibility" : "visibility_off"
+        renk: "#9E9E9E"
+        boyut: 22
+        aciklama: field.gizli ? AppAyarlari.metin.sifreyi_goster : AppAyarlari.metin.sifreyi_gizle
         onClicked: if (field.onToggle) field.onToggle()
     }
 }

@@ -11,6 +11,8 @@ TextField {
     id: control
     color: enabled ? Material.foreground : Renkler.ipucu
     placeholderTextColor: Renkler.ipucu
+    // The hint is what the field asks for; a screen may name it by the label above instead.
+    Accessible.name: placeholderText
 
     background: Rectangle {
         y: control.height - height - control.bottomPadding + 8

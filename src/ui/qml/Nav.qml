@@ -51,6 +51,26 @@ QtObject {
         return d
     }
 
+    // Scrolls every view that holds `item` (a scrolling column or list between it and the
+    // screen) just enough to show the item whole: the keyboard's focus never sits out of
+    // sight. ZuvekApp calls it whenever the focus moves.
+    function gorunurYap(item) {
+        const pay = 8
+        for (let p = item ? item.parent : null; p; p = p.parent) {
+            if (!(p instanceof Flickable) || p.contentHeight <= p.height)
+                continue
+            const r = item.mapToItem(p.contentItem, 0, 0, item.width, item.height)
+            const enAz = p.originY - p.topMargin
+            const enCok = Math.max(enAz, p.originY + p.contentHeight + p.bottomMargin - p.height)
+            let y = p.contentY
+            if (r.y + r.height > y + p.height)
+                y = r.y + r.height - p.height + pay
+            if (r.y < y)
+                y = r.y - pay
+            p.contentY = Math.max(enAz, Math.min(enCok, y))
+        }
+    }
+
     // Set by ZuvekApp (a singleton cannot name the module's own types without a cycle).
     property Component sheetComponent
     property Component confirmComponent

@@ -53,13 +53,20 @@ Dialog {
         spacing: 8
         Item { Layout.fillWidth: true }
         Button {
+            id: iptal
+            objectName: "iptalButonu"
             flat: true
             text: d.iptalMetni
+            Accessible.name: text
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            OdakHalkasi { goster: iptal.visualFocus; yaricap: 4; anchors.margins: 4 }
             font.capitalization: Font.MixedCase
             Material.foreground: Renkler.baslik
             onClicked: { d._result = "cancel"; d.close() }
         }
         DolguButon {
+            objectName: "aksiyonButonu"
             text: d.aksiyonMetni
             renk: d.aksiyonRenk
             implicitHeight: 40

@@ -49,6 +49,9 @@ QtObject {
     readonly property color baslik: gecis(Tema.marka, "white")
     readonly property color altYazi: gecis(Tema.altYaziRenk(false), Tema.altYaziRenk(true))
     readonly property color ayirici: gecis(Tema.dividerRenk(false), Tema.dividerRenk(true))
+    // The keyboard focus mark: the brand colour on the light theme's white and grey, white
+    // on the dark theme's black and near-black cards (both above 10:1).
+    readonly property color odak: gecis(Tema.marka, "white")
 
     // The Material style's own theme colours for the parts of its controls that the kit
     // draws itself (Salter, MetinAlani, the dialogs' dimming): the style derives them from

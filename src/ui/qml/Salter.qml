@@ -11,6 +11,11 @@ import Zuvek
 Switch {
     id: control
 
+    OdakHalkasi { goster: control.visualFocus; yaricap: height / 2; anchors.margins: 4 }
+    // Return switches it as Space does.
+    Keys.onReturnPressed: { toggle(); toggled() }
+    Keys.onEnterPressed: { toggle(); toggled() }
+
     indicator: Item {
         id: gosterge
         x: control.text ? (control.mirrored ? control.width - width - control.rightPadding : control.leftPadding) : control.leftPadding + (control.availableWidth - width) / 2

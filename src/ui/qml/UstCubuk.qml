@@ -15,10 +15,12 @@ ToolBar {
     RowLayout {
         anchors.fill: parent
         spacing: 0
-        ToolButton {
-            contentItem: Ikon { ad: "arrow_back"; color: bar.onPlan }
+        IkonButon {
+            objectName: "geriButonu"
+            ikon: "arrow_back"
+            renk: bar.onPlan
+            aciklama: AppAyarlari.metin.geri_don
             onClicked: Nav.pop()
-            Accessible.name: AppAyarlari.metin.geri
         }
         Label {
             textFormat: Text.PlainText
