@@ -8,6 +8,7 @@
 #include "support/testsupport.h"
 #include "support/windowdriver.h"
 
+#include <QAccessible>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -116,6 +117,12 @@ TEST_F(AdminKullanicilarPenceresi, SearchPromoteMailAndDeleteFromTheList)
     // Promote: no question; the card follows the stored profile.
     QQuickItem *denizCard = card(deniz.uid);
     EXPECT_FALSE(in(denizCard, "adminRozeti"));
+    // A screen reader tells the cards' actions apart by whose card they are on.
+    for (const char *action : {"duzenleDugmesi", "rolDugmesi", "silDugmesi"}) {
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(in(denizCard, action));
+        ASSERT_TRUE(spoken) << action;
+        EXPECT_EQ(spoken->text(QAccessible::Description).toStdString(), "Deniz Kaya") << action;
+    }
     app->click(in(denizCard, "rolDugmesi"));
     ASSERT_TRUE(waitUntil([&] { return in(card(deniz.uid), "adminRozeti"); }));
     EXPECT_TRUE(app->messages().contains(QStringLiteral("Admin yapıldı ✓")));

@@ -9,12 +9,16 @@ ItemDelegate {
     property string metin
     property string ikon
     property color renk
+    // Whose card the action belongs to, so that the same action of different cards can be
+    // told apart by a screen reader.
+    property string kimin
     Layout.fillWidth: true
     Layout.preferredWidth: 1
     implicitHeight: 44
     padding: 0
     focusPolicy: Qt.StrongFocus
     Accessible.name: metin
+    Accessible.description: kimin
     Keys.onReturnPressed: clicked()
     Keys.onSpacePressed: clicked()
     contentItem: Item {

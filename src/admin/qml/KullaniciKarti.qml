@@ -117,6 +117,7 @@ Rectangle {
             spacing: 0
             KullaniciAksiyonu {
                 objectName: "duzenleDugmesi"
+                kimin: kart.ad || kart.eposta
                 metin: AppAyarlari.metin.duzenle
                 ikon: "manage_accounts"
                 renk: Renkler.birincil
@@ -125,6 +126,7 @@ Rectangle {
             Rectangle { implicitWidth: 1; Layout.preferredHeight: 24; color: Renkler.ayirici }
             KullaniciAksiyonu {
                 objectName: "rolDugmesi"
+                kimin: kart.ad || kart.eposta
                 metin: kart.yonetici ? AppAyarlari.metin.admin_kaldir : AppAyarlari.metin.admin_yap
                 ikon: kart.yonetici ? "person_remove" : "admin_panel_settings"
                 renk: kart.yonetici ? kart.kirmizi : kart.turuncu
@@ -133,6 +135,7 @@ Rectangle {
             Rectangle { implicitWidth: 1; Layout.preferredHeight: 24; color: Renkler.ayirici }
             KullaniciAksiyonu {
                 objectName: "silDugmesi"
+                kimin: kart.ad || kart.eposta
                 metin: AppAyarlari.metin.kullanici_sil
                 ikon: "delete_outline"
                 renk: kart.kirmizi
