@@ -4,6 +4,7 @@
 #include "docstore/listeners.h"
 #include "docstore/local/mutations.h"
 #include "grpcclient.h"
+#include "listenfeed.h"
 #include "wire.h"
 
 #include <QCoro/QCoroFuture>
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QPromise>
 #include <QTimer>
-#include <QUrl>
 
 #include <deque>
 #include <map>
@@ -244,10 +244,7 @@ struct FirestoreStore::Impl {
           registry(ListenerRegistry::create(options.includeMetadataChanges))
     {
         registry->setOnEnded([this](quint64 listenerId) { removeListener(listenerId); });
-        const std::string database = names.database();
-        baseMetadata.emplace_back("google-cloud-resource-prefix", database);
-        baseMetadata.emplace_back("x-goog-request-params",
-                                  "database=" + QUrl::toPercentEncoding(QString::fromStdString(database)).toStdString());
+        baseMetadata = routingMetadata(names);
         grpc = std::make_unique<GrpcClient>(options.host, options.tls);
         reconnectTimer.setSingleShot(true);
         clock = options.clock ? options.clock : StoreClock::system();
@@ -549,7 +546,7 @@ struct FirestoreStore::Impl {
             metadata(token), receiver.get(),
             [this, generation](v1::ListenResponse m) {
                 if (generation == streamGeneration)
-                    onMessage(m);
+                    receive(m);
             },
             [this, generation](RpcStatus s) {
                 if (generation == streamGeneration)
@@ -597,6 +594,12 @@ struct FirestoreStore::Impl {
                     out.push_back(id);
         }
         return out;
+    }
+
+    // A message of the Listen stream.
+    void receive(const v1::ListenResponse &m)
+    {
+        onMessage(m);
     }
 
     void onMessage(const v1::ListenResponse &m)
@@ -856,7 +859,6 @@ struct FirestoreStore::Impl {
                 co_return;
             force = false;
             if (reply.status.ok()) {
-                qCDebug(lcFirestore) << "write confirmed at" << fromProto(reply.response.commit_time()).toRfc3339();
                 confirm(w, reply.response);
                 retry.reset();
                 refreshed = false;
@@ -882,17 +884,20 @@ struct FirestoreStore::Impl {
 
     void confirm(const WritePtr &w, const v1::CommitResponse &response)
     {
-        w->acked = true;
-        w->commitTime = fromProto(response.commit_time());
-        w->serverTime = w->commitTime;
+        const Timestamp commitTime = fromProto(response.commit_time());
+        Timestamp serverTime = commitTime;
         if (response.write_results_size() > 0) {
             for (const v1::Value &v : response.write_results(0).transform_results()) {
                 if (v.has_timestamp_value()) {
-                    w->serverTime = fromProto(v.timestamp_value());
+                    serverTime = fromProto(v.timestamp_value());
                     break;
                 }
             }
         }
+        qCDebug(lcFirestore) << "write confirmed at" << commitTime.toRfc3339();
+        w->acked = true;
+        w->commitTime = commitTime;
+        w->serverTime = serverTime;
         // Kept (shown as confirmed) until the stream delivers a state that contains it.
         if (!coveredByTarget(w->path))
             std::erase(writes, w);
@@ -916,6 +921,11 @@ struct FirestoreStore::Impl {
         return w;
     }
 };
+
+void firestore::ListenFeed::receive(FirestoreStore &store, const v1::ListenResponse &message)
+{
+    store.d->receive(message);
+}
 
 FirestoreStore::FirestoreStore(FirestoreOptions options, QObject *parent)
     : DocumentStore(parent), d(std::make_unique<Impl>(this, std::move(options)))
@@ -971,15 +981,11 @@ QCoro::Task<DocumentSnapshot> FirestoreStore::get(DocumentPath path)
         }
         if (!reply.status.ok())
             throw storeError(reply.status);
+        BatchGetResult answer = readBatchGet(reply.response);
         DocState base{DocState::Missing, {}};
-        std::optional<Timestamp> readTime;
-        for (const v1::BatchGetDocumentsResponse &r : reply.response) {
-            if (r.has_read_time())
-                readTime = fromProto(r.read_time());
-            if (r.has_found())
-                base = DocState{DocState::Found, fromProto(r.found().fields())};
-        }
-        co_return d->documentView(path, std::move(base), readTime);
+        if (answer.found)
+            base = DocState{DocState::Found, std::move(*answer.found)};
+        co_return d->documentView(path, std::move(base), answer.readTime);
     }
 }
 
@@ -1006,17 +1012,8 @@ QCoro::Task<QuerySnapshot> FirestoreStore::query(Query query)
         }
         if (!reply.status.ok())
             throw storeError(reply.status);
-        std::map<QString, Map> docs;
-        Timestamp readTime{0};
-        for (const v1::RunQueryResponse &r : reply.response) {
-            if (r.has_read_time())
-                readTime = std::max(readTime, fromProto(r.read_time()));
-            if (!r.has_document())
-                continue;
-            if (const auto p = d->names.pathOf(r.document().name()))
-                docs[p->toString()] = fromProto(r.document().fields());
-        }
-        std::optional<QuerySnapshot> view = d->queryView(query, docs, readTime, nullptr);
+        const RunQueryResult answer = readRunQuery(d->names, reply.response);
+        std::optional<QuerySnapshot> view = d->queryView(query, answer.documents, answer.readTime, nullptr);
         co_return view.value_or(QuerySnapshot{});
     }
 }

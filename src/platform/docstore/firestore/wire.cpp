@@ -3,6 +3,8 @@
 #include "docstore/local/mutations.h"
 #include "docstore/storeerror.h"
 
+#include <QUrl>
+
 #include <algorithm>
 #include <cmath>
 
@@ -234,6 +236,44 @@ Map fromProto(const google::protobuf::Map<std::string, v1::Value> &fields)
     for (const auto &[key, value] : fields)
         m.insert(qs(key), fromProto(value));
     return m;
+}
+
+BatchGetResult readBatchGet(const std::vector<v1::BatchGetDocumentsResponse> &responses)
+{
+    BatchGetResult result;
+    for (const v1::BatchGetDocumentsResponse &r : responses) {
+        if (r.has_read_time())
+            result.readTime = fromProto(r.read_time());
+        if (r.has_found())
+            result.found = fromProto(r.found().fields());
+    }
+    return result;
+}
+
+RunQueryResult readRunQuery(const Names &names, const std::vector<v1::RunQueryResponse> &responses)
+{
+    RunQueryResult result;
+    for (const v1::RunQueryResponse &r : responses) {
+        if (r.has_read_time())
+            result.readTime = std::max(result.readTime, fromProto(r.read_time()));
+        if (!r.has_document())
+            continue;
+        if (const auto p = names.pathOf(r.document().name()))
+            result.documents[p->toString()] = fromProto(r.document().fields());
+    }
+    return result;
+}
+
+bool isHeaderValue(const std::string &value)
+{
+    return std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
+}
+
+std::vector<std::pair<std::string, std::string>> routingMetadata(const Names &names)
+{
+    const std::string database = names.database();
+    return {{"google-cloud-resource-prefix", database},
+            {"x-goog-request-params", "database=" + QUrl::toPercentEncoding(qs(database)).toStdString()}};
 }
 
 v1::Write setWrite(const Names &names, const DocumentPath &path, const Map &data)
