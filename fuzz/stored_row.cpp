@@ -14,8 +14,37 @@
 #include "docstore/local/storedform.h"
 #include "docstore/storeerror.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 using namespace zuvek;
 using namespace zuvek::docstore;
+
+namespace {
+
+// zuvekctl prints an integer as a JSON number only while a number holds it exactly (what
+// `doc set` reads back as the same integer); larger ones print as their digits in a text.
+void checkPrintedIntegers(const Value &v)
+{
+    if (v.isInteger()) {
+        const QJsonValue printed = json::toPlain(v);
+        if (printed.isString()) {
+            FUZZ_CHECK(printed.toString() == QString::number(v.toInteger()), printed.toString());
+            return;
+        }
+        const QByteArray text = QJsonDocument(QJsonArray{printed}).toJson(QJsonDocument::Compact);
+        const Value again = json::fromPlain(QJsonDocument::fromJson(text).array().first());
+        FUZZ_CHECK(fuzz::sameValue(again, v), QStringLiteral("%1 printed as %2").arg(v.toInteger()).arg(QString::fromUtf8(text)));
+    } else if (const Map *m = v.asMap()) {
+        for (const Value &e : *m)
+            checkPrintedIntegers(e);
+    } else if (v.isArray()) {
+        for (const Value &e : v.toArray())
+            checkPrintedIntegers(e);
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -44,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // `zuvekctl doc get` prints it; the app reads it as whichever kind of document it is.
-    (void)json::toPlain(fields);
+    checkPrintedIntegers(Value(fields));
     const DocumentSnapshot snapshot{DocumentPath(path), true, fields, false};
     (void)data::isOnline(snapshot);
     (void)data::isFree(snapshot);
