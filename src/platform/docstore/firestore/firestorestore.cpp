@@ -279,6 +279,11 @@ struct FirestoreStore::Impl {
             // Awaited as a named task (GCC 12 and temporaries inside co_await).
             QCoro::Task<QString> pending = options.token(force);
             const QString token = co_await std::move(pending);
+            if (!isHeaderValue(token.toStdString())) {
+                // gRPC would abort the process on such a header; the call goes without it.
+                qCWarning(lcFirestore) << "no access token for the call: the token is not printable ASCII";
+                co_return QString();
+            }
             co_return token;
         } catch (const std::exception &e) {
             qCWarning(lcFirestore) << "no access token for the call:" << e.what();
@@ -596,10 +601,17 @@ struct FirestoreStore::Impl {
         return out;
     }
 
-    // A message of the Listen stream.
+    // A message of the Listen stream. One the client cannot read (a time out of range) ends
+    // the stream as an undecodable message does in gRPC: it is opened again after a pause.
     void receive(const v1::ListenResponse &m)
     {
-        onMessage(m);
+        try {
+            onMessage(m);
+        } catch (const StoreError &e) {
+            qCWarning(lcFirestore).noquote() << "unreadable listen message:" << e.message() << "- opening the stream again";
+            if (stream)
+                stream->cancel();
+        }
     }
 
     void onMessage(const v1::ListenResponse &m)
@@ -859,7 +871,13 @@ struct FirestoreStore::Impl {
                 co_return;
             force = false;
             if (reply.status.ok()) {
-                confirm(w, reply.response);
+                try {
+                    confirm(w, reply.response);
+                } catch (const StoreError &e) {
+                    // The service took the write but its answer is unreadable: the write is
+                    // reported as failed; the listeners' state comes from the stream.
+                    refuse(w, RpcStatus{grpc::StatusCode::INTERNAL, e.message()});
+                }
                 retry.reset();
                 refreshed = false;
                 continue;
@@ -882,6 +900,7 @@ struct FirestoreStore::Impl {
         pumping = false;
     }
 
+    // Throws StoreError("internal") for an unreadable answer, before anything changed.
     void confirm(const WritePtr &w, const v1::CommitResponse &response)
     {
         const Timestamp commitTime = fromProto(response.commit_time());

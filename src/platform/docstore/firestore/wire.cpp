@@ -156,6 +156,12 @@ QString encodeFieldPath(const FieldPath &path)
 
 Timestamp fromProto(const google::protobuf::Timestamp &t)
 {
+    // 0001-01-01T00:00:00Z and 9999-12-31T23:59:59Z, the bounds of a Timestamp message.
+    constexpr qint64 kMinSeconds = -62135596800;
+    constexpr qint64 kMaxSeconds = 253402300799;
+    if (t.seconds() < kMinSeconds || t.seconds() > kMaxSeconds || t.nanos() < 0 || t.nanos() > 999999999)
+        throw StoreError(QStringLiteral("internal"),
+                         QStringLiteral("the service sent a time out of range (%1 s, %2 ns)").arg(t.seconds()).arg(t.nanos()));
     return Timestamp{t.seconds() * 1000000 + t.nanos() / 1000};
 }
 

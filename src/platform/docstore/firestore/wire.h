@@ -42,6 +42,8 @@ private:
 // escaped by a backslash).
 QString encodeFieldPath(const FieldPath &path);
 
+// A time from the service; one outside the range a Timestamp message may hold (years 1 to
+// 9999, nanoseconds 0 to 999,999,999) throws StoreError("internal"): the message is unreadable.
 Timestamp fromProto(const google::protobuf::Timestamp &t);
 void toProto(Timestamp t, google::protobuf::Timestamp *out);
 
