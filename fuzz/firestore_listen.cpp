@@ -13,6 +13,7 @@
 #include "docstore/storeerror.h"
 
 #include <google/protobuf/stubs/logging.h>
+#include <grpc/grpc.h>
 
 using namespace zuvek;
 using namespace zuvek::docstore;
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz::initApplication();
     google::protobuf::SetLogHandler(nullptr); // parse errors are expected here
+    grpc_init(); // kept for the whole run: not started and shut down again with every store
     return 0;
 }
 

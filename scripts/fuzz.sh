@@ -59,10 +59,16 @@ run() {
   rm -f "$artifacts"/*
   local inputs=("fuzz/seeds/$h")
   [ -d "fuzz/regressions/$h" ] && inputs+=("fuzz/regressions/$h")
+  local extra=()
+  [ -f "fuzz/dicts/$h.dict" ] && extra+=(-dict="fuzz/dicts/$h.dict")
+  # The cloud store's client threads free memory after the input that allocated it, so
+  # every input would look like a leak and pay for a full leak scan (20 times slower):
+  # leaks of this harness are found by its replay under the sanitizers instead.
+  [ "$h" = firestore_listen ] && extra+=(-detect_leaks=0)
   # The first folder receives the new inputs; the seeds and regressions are only read.
   nice -n 10 "$BUILD/fuzz/fuzz_$h" "$corpus" "${inputs[@]}" -max_total_time="$SECONDS_PER_HARNESS" \
       -timeout="$TIMEOUT" -rss_limit_mb="$RSS_LIMIT" -max_len="$MAX_LEN" -print_final_stats=1 \
-      -artifact_prefix="$artifacts" >"$log" 2>&1 || true
+      -artifact_prefix="$artifacts" "${extra[@]}" >"$log" 2>&1 || true
 }
 
 started=$(date +%s)
