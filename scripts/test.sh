@@ -15,8 +15,10 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j 2 --timeout 600 --repeat until-pass:2
 
 # The store, accounts, data and controller suites under the sanitizers (the names are test
-# programs; each program's tests carry its name as their ctest label). Empty: skipped.
-SANITIZER_SUITES=${SANITIZER_SUITES-"test_docstore test_auth test_data test_app test_util"}
+# programs; each program's tests carry its name as their ctest label), and the fuzzing
+# harnesses' replays of their seeds and regressions (fuzz_replay: a target building them all
+# and a label on each). Empty: skipped.
+SANITIZER_SUITES=${SANITIZER_SUITES-"test_docstore test_auth test_data test_app test_util fuzz_replay"}
 [ -n "$SANITIZER_SUITES" ] || exit 0
 SANITIZE_DIR=${SANITIZE_BUILD_DIR:-build-asan}
 started=$(date +%s)

@@ -1,9 +1,7 @@
 #include "cli.h"
 
 #include "auth/autherror.h"
-#include "data/device.h"
 #include "data/paths.h"
-#include "docstore/json.h"
 #include "docstore/storeerror.h"
 #include "ui/appayarlari.h"
 #include "util/sync.h"
@@ -11,9 +9,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>
@@ -67,31 +62,6 @@ QString Context::readPassword(const Args &args, const QString &fileOption, const
     return QString::fromUtf8(line);
 }
 
-QString toJsonLine(const QJsonValue &v)
-{
-    if (v.isObject())
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    if (v.isArray())
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    // Scalars: wrap in an array and strip the brackets.
-    const QString s = QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
-    return s.mid(1, s.size() - 2);
-}
-
-docstore::Value parseJsonValue(const QString &text, const QString &what)
-{
-    QJsonParseError error{};
-    // Scalars are accepted too: parse inside an array.
-    const QJsonDocument doc = QJsonDocument::fromJson(("[" + text + "]").toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || doc.array().size() != 1)
-        throw UsageError{QStringLiteral("%1 is not valid JSON: %2 (texts need quotes, e.g. '\"online\"')").arg(what, text)};
-    try {
-        return docstore::json::fromPlain(doc.array().first());
-    } catch (const docstore::StoreError &e) {
-        throw UsageError{QStringLiteral("%1: %2").arg(what, e.message())};
-    }
-}
-
 docstore::DocumentSnapshot requireLink(Context &ctx, const auth::User &user, const QString &code)
 {
     const docstore::DocumentSnapshot link = runSync(ctx.store().get(data::linkDoc(user.uid, code)));
@@ -108,14 +78,6 @@ bool confirm(Context &ctx, const QString &title, const QString &text)
         return false;
     const QString answer = QString::fromUtf8(buffer).trimmed().toLower();
     return answer == QLatin1String("e") || answer == QLatin1String("evet") || answer == QLatin1String("y") || answer == QLatin1String("yes");
-}
-
-QString deviceCodeArgument(const QString &typed)
-{
-    const auto code = data::normalizeDeviceCode(typed);
-    if (!code || !data::isDocumentId(*code))
-        throw UsageError{QStringLiteral("\"%1\" is not a device code (ZUVEK-...)").arg(typed)};
-    return *code;
 }
 
 static const QList<Option> globalOptions = {

@@ -56,8 +56,15 @@ Value fromWire(const QJsonObject &o)
     if (kind == QLatin1String("booleanValue") && j.isBool()) return Value(j.toBool());
     if (kind == QLatin1String("integerValue")) {
         bool ok = false;
-        const qint64 i = j.isString() ? j.toString().toLongLong(&ok) : qint64(j.toDouble());
-        if (j.isDouble()) ok = true;
+        qint64 i = 0;
+        if (j.isString()) {
+            i = j.toString().toLongLong(&ok);
+        } else if (j.isDouble()) {
+            // A number (as some writers give integers) is truncated; one beyond 64 bits is unreadable.
+            const double d = j.toDouble();
+            ok = d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+            if (ok) i = qint64(d);
+        }
         if (ok) return Value(i);
     }
     if (kind == QLatin1String("doubleValue")) {
@@ -102,9 +109,11 @@ QJsonValue toPlain(const Value &v)
     switch (v.type()) {
     case Value::Type::Null: return QJsonValue::Null;
     case Value::Type::Boolean: return v.toBool();
-    case Value::Type::Integer: // JSON numbers are exact only up to 2^53; larger integers print as text
-        return std::abs(v.toInteger()) < (qint64(1) << 53) ? QJsonValue(v.toInteger())
-                                                          : QJsonValue(QString::number(v.toInteger()));
+    case Value::Type::Integer: { // JSON numbers are exact only up to 2^53; larger integers print as text
+        const qint64 i = v.toInteger();
+        constexpr qint64 kExact = qint64(1) << 53;
+        return i > -kExact && i < kExact ? QJsonValue(i) : QJsonValue(QString::number(i));
+    }
     case Value::Type::Double: return v.toDouble();
     case Value::Type::Timestamp: return QJsonObject{{QStringLiteral("$timestamp"), v.toTimestamp().toRfc3339()}};
     case Value::Type::String: return v.toString();

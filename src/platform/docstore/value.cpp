@@ -41,6 +41,12 @@ std::optional<Timestamp> Timestamp::fromRfc3339(const QString &text)
     QString frac = m.captured(7);
     if (!frac.isEmpty())
         micros += frac.leftJustified(6, QLatin1Char('0')).left(6).toLongLong();
+    // An offset can move a time at the ends of the calendar out of years 1 to 9999, which
+    // the database cannot hold and toRfc3339() cannot write back.
+    constexpr qint64 kMinMicros = -62135596800LL * 1000000;
+    constexpr qint64 kMaxMicros = 253402300800LL * 1000000 - 1;
+    if (micros < kMinMicros || micros > kMaxMicros)
+        return std::nullopt;
     return Timestamp{micros};
 }
 

@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -31,6 +32,8 @@ public:
     grpc::Status Listen(grpc::ServerContext *context,
                         grpc::ServerReaderWriter<v1::ListenResponse, v1::ListenRequest> *stream) override
     {
+        if (context->client_metadata().count("authorization"))
+            sawAuthorization_ = true;
         std::thread reader([&] {
             v1::ListenRequest r;
             while (stream->Read(&r)) {
@@ -62,6 +65,7 @@ public:
         outgoing_.push_back(m);
         changed_.notify_all();
     }
+    bool sawAuthorization() const { return sawAuthorization_; }
     std::vector<v1::ListenRequest> requests()
     {
         std::lock_guard lock(mutex_);
@@ -80,6 +84,7 @@ private:
     std::deque<v1::ListenResponse> outgoing_;
     std::vector<v1::ListenRequest> requests_;
     bool closing_ = false;
+    std::atomic<bool> sawAuthorization_{false};
 };
 
 v1::ListenResponse targetChange(v1::TargetChange::TargetChangeType type, std::vector<int> ids, int readTimeSeconds = 0,
@@ -182,7 +187,8 @@ struct ScriptedServer {
     std::unique_ptr<grpc::Server> server;
     std::unique_ptr<docstore::FirestoreStore> store;
 
-    explicit ScriptedServer(std::shared_ptr<docstore::StoreClock> clock = {})
+    explicit ScriptedServer(std::shared_ptr<docstore::StoreClock> clock = {},
+                            std::function<QCoro::Task<QString>(bool)> token = {})
     {
         int port = 0;
         grpc::ServerBuilder builder;
@@ -194,6 +200,7 @@ struct ScriptedServer {
         o.host = QStringLiteral("127.0.0.1:%1").arg(port);
         o.tls = false;
         o.clock = std::move(clock);
+        o.token = std::move(token);
         store = std::make_unique<docstore::FirestoreStore>(o);
     }
     ~ScriptedServer()
@@ -285,6 +292,39 @@ TEST(ListenProtocol, AnOlderVersionArrivingLaterIsIgnored)
     scripted.service.send(document("a", target, 30, "newer"));
     scripted.service.send(consistent(30));
     EXPECT_TRUE(waitUntil([&] { return seen.back() == QStringLiteral("newer"); }));
+}
+
+// What the client cannot use ends neither the program nor the listener: an access token that
+// cannot be sent as a header is left out of the call (gRPC aborts the process on such
+// metadata), and a message with a time out of range ends the stream, which is opened again.
+TEST(ListenProtocol, AnUnusableTokenOrTimeEndsNeitherTheProgramNorTheListener)
+{
+    ScriptedServer scripted({}, [](bool) -> QCoro::Task<QString> { co_return QStringLiteral("token\nwith a line break"); });
+    std::vector<QStringList> seen;
+    Subscription sub = scripted.store->listen(docstore::Query(docstore::CollectionPath(QStringLiteral("items"))),
+                                              [&](const docstore::QuerySnapshot &s) {
+                                                  QStringList ids;
+                                                  for (const auto &d : s.documents)
+                                                      ids << d.path.id();
+                                                  seen.push_back(ids);
+                                              });
+    ASSERT_TRUE(waitUntil([&] { return scripted.service.requests().size() == 1; }));
+    EXPECT_FALSE(scripted.service.sawAuthorization());
+    const int target = scripted.service.requests().front().add_target().target_id();
+    for (const auto &m : {targetChange(v1::TargetChange::ADD, {target}), document("a", target),
+                          targetChange(v1::TargetChange::CURRENT, {target}, 10, "r1"), consistent(10)})
+        scripted.service.send(m);
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
+
+    v1::ListenResponse unreadable = document("b", target);
+    unreadable.mutable_document_change()->mutable_document()->mutable_update_time()->set_seconds(qint64(1) << 50);
+    scripted.service.send(unreadable);
+    scripted.service.send(consistent(11));
+    // The stream is opened again and the target added with its resume token.
+    ASSERT_TRUE(waitUntil([&] { return scripted.service.requests().size() == 2; }));
+    EXPECT_EQ(scripted.service.requests()[1].add_target().resume_token(), "r1");
+    EXPECT_EQ(scripted.store->listenStreamsOpened(), 2);
+    EXPECT_EQ(seen, (std::vector<QStringList>{{"a"}}));
 }
 
 TEST(ListenProtocol, ATargetLeftIncompleteIsListenedAgainAfterFifteenSilentSeconds)

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace zuvek::auth {
 
@@ -41,6 +42,11 @@ FirebaseConfig FirebaseConfig::fromJson(const QByteArray &json, const QString &o
     for (const auto &[value, key] : {std::pair{&c.apiKey, "apiKey"}, std::pair{&c.projectId, "projectId"}})
         if (value->isEmpty())
             throw std::runtime_error((origin + QStringLiteral(": \"%1\" is missing").arg(QLatin1String(key))).toStdString());
+    // The project id goes into every database call's resource name and request headers:
+    // anything but these characters would name another resource or make the call invalid.
+    static const QRegularExpression projectIdPattern(QStringLiteral("^[A-Za-z0-9._:-]+$"));
+    if (!projectIdPattern.match(c.projectId).hasMatch())
+        throw std::runtime_error((origin + QStringLiteral(": \"projectId\" is not a project id (letters, digits, \"-\", \".\", \":\" and \"_\" only)")).toStdString());
     return c;
 }
 

@@ -4,6 +4,7 @@
 #include "docstore/listeners.h"
 #include "docstore/local/mutations.h"
 #include "grpcclient.h"
+#include "listenfeed.h"
 #include "wire.h"
 
 #include <QCoro/QCoroFuture>
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QPromise>
 #include <QTimer>
-#include <QUrl>
 
 #include <deque>
 #include <map>
@@ -244,10 +244,7 @@ struct FirestoreStore::Impl {
           registry(ListenerRegistry::create(options.includeMetadataChanges))
     {
         registry->setOnEnded([this](quint64 listenerId) { removeListener(listenerId); });
-        const std::string database = names.database();
-        baseMetadata.emplace_back("google-cloud-resource-prefix", database);
-        baseMetadata.emplace_back("x-goog-request-params",
-                                  "database=" + QUrl::toPercentEncoding(QString::fromStdString(database)).toStdString());
+        baseMetadata = routingMetadata(names);
         grpc = std::make_unique<GrpcClient>(options.host, options.tls);
         reconnectTimer.setSingleShot(true);
         clock = options.clock ? options.clock : StoreClock::system();
@@ -282,6 +279,11 @@ struct FirestoreStore::Impl {
             // Awaited as a named task (GCC 12 and temporaries inside co_await).
             QCoro::Task<QString> pending = options.token(force);
             const QString token = co_await std::move(pending);
+            if (!isHeaderValue(token.toStdString())) {
+                // gRPC would abort the process on such a header; the call goes without it.
+                qCWarning(lcFirestore) << "no access token for the call: the token is not printable ASCII";
+                co_return QString();
+            }
             co_return token;
         } catch (const std::exception &e) {
             qCWarning(lcFirestore) << "no access token for the call:" << e.what();
@@ -549,7 +551,7 @@ struct FirestoreStore::Impl {
             metadata(token), receiver.get(),
             [this, generation](v1::ListenResponse m) {
                 if (generation == streamGeneration)
-                    onMessage(m);
+                    receive(m);
             },
             [this, generation](RpcStatus s) {
                 if (generation == streamGeneration)
@@ -597,6 +599,19 @@ struct FirestoreStore::Impl {
                     out.push_back(id);
         }
         return out;
+    }
+
+    // A message of the Listen stream. One the client cannot read (a time out of range) ends
+    // the stream as an undecodable message does in gRPC: it is opened again after a pause.
+    void receive(const v1::ListenResponse &m)
+    {
+        try {
+            onMessage(m);
+        } catch (const StoreError &e) {
+            qCWarning(lcFirestore).noquote() << "unreadable listen message:" << e.message() << "- opening the stream again";
+            if (stream)
+                stream->cancel();
+        }
     }
 
     void onMessage(const v1::ListenResponse &m)
@@ -856,8 +871,13 @@ struct FirestoreStore::Impl {
                 co_return;
             force = false;
             if (reply.status.ok()) {
-                qCDebug(lcFirestore) << "write confirmed at" << fromProto(reply.response.commit_time()).toRfc3339();
-                confirm(w, reply.response);
+                try {
+                    confirm(w, reply.response);
+                } catch (const StoreError &e) {
+                    // The service took the write but its answer is unreadable: the write is
+                    // reported as failed; the listeners' state comes from the stream.
+                    refuse(w, RpcStatus{grpc::StatusCode::INTERNAL, e.message()});
+                }
                 retry.reset();
                 refreshed = false;
                 continue;
@@ -880,19 +900,23 @@ struct FirestoreStore::Impl {
         pumping = false;
     }
 
+    // Throws StoreError("internal") for an unreadable answer, before anything changed.
     void confirm(const WritePtr &w, const v1::CommitResponse &response)
     {
-        w->acked = true;
-        w->commitTime = fromProto(response.commit_time());
-        w->serverTime = w->commitTime;
+        const Timestamp commitTime = fromProto(response.commit_time());
+        Timestamp serverTime = commitTime;
         if (response.write_results_size() > 0) {
             for (const v1::Value &v : response.write_results(0).transform_results()) {
                 if (v.has_timestamp_value()) {
-                    w->serverTime = fromProto(v.timestamp_value());
+                    serverTime = fromProto(v.timestamp_value());
                     break;
                 }
             }
         }
+        qCDebug(lcFirestore) << "write confirmed at" << commitTime.toRfc3339();
+        w->acked = true;
+        w->commitTime = commitTime;
+        w->serverTime = serverTime;
         // Kept (shown as confirmed) until the stream delivers a state that contains it.
         if (!coveredByTarget(w->path))
             std::erase(writes, w);
@@ -916,6 +940,11 @@ struct FirestoreStore::Impl {
         return w;
     }
 };
+
+void firestore::ListenFeed::receive(FirestoreStore &store, const v1::ListenResponse &message)
+{
+    store.d->receive(message);
+}
 
 FirestoreStore::FirestoreStore(FirestoreOptions options, QObject *parent)
     : DocumentStore(parent), d(std::make_unique<Impl>(this, std::move(options)))
@@ -971,15 +1000,11 @@ QCoro::Task<DocumentSnapshot> FirestoreStore::get(DocumentPath path)
         }
         if (!reply.status.ok())
             throw storeError(reply.status);
+        BatchGetResult answer = readBatchGet(reply.response);
         DocState base{DocState::Missing, {}};
-        std::optional<Timestamp> readTime;
-        for (const v1::BatchGetDocumentsResponse &r : reply.response) {
-            if (r.has_read_time())
-                readTime = fromProto(r.read_time());
-            if (r.has_found())
-                base = DocState{DocState::Found, fromProto(r.found().fields())};
-        }
-        co_return d->documentView(path, std::move(base), readTime);
+        if (answer.found)
+            base = DocState{DocState::Found, std::move(*answer.found)};
+        co_return d->documentView(path, std::move(base), answer.readTime);
     }
 }
 
@@ -1006,17 +1031,8 @@ QCoro::Task<QuerySnapshot> FirestoreStore::query(Query query)
         }
         if (!reply.status.ok())
             throw storeError(reply.status);
-        std::map<QString, Map> docs;
-        Timestamp readTime{0};
-        for (const v1::RunQueryResponse &r : reply.response) {
-            if (r.has_read_time())
-                readTime = std::max(readTime, fromProto(r.read_time()));
-            if (!r.has_document())
-                continue;
-            if (const auto p = d->names.pathOf(r.document().name()))
-                docs[p->toString()] = fromProto(r.document().fields());
-        }
-        std::optional<QuerySnapshot> view = d->queryView(query, docs, readTime, nullptr);
+        const RunQueryResult answer = readRunQuery(d->names, reply.response);
+        std::optional<QuerySnapshot> view = d->queryView(query, answer.documents, answer.readTime, nullptr);
         co_return view.value_or(QuerySnapshot{});
     }
 }

@@ -44,6 +44,8 @@ struct FirestoreOptions {
     std::shared_ptr<StoreClock> clock;
 };
 
+namespace firestore { struct ListenFeed; }
+
 class FirestoreStore : public DocumentStore {
     Q_OBJECT
 public:
@@ -69,6 +71,7 @@ public:
     int listenStreamsOpened() const;
 
 private:
+    friend struct firestore::ListenFeed;
     struct Impl;
     std::unique_ptr<Impl> d;
 };

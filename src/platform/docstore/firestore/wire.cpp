@@ -3,6 +3,8 @@
 #include "docstore/local/mutations.h"
 #include "docstore/storeerror.h"
 
+#include <QUrl>
+
 #include <algorithm>
 #include <cmath>
 
@@ -154,6 +156,12 @@ QString encodeFieldPath(const FieldPath &path)
 
 Timestamp fromProto(const google::protobuf::Timestamp &t)
 {
+    // 0001-01-01T00:00:00Z and 9999-12-31T23:59:59Z, the bounds of a Timestamp message.
+    constexpr qint64 kMinSeconds = -62135596800;
+    constexpr qint64 kMaxSeconds = 253402300799;
+    if (t.seconds() < kMinSeconds || t.seconds() > kMaxSeconds || t.nanos() < 0 || t.nanos() > 999999999)
+        throw StoreError(QStringLiteral("internal"),
+                         QStringLiteral("the service sent a time out of range (%1 s, %2 ns)").arg(t.seconds()).arg(t.nanos()));
     return Timestamp{t.seconds() * 1000000 + t.nanos() / 1000};
 }
 
@@ -234,6 +242,44 @@ Map fromProto(const google::protobuf::Map<std::string, v1::Value> &fields)
     for (const auto &[key, value] : fields)
         m.insert(qs(key), fromProto(value));
     return m;
+}
+
+BatchGetResult readBatchGet(const std::vector<v1::BatchGetDocumentsResponse> &responses)
+{
+    BatchGetResult result;
+    for (const v1::BatchGetDocumentsResponse &r : responses) {
+        if (r.has_read_time())
+            result.readTime = fromProto(r.read_time());
+        if (r.has_found())
+            result.found = fromProto(r.found().fields());
+    }
+    return result;
+}
+
+RunQueryResult readRunQuery(const Names &names, const std::vector<v1::RunQueryResponse> &responses)
+{
+    RunQueryResult result;
+    for (const v1::RunQueryResponse &r : responses) {
+        if (r.has_read_time())
+            result.readTime = std::max(result.readTime, fromProto(r.read_time()));
+        if (!r.has_document())
+            continue;
+        if (const auto p = names.pathOf(r.document().name()))
+            result.documents[p->toString()] = fromProto(r.document().fields());
+    }
+    return result;
+}
+
+bool isHeaderValue(const std::string &value)
+{
+    return std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
+}
+
+std::vector<std::pair<std::string, std::string>> routingMetadata(const Names &names)
+{
+    const std::string database = names.database();
+    return {{"google-cloud-resource-prefix", database},
+            {"x-goog-request-params", "database=" + QUrl::toPercentEncoding(qs(database)).toStdString()}};
 }
 
 v1::Write setWrite(const Names &names, const DocumentPath &path, const Map &data)

@@ -10,8 +10,11 @@
 
 #include <grpcpp/support/status_code_enum.h>
 
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zuvek::docstore::firestore {
 
@@ -39,6 +42,8 @@ private:
 // escaped by a backslash).
 QString encodeFieldPath(const FieldPath &path);
 
+// A time from the service; one outside the range a Timestamp message may hold (years 1 to
+// 9999, nanoseconds 0 to 999,999,999) throws StoreError("internal"): the message is unreadable.
 Timestamp fromProto(const google::protobuf::Timestamp &t);
 void toProto(Timestamp t, google::protobuf::Timestamp *out);
 
@@ -46,6 +51,31 @@ void toProto(Timestamp t, google::protobuf::Timestamp *out);
 void toProto(const Value &v, v1::Value *out);
 Value fromProto(const v1::Value &v);
 Map fromProto(const google::protobuf::Map<std::string, v1::Value> &fields);
+
+// What a BatchGetDocuments call for one document answered: the document's fields when it
+// was found, and the newest read time of the answers. Throws StoreError("internal") for a
+// message it cannot read.
+struct BatchGetResult {
+    std::optional<Map> found;
+    std::optional<Timestamp> readTime;
+};
+BatchGetResult readBatchGet(const std::vector<v1::BatchGetDocumentsResponse> &responses);
+
+// What a RunQuery call answered: the documents under `names`' database by path (others are
+// left out), and the newest read time (zero when none came). Throws StoreError("internal")
+// for a message it cannot read.
+struct RunQueryResult {
+    std::map<QString, Map> documents;
+    Timestamp readTime{0};
+};
+RunQueryResult readRunQuery(const Names &names, const std::vector<v1::RunQueryResponse> &responses);
+
+// Whether `value` can be sent as the value of a (non-binary) request header: printable
+// ASCII only. gRPC aborts the process on a call whose metadata breaks this rule.
+bool isHeaderValue(const std::string &value);
+
+// The routing headers every call to the database carries (the database's resource name).
+std::vector<std::pair<std::string, std::string>> routingMetadata(const Names &names);
 
 // The writes of the four kinds of write. The data has been validated by the caller (the
 // same checks as the embedded store). Update carries the exists precondition.

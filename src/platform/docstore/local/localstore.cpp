@@ -1,9 +1,9 @@
 #include "localstore.h"
 
-#include "docstore/json.h"
 #include "docstore/listeners.h"
 #include "mutations.h"
 #include "sqlite.h"
+#include "storedform.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -12,7 +12,6 @@
 #include <QFileSystemWatcher>
 #include <QFuture>
 #include <QHash>
-#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QPromise>
 #include <QSet>
@@ -332,30 +331,6 @@ private:
     sqlite::Database &db_;
 };
 
-StoreError dataLoss(const QString &path, const QString &reason)
-{
-    return StoreError(QStringLiteral("data-loss"), path + QStringLiteral(": the stored document is unreadable (") + reason + QLatin1Char(')'));
-}
-
-Map parseStored(const QString &path, const QByteArray &text)
-{
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw dataLoss(path, error.errorString());
-    if (!doc.isObject())
-        throw dataLoss(path, QStringLiteral("not a JSON object"));
-    try {
-        Map fields = json::fromWireFields(doc.object());
-        mutation::checkLimits(fields, false); // e.g. written by a version that did not check
-        return fields;
-    } catch (const StoreError &e) {
-        throw dataLoss(path, e.message());
-    }
-}
-
-
-
 // Runs jobs one after another on a thread of its own: all of the store's SQLite work and
 // every wait for another process's lock happen there, never on the thread that owns the
 // store.
@@ -640,7 +615,7 @@ Map Engine::decoded(const QString &path, qint64 version, sqlite::Statement &row,
     auto it = cache.constFind(path);
     if (it != cache.cend() && it->version == version)
         return it->data;
-    Map data = parseStored(path, row.bytes(textColumn));
+    Map data = local::parseStored(path, row.bytes(textColumn));
     if (size_t(cache.size()) >= kCacheLimit)
         cache.clear();
     cache.insert(path, CachedDocument{version, data});
@@ -794,7 +769,7 @@ void Engine::commitOnce(const DocumentPath &path, bool readCurrent, const Apply 
         mutation::checkLimits(*next, true);
     QByteArray text;
     if (next)
-        text = QJsonDocument(json::toWireFields(*next)).toJson(QJsonDocument::Compact);
+        text = local::storedForm(*next);
 
     const QString collection = path.parent().toString();
     {
