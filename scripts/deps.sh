@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the app and the tests need.
+# Installs the Debian packages the build, the app and the tests need, and any further
+# packages named as arguments (the fuzzing script adds its compiler this way).
 # Safe to run again: apt only installs what is missing.
 set -euo pipefail
 
@@ -17,6 +18,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev dbus gnome-keyring poppler-utils
   xvfb xauth fonts-dejavu-core fonts-noto-color-emoji fonts-material-design-icons-iconfont
   dpkg-dev file appstream desktop-file-utils
+  "$@"
 )
 
 # The Cloud Firestore emulator for the cloud suites: machine images carry it from Google's

@@ -26,20 +26,8 @@ TIMEOUT=${FUZZ_TIMEOUT:-10}        # seconds one input may take before it counts
 RSS_LIMIT=${FUZZ_RSS_LIMIT_MB:-2048}
 
 # clang 14 and its runtime (libFuzzer, the sanitizers) come from Debian; the normal build
-# does not need them. The project's own build dependencies come from deps.sh.
-bash scripts/deps.sh
-missing=()
-for p in clang libclang-rt-14-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# does not need them, so they are named here on top of the project's own dependencies.
+bash scripts/deps.sh clang libclang-rt-14-dev
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

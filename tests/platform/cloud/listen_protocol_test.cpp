@@ -7,6 +7,7 @@
 #include "google/firestore/v1/firestore.grpc.pb.h"
 #include "support/testsupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <grpcpp/grpcpp.h>
 
@@ -179,6 +180,17 @@ private:
     std::vector<std::shared_ptr<Ticker>> tickers_;
 };
 
+// A listener that records the document ids of every snapshot it gets.
+std::function<void(const docstore::QuerySnapshot &)> recordIds(std::vector<QStringList> &seen)
+{
+    return [&seen](const docstore::QuerySnapshot &s) {
+        QStringList ids;
+        for (const auto &d : s.documents)
+            ids << d.path.id();
+        seen.push_back(ids);
+    };
+}
+
 } // namespace
 
 // The scripted server on a free loopback port and a client of it.
@@ -219,12 +231,7 @@ TEST(ListenProtocol, ExistenceFilterMismatchListensAgainAndShowsOnlyWholeStates)
 
     std::vector<QStringList> seen;
     Subscription sub = store->listen(docstore::Query(docstore::CollectionPath(QStringLiteral("items"))),
-                                     [&](const docstore::QuerySnapshot &s) {
-                                         QStringList ids;
-                                         for (const auto &d : s.documents)
-                                             ids << d.path.id();
-                                         seen.push_back(ids);
-                                     });
+                                     recordIds(seen));
     auto requestCount = [&] { return service.requests().size(); };
     ASSERT_TRUE(waitUntil([&] { return requestCount() == 1; }));
     const v1::ListenRequest added = service.requests().front();
@@ -302,12 +309,7 @@ TEST(ListenProtocol, AnUnusableTokenOrTimeEndsNeitherTheProgramNorTheListener)
     ScriptedServer scripted({}, [](bool) -> QCoro::Task<QString> { co_return QStringLiteral("token\nwith a line break"); });
     std::vector<QStringList> seen;
     Subscription sub = scripted.store->listen(docstore::Query(docstore::CollectionPath(QStringLiteral("items"))),
-                                              [&](const docstore::QuerySnapshot &s) {
-                                                  QStringList ids;
-                                                  for (const auto &d : s.documents)
-                                                      ids << d.path.id();
-                                                  seen.push_back(ids);
-                                              });
+                                              recordIds(seen));
     ASSERT_TRUE(waitUntil([&] { return scripted.service.requests().size() == 1; }));
     EXPECT_FALSE(scripted.service.sawAuthorization());
     const int target = scripted.service.requests().front().add_target().target_id();
@@ -334,12 +336,7 @@ TEST(ListenProtocol, ATargetLeftIncompleteIsListenedAgainAfterFifteenSilentSecon
     ScriptedListen &service = scripted.service;
     std::vector<QStringList> seen;
     Subscription sub = scripted.store->listen(docstore::Query(docstore::CollectionPath(QStringLiteral("items"))),
-                                              [&](const docstore::QuerySnapshot &s) {
-                                                  QStringList ids;
-                                                  for (const auto &d : s.documents)
-                                                      ids << d.path.id();
-                                                  seen.push_back(ids);
-                                              });
+                                              recordIds(seen));
     // The service takes the request and never answers it.
     ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 1; }));
     const int target = service.requests().front().add_target().target_id();
