@@ -38,6 +38,7 @@ for h in "${HARNESSES[@]}"; do targets+=("fuzz_$h"); done
 nice -n 10 cmake --build "$BUILD" -j "${FUZZ_BUILD_JOBS:-2}" --target "${targets[@]}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 run() {
@@ -95,8 +96,10 @@ for h in "${HARNESSES[@]}"; do
     echo "== $h: ${#findings[@]} finding(s), copied to fuzz/regressions/$h/; the report:" >&2
     grep -E -A30 'ERROR: |runtime error|invariant broken|ALARM|out-of-memory' "$log" | head -60 >&2 || true
   fi
+  # The corpus as libFuzzer last reported it (its folder also keeps earlier runs' inputs).
+  corp=$(sed -n 's/.* corp: \([0-9]*\)\/.*/\1/p' <<<"$last")
   printf '| %s | %s | %s | %s | %s | %s | %s | %s |\n' "$h" "${seconds:-?}" "$(stat number_of_executed_units)" \
-    "$(stat average_exec_per_sec)" "${cov:-?}" "${ft:-?}" "$(find "$BUILD/corpus/$h" -type f | wc -l)" \
+    "$(stat average_exec_per_sec)" "${cov:-?}" "${ft:-?}" "${corp:-?}" \
     "${#findings[@]}${findings:+ (${findings[*]})}" >>"$summary"
 done
 echo
