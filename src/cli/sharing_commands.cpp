@@ -59,6 +59,19 @@ void awaitFirstResult(ui::DocumentListModel &list, const QString &what)
         throw Failure{QStringLiteral("%1 could not be read").arg(what)};
 }
 
+// Points `k` at the shared users of the device `codeArgument`, which the signed-in user must
+// manage, and waits for the list; returns the code.
+QString openSharedUsers(Context &ctx, const QString &codeArgument, sharing::PaylasilanKullanicilarKontrol &k)
+{
+    const auth::User user = requireUser(ctx);
+    const QString code = deviceCodeArgument(codeArgument);
+    requireManager(ctx, user, code);
+    k.setStore(&ctx.store());
+    k.setKod(code);
+    awaitFirstResult(*k.liste(), QStringLiteral("the shared users"));
+    return code;
+}
+
 // One line per notification: "*" for an unread one (else a space), its id, its state as the
 // screen shows it ("-" for a notification that is no invitation) and its sentence.
 void printNotifications(QTextStream &out, const sharing::BildirimListesi &list)
@@ -188,13 +201,8 @@ void addSharingCommands(QList<Command> &commands)
         [](Context &ctx, const Args &a) { return answer(ctx, a, false); }});
     commands.append({{"shares"}, "CODE", "List the users a device you manage is shared with, one JSON line each.", {}, 1, 1,
         [](Context &ctx, const Args &a) {
-            const auth::User user = requireUser(ctx);
-            const QString code = deviceCodeArgument(a.positional[0]);
-            requireManager(ctx, user, code);
             sharing::PaylasilanKullanicilarKontrol k;
-            k.setStore(&ctx.store());
-            k.setKod(code);
-            awaitFirstResult(*k.liste(), QStringLiteral("the shared users"));
+            openSharedUsers(ctx, a.positional[0], k);
             using R = sharing::PaylasilanKullaniciListesi;
             for (int i = 0; i < k.liste()->count(); ++i) {
                 const QModelIndex row = k.liste()->index(i);
@@ -213,13 +221,8 @@ void addSharingCommands(QList<Command> &commands)
         "the app does unless --yes.",
         {{"yes", "", "answer the question"}}, 2, 2,
         [](Context &ctx, const Args &a) {
-            const auth::User user = requireUser(ctx);
-            const QString code = deviceCodeArgument(a.positional[0]);
-            requireManager(ctx, user, code);
             sharing::PaylasilanKullanicilarKontrol k;
-            k.setStore(&ctx.store());
-            k.setKod(code);
-            awaitFirstResult(*k.liste(), QStringLiteral("the shared users"));
+            const QString code = openSharedUsers(ctx, a.positional[0], k);
             using R = sharing::PaylasilanKullaniciListesi;
             const QString who = a.positional[1].trimmed();
             QString uid, email;

@@ -88,9 +88,7 @@ TEST(CloudPaylasim, InviteAcceptAndRemoveInTheWindow)
     const QString row = QStringLiteral("paylasilanKullanici_") + bob.uid;
     ASSERT_TRUE(waitUntil([&] { return app.byName(detail, row); }, 15000));
     EXPECT_TRUE(app.byText(app.byName(detail, row), QStringLiteral("Bob Demir")));
-    auto *flick = detail->property("akis").value<QQuickItem *>();
-    ASSERT_TRUE(flick);
-    flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toReal() - flick->height()));
+    ASSERT_TRUE(app.scrollToEnd(detail));
     app.click(app.byName(detail, QStringLiteral("cikarButon_") + bob.uid));
     QQuickItem *confirm = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (confirm = app.byText(app.window()->contentItem(), QStringLiteral("Çıkar"))); }));

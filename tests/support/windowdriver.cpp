@@ -181,4 +181,13 @@ bool AppWindow::openDeviceFromDashboard(const QString &name, int timeoutMs) cons
     return waitForScreen(QStringLiteral("CihazDetayEkrani"));
 }
 
+bool AppWindow::scrollToEnd(QQuickItem *screen) const
+{
+    auto *flick = screen ? screen->property("akis").value<QQuickItem *>() : nullptr;
+    if (!flick)
+        return false;
+    flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toReal() - flick->height()));
+    return true;
+}
+
 } // namespace zuvek::test

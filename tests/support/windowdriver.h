@@ -52,6 +52,8 @@ public:
     // Clicks the dashboard's card of the device named `name` once it is laid out (a card not
     // yet placed has no width) and waits for the detail screen.
     bool openDeviceFromDashboard(const QString &name, int timeoutMs = 15000) const;
+    // Scrolls a screen's column (its `akis` Flickable) to the end; false without one.
+    bool scrollToEnd(QQuickItem *screen) const;
     // Whether the focused control shows the kit's keyboard focus mark.
     bool focusMarked() const;
     // The visible, enabled controls a screen reader could not name ("<type> '<name>' in <path>").

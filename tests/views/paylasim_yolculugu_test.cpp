@@ -117,9 +117,7 @@ TEST(PaylasimYolculugu, InviteAcceptAndRemoveAcrossTwoProcesses)
     EXPECT_TRUE(app.byText(app.byName(detail, row), QStringLiteral("Tam Erişim")));
 
     // Removing: the question, then both entries go.
-    auto *flick = detail->property("akis").value<QQuickItem *>();
-    ASSERT_TRUE(flick);
-    flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toReal() - flick->height()));
+    ASSERT_TRUE(app.scrollToEnd(detail));
     app.click(app.byName(detail, QStringLiteral("cikarButon_") + bob.uid));
     QQuickItem *confirm = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (confirm = app.byText(app.window()->contentItem(), QStringLiteral("Çıkar"))); }));
