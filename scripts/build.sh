@@ -5,8 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
+source scripts/ccache.sh
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
-      -DCMAKE_INSTALL_PREFIX="$PWD/$BUILD_DIR/install" >/dev/null
+      "${CCACHE_ARGS[@]}" -DCMAKE_INSTALL_PREFIX="$PWD/$BUILD_DIR/install" >/dev/null
 if [ $# -gt 0 ]; then
     for target in "$@"; do cmake --build "$BUILD_DIR" -j "$(nproc)" --target "$target"; done
 else

@@ -17,7 +17,7 @@ PKGS=(
   libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
   libgtest-dev libgmock-dev libbenchmark-dev dbus gnome-keyring poppler-utils
   xvfb xauth fonts-dejavu-core fonts-noto-color-emoji fonts-material-design-icons-iconfont
-  dpkg-dev file appstream desktop-file-utils
+  dpkg-dev file appstream desktop-file-utils ccache
   "$@"
 )
 

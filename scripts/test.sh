@@ -22,8 +22,9 @@ SANITIZER_SUITES=${SANITIZER_SUITES-"test_docstore test_auth test_data test_app 
 [ -n "$SANITIZER_SUITES" ] || exit 0
 SANITIZE_DIR=${SANITIZE_BUILD_DIR:-build-asan}
 started=$(date +%s)
+source scripts/ccache.sh
 cmake -S . -B "$SANITIZE_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
-      -DZUVEK_SANITIZE=ON -DZUVEK_BUILD_BENCH=OFF >/dev/null
+      "${CCACHE_ARGS[@]}" -DZUVEK_SANITIZE=ON -DZUVEK_BUILD_BENCH=OFF >/dev/null
 # shellcheck disable=SC2086 # one target per word
 cmake --build "$SANITIZE_DIR" -j "$(nproc)" --target $SANITIZER_SUITES
 # Every report also goes to a file (of whichever process made it, child processes
