@@ -7,19 +7,20 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
-  qt6-multimedia-dev qt6-qpa-plugins qt6-image-formats-plugins
-  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
-  qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
-  qml6-module-qtquick-shapes qml6-module-qtquick-dialogs qml6-module-qtmultimedia
-  qml6-module-qttest qml6-module-qtqml qml6-module-qtqml-models
+  qt6-multimedia-dev qml6-module-qttest
   qcoro-qt6-dev qtkeychain-qt6-dev
   libsqlite3-dev sqlite3 libsodium-dev libzxing-dev
   libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
   libgtest-dev libgmock-dev libbenchmark-dev dbus gnome-keyring poppler-utils
-  xvfb xauth fonts-dejavu-core fonts-noto-color-emoji fonts-material-design-icons-iconfont
+  xvfb xauth
   dpkg-dev file appstream desktop-file-utils ccache
   "$@"
 )
+# What the programs load at run time (QML modules, plugins, translations, fonts): the same
+# list the Debian package depends on.
+while read -r p; do
+  [[ -z "$p" || "$p" == \#* ]] || PKGS+=("$p")
+done < "$(dirname "$0")/../packaging/runtime-packages.txt"
 
 # The Cloud Firestore emulator for the cloud suites: machine images carry it from Google's
 # package repository; install it where that repository is configured and it is missing.

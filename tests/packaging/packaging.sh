@@ -44,8 +44,8 @@ for f in usr/bin/zuvek usr/bin/zuvekctl usr/lib/libzuvek_platform.so usr/lib/zuv
   grep -qx "./$f" <<< "$files" || fail "the package lacks /$f"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libqt6quick6 libsqlite3-0 libsodium23 qml6-module-qtquick-controls; do
-  grep -q "$d" <<< "$depends" || fail "Depends lacks $d: $depends"
+for d in libqt6quick6 libsqlite3-0 libsodium23 $(grep -v '^#' "$src/packaging/runtime-packages.txt"); do
+  grep -qE "(^|, )$d( |,|$)" <<< "$depends" || fail "Depends lacks $d: $depends"
 done
 if command -v apt-get >/dev/null; then
   apt-get install -s "$deb" 2>&1 | grep -q '^Inst zuvek' || fail "apt cannot resolve the package: $(apt-get install -s "$deb" 2>&1 | tail -3)"
@@ -53,6 +53,11 @@ fi
 
 # Unpacked where the package puts things: the programs find their libraries.
 dpkg -x "$deb" "$work/root"
+# What is installed carries no debug information (that goes to the -dbgsym package).
+for f in usr/bin/zuvek usr/bin/zuvekctl usr/lib/libzuvek_platform.so usr/lib/zuvek/libzuvek_cloud.so; do
+  file -L "$work/root/$f" | grep -q ', stripped' || fail "/$f is not stripped: $(file -L "$work/root/$f")"
+done
+echo "package: $(du -k "$deb" | cut -f1) KiB"
 [ "$("$work/root/usr/bin/zuvekctl" --version)" = "zuvekctl $version" ] || fail "installed zuvekctl"
 ZUVEK_DATA_DIR="$work/data" "$work/root/usr/bin/zuvekctl" demo >/dev/null || fail "installed zuvekctl demo"
 QT_QPA_PLATFORM=offscreen ZUVEK_DATA_DIR="$work/data2" timeout 60 "$work/root/usr/bin/zuvek" --startup-probe >/dev/null \
