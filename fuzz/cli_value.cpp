@@ -7,7 +7,7 @@
 
 #include "cli.h"
 #include "docstore/json.h"
-#include "docstore/local/mutations.h"
+#include "docstore/mutations.h"
 #include "docstore/local/storedform.h"
 #include "docstore/storeerror.h"
 

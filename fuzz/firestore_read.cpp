@@ -8,7 +8,7 @@
 #include "fuzzsupport.h"
 
 #include "docstore/firestore/wire.h"
-#include "docstore/local/mutations.h"
+#include "docstore/mutations.h"
 #include "docstore/local/storedform.h"
 #include "docstore/storeerror.h"
 

@@ -10,9 +10,9 @@ bash scripts/build.sh
 bash scripts/emulators.sh
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 # A failed test program runs once more before the run counts as failed: the cloud
-# suites talk to emulator processes and have failed once under full load; a retried
-# failure still shows in the output.
-ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j 2 --timeout 600 --repeat until-pass:2
+# suites talk to emulator processes and have failed once under full load. A test that
+# passed only on its second try is named at the end of the run (scripts/ctest-retry.sh).
+bash scripts/ctest-retry.sh --test-dir "${BUILD_DIR:-build}" --output-on-failure -j 2 --timeout 600
 
 # The store, accounts, data and controller suites under the sanitizers (the names are test
 # programs; each program's tests carry its name as their ctest label), and the fuzzing
@@ -35,7 +35,7 @@ export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:log_path=$re
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
 labels="^($(echo $SANITIZER_SUITES | tr ' ' '|'))\$"
 status=0
-ctest --test-dir "$SANITIZE_DIR" -L "$labels" --no-tests=error --output-on-failure -j 2 --timeout 900 --repeat until-pass:2 || status=$?
+bash scripts/ctest-retry.sh --test-dir "$SANITIZE_DIR" -L "$labels" --no-tests=error --output-on-failure -j 2 --timeout 900 || status=$?
 if [ -n "$(ls -A "$reports")" ]; then
     for f in "$reports"/*; do echo "=== $f"; cat "$f"; done
     echo "error: the sanitizers reported the problems above" >&2

@@ -173,11 +173,11 @@ TEST_F(Registration, ASecondTapWhileBusyDoesNothing)
     wire(form);
     form.setKod(QStringLiteral("ZUVEK-B1"));
     form.setTip(QStringLiteral("NEP"));
-    store.holdReads = true;
+    store.hold(GatedStore::Get);
     auto first = form.cihazEkleAsync();
     ASSERT_TRUE(waitUntil([&] { return form.yukleniyor(); }));
     EXPECT_EQ(run(form.cihazEkleAsync()), Sonuc::Kayit::Mesgul);
-    store.holdReads = false;
+    store.release();
     EXPECT_EQ(run(std::move(first)), Sonuc::Kayit::Eklendi);
     EXPECT_EQ(txt(store.writes), txt(QStringList{"set cihazlar/ZUVEK-B1"}));
 }

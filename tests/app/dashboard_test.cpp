@@ -84,12 +84,12 @@ TEST_F(Shell, AdminCheckFailuresLeaveThreeTabs)
     store.failReads = false;
 
     // The shell is gone when the answer arrives: the answer is dropped.
-    store.holdReads = true;
+    store.hold(GatedStore::Get);
     auto gone = std::make_unique<AnaSayfaKontrol>();
     wire(*gone);
     QCoro::Task<> pending = gone->adminKontrolAsync();
     gone.reset();
-    store.holdReads = false;
+    store.release();
     run(std::move(pending));
 
     // Nobody signed in: nothing is read.
@@ -199,8 +199,17 @@ TEST_F(OnlineCount, CountsOneReadAfterAnother)
         link(code);
     put(linkDoc(uid, "ZUVEK-03"), {{"cihaz_ismi", "Kodsuz"}});
 
-    store.readDelayMs = 5; // overlapping reads would interleave their begin and end
-    EXPECT_EQ(run(app::onlineSay(store, links())), 2);
+    // Each read waits at the gate until the test lets it go on: reads made side by side would
+    // wait there together (and interleave their begin and end).
+    store.hold(GatedStore::Get);
+    QCoro::Task<int> counting = app::onlineSay(store, links());
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(store.waitForHeld());
+        EXPECT_EQ(store.held(), 1) << "reads overlap";
+        store.releaseOne();
+    }
+    store.release();
+    EXPECT_EQ(run(std::move(counting)), 2);
     QStringList expected;
     for (const char *code : {"ZUVEK-01", "ZUVEK-02", "ZUVEK-04", "ZUVEK-05", "ZUVEK-06", "ZUVEK-07"})
         expected << QStringLiteral("begin cihazlar/") + code << QStringLiteral("end cihazlar/") + code;
@@ -221,12 +230,12 @@ TEST_F(OnlineCount, CounterFollowsTheListAndRedraws)
     link("ZUVEK-02");
 
     OnlineCihazSayaci counter;
-    store.holdReads = true;
+    store.hold(GatedStore::Get);
     counter.setStore(&store);
     counter.setUid(uid);
     ASSERT_TRUE(waitUntil([&] { return !store.reads.isEmpty(); }));
     EXPECT_EQ(counter.sayi(), 0) << "0 until the first count is complete";
-    store.holdReads = false;
+    store.release();
     ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 1; }));
 
     link("ZUVEK-03"); // a change of the list starts a count
@@ -240,13 +249,13 @@ TEST_F(OnlineCount, CounterFollowsTheListAndRedraws)
     ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 3; }));
 
     // While a later count runs, the previous number stays; a failed count shows 0.
-    store.holdReads = true;
+    store.hold(GatedStore::Get);
     const qsizetype before = store.reads.size();
     counter.yenile();
     ASSERT_TRUE(waitUntil([&] { return store.reads.size() > before; }));
     EXPECT_EQ(counter.sayi(), 3);
     store.failReads = true;
-    store.holdReads = false;
+    store.release();
     ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 0; }));
     store.failReads = false;
     counter.yenile();

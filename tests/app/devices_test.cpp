@@ -187,31 +187,37 @@ TEST_F(RelayWrites, RowsAreMarkedUntilTheWriteIsConfirmedAndARefusalIsSaid)
                 keys.append(r.anahtar);
         return keys.join(',');
     };
-    // The store holds every write back for a while, as the cloud database does until it
-    // confirms: only the written relay's row is marked meanwhile, and nothing is said.
-    store.writeDelayMs = 300;
+    // The store holds every write back until the test lets it go on, as the cloud database
+    // does until it confirms: only the written relay's row is marked meanwhile, and nothing is said.
+    store.hold(GatedStore::Writes);
     QCoro::Task<Sonuc::Role> one = screen.roleDegistirAsync(QStringLiteral("role_2"), true);
+    ASSERT_TRUE(store.waitForHeld());
     EXPECT_EQ(pending().toStdString(), "role_2");
+    store.releaseOne();
     EXPECT_EQ(Sonuc::Role::Yazildi, run(std::move(one)));
     EXPECT_EQ(pending().toStdString(), "");
     EXPECT_TRUE(messages.isEmpty());
 
     // Two writes of the same relay overlap: the mark stays until both are confirmed.
     QCoro::Task<Sonuc::Role> first = screen.roleDegistirAsync(QStringLiteral("role_1"), true);
-    QTest::qWait(150);
+    ASSERT_TRUE(store.waitForHeld(1));
     QCoro::Task<Sonuc::Role> second = screen.roleDegistirAsync(QStringLiteral("role_1"), false);
+    ASSERT_TRUE(store.waitForHeld(2));
+    store.releaseOne();
     EXPECT_EQ(Sonuc::Role::Yazildi, run(std::move(first)));
     EXPECT_EQ(pending().toStdString(), "role_1") << "the second write is still on its way";
+    store.releaseOne();
     EXPECT_EQ(Sonuc::Role::Yazildi, run(std::move(second)));
     EXPECT_EQ(pending().toStdString(), "");
 
     QCoro::Task<Sonuc::Role> all = screen.tumunuDegistirAsync(false);
+    ASSERT_TRUE(store.waitForHeld());
     EXPECT_EQ(pending().toStdString(), "role_1,role_2,role_3");
+    store.release();
     EXPECT_EQ(Sonuc::Role::Yazildi, run(std::move(all)));
     EXPECT_EQ(pending().toStdString(), "");
 
     // A refused write clears the mark, leaves the document and says why, in red.
-    store.writeDelayMs = 0;
     for (const bool allRelays : {false, true}) {
         messages.clear();
         store.failNthWrite(1);
@@ -378,11 +384,13 @@ TEST_F(Removal, TheMessageOutlivesTheCardItRemoves)
     // cloud is usually before the removal's last write is confirmed.
     put(deviceDoc(code), device(me.uid));
     put(linkDoc(me.uid, code), {{"cihaz_kod", code}, {"sahip_mi", true}});
-    store.writeDelayMs = 30;
+    store.hold(GatedStore::Writes);
     auto *dying = new CihazKartiKontrol;
     wire(*dying);
     QCoro::Task<Sonuc::Silme> removal = dying->cihazSilAsync(code, true);
+    ASSERT_TRUE(store.waitForHeld());
     delete dying;
+    store.release();
     EXPECT_EQ(run(std::move(removal)), Sonuc::Silme::Silindi);
     EXPECT_FALSE(exists(linkDoc(me.uid, code)));
     EXPECT_EQ(txt(snacks(messages)), txt(QStringList{"green: Cihaz silindi"}));
@@ -522,11 +530,11 @@ TEST_F(Linking, BusyWhileLookingUpAndLockedOnceFound)
     registerDevice(QStringLiteral("ZUVEK-1001"));
     EXPECT_EQ(txt(state()), "-busy -found search -link");
     add.setProperty("kod", QStringLiteral("ZUVEK-1001"));
-    store.holdReads = true;
+    store.hold(GatedStore::Get);
     QCoro::Task<Sonuc::Arama> lookup = add.koduAraAsync();
     EXPECT_EQ(txt(state()), "busy -found -search -link");
     run(add.koduAraAsync()); // a second tap while busy
-    store.holdReads = false;
+    store.release();
     run(std::move(lookup));
     EXPECT_EQ(txt(store.readPaths()), txt(QStringList{"cihazlar/ZUVEK-1001"})) << "one lookup";
     EXPECT_EQ(txt(state()), "-busy found -search link");

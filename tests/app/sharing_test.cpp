@@ -161,12 +161,12 @@ TEST_F(Invite, AFailureKeepsTheScreenAndItsInput)
 TEST_F(Invite, OneInvitationAtATime)
 {
     screen.setEmail("bob@example.com");
-    store.holdReads = true;
+    store.hold(GatedStore::Get);
     QCoro::Task<Sonuc::Davet> first = screen.davetGonderAsync();
     ASSERT_TRUE(waitUntil([&] { return !store.reads.isEmpty(); }));
     EXPECT_TRUE(screen.yukleniyor());
     EXPECT_EQ(run(screen.davetGonderAsync()), Sonuc::Davet::Mesgul) << "a second tap while sending";
-    store.holdReads = false;
+    store.release();
     EXPECT_EQ(run(std::move(first)), Sonuc::Davet::Gonderildi);
     EXPECT_EQ(inbox(bob.uid).size(), 1);
     EXPECT_EQ(txt(snacks(messages)), txt(QStringList{"green: Davet gönderildi!"}));
@@ -488,11 +488,13 @@ TEST_F(Answers, TheOwnerAcceptingKeepsTheOwnLink)
 
 TEST_F(Answers, NoMessageOnceTheScreenIsGone)
 {
-    store.writeDelayMs = 30;
+    store.hold(GatedStore::Writes);
     auto *dying = new BildirimKontrol;
     wire(*dying);
     QCoro::Task<Sonuc::Cevap> accept = dying->davetKabulAsync(*list.bul(id));
+    ASSERT_TRUE(store.waitForHeld());
     delete dying;
+    store.release();
     EXPECT_EQ(run(std::move(accept)), Sonuc::Cevap::KabulEdildi);
     EXPECT_TRUE(exists(shareDoc(code, bob.uid)));
     EXPECT_TRUE(messages.isEmpty());

@@ -11,6 +11,7 @@
 #include "docstore/local/localstore.h"
 #include "ui/appayarlari.h"
 #include "ui/mesaj.h"
+#include "support/gatedstore.h"
 #include "support/testsupport.h"
 
 #include <QColor>
@@ -66,19 +67,17 @@ using docstore::Map;
 using docstore::StoreError;
 using docstore::Value;
 
-// Forwards to a real store and records what passes through.
-class RecordingStore : public docstore::DocumentStore {
+// Forwards to a real store through the gates (hold() a kind of call to make operations
+// overlap) and records what passes through.
+class RecordingStore : public GatedStore {
 public:
-    explicit RecordingStore(docstore::DocumentStore &inner) : inner_(inner) {}
+    using GatedStore::GatedStore;
 
     // The n-th write attempt from now on fails as the cloud database refuses a write its
     // rules forbid (1 = the next one).
-    void failNthWrite(int n) { failAt_ = attempts_ + n; }
+    void failNthWrite(int n) { refuseNth(Writes, n); }
     static QString refusal() { return QStringLiteral("Missing or insufficient permissions."); }
-    bool failReads = false; // every read fails ("unavailable")
-    bool holdReads = false; // reads wait while set (checked every 5 ms)
-    int readDelayMs = 0;    // every read takes at least this long, so overlapping reads show
-    int writeDelayMs = 0;   // every write waits this long before it reaches the store
+    bool failReads = false; // every read of a document fails ("unavailable")
 
     // "begin <path>" when a read starts, "end <path>" / "fail <path>" when it answers.
     QStringList reads;
@@ -87,40 +86,10 @@ public:
     // The entries of every update that reached the store, as "field.path=<json>".
     QList<QStringList> updates;
 
-    QCoro::Task<DocumentSnapshot> get(DocumentPath path) override
-    {
-        const QString p = path.toString();
-        reads.append(QStringLiteral("begin ") + p);
-        while (holdReads)
-            co_await pause(5);
-        if (readDelayMs > 0)
-            co_await pause(readDelayMs);
-        if (failReads) {
-            reads.append(QStringLiteral("fail ") + p);
-            throw StoreError(QStringLiteral("unavailable"), QStringLiteral("The service is currently unavailable."));
-        }
-        DocumentSnapshot s = co_await inner_.get(path);
-        reads.append(QStringLiteral("end ") + p);
-        co_return s;
-    }
-    QCoro::Task<docstore::QuerySnapshot> query(docstore::Query q) override { return inner_.query(q); }
-    QCoro::Task<> set(DocumentPath path, Map data) override
-    {
-        co_await attempt();
-        co_await inner_.set(path, data);
-        writes.append(QStringLiteral("set ") + path.toString());
-    }
-    QCoro::Task<> setMerge(DocumentPath path, Map data) override
-    {
-        co_await attempt();
-        co_await inner_.setMerge(path, data);
-        writes.append(QStringLiteral("merge ") + path.toString());
-    }
     QCoro::Task<> update(DocumentPath path, FieldUpdates entries) override
     {
-        co_await attempt();
-        co_await inner_.update(path, entries);
-        writes.append(QStringLiteral("update ") + path.toString());
+        QCoro::Task<> written = GatedStore::update(path, entries);
+        co_await std::move(written);
         QStringList shown;
         for (const auto &[field, value] : entries) {
             const QByteArray json = QJsonDocument(QJsonArray{docstore::json::toPlain(value)}).toJson(QJsonDocument::Compact);
@@ -130,27 +99,6 @@ public:
         updates.append(shown);
     }
     using DocumentStore::update;
-    QCoro::Task<DocumentPath> add(CollectionPath collection, Map data) override
-    {
-        co_await attempt();
-        const DocumentPath added = co_await inner_.add(collection, data);
-        writes.append(QStringLiteral("add ") + collection.toString());
-        co_return added;
-    }
-    QCoro::Task<> remove(DocumentPath path) override
-    {
-        co_await attempt();
-        co_await inner_.remove(path);
-        writes.append(QStringLiteral("remove ") + path.toString());
-    }
-    Subscription listen(DocumentPath path, DocumentCallback cb, ErrorCallback err = {}) override
-    {
-        return inner_.listen(path, std::move(cb), std::move(err));
-    }
-    Subscription listen(docstore::Query q, QueryCallback cb, ErrorCallback err = {}) override
-    {
-        return inner_.listen(q, std::move(cb), std::move(err));
-    }
 
     // The documents read, in the order the reads started.
     QStringList readPaths() const
@@ -162,28 +110,36 @@ public:
         return out;
     }
 
-private:
-    static QCoro::Task<> pause(int ms)
+protected:
+    void started(Call call, const QString &path) override
     {
-        QTimer t;
-        t.setSingleShot(true);
-        t.start(ms);
-        co_await t;
+        if (call == Get)
+            reads.append(QStringLiteral("begin ") + path);
     }
-    QCoro::Task<> attempt()
+    void finished(Call call, const QString &path) override
     {
-        if (writeDelayMs > 0)
-            co_await pause(writeDelayMs);
-        attemptNow();
+        if (call == Get)
+            reads.append(QStringLiteral("end ") + path);
+        else if (call & Writes)
+            writes.append(nameOf(call) + QLatin1Char(' ') + path);
     }
-    void attemptNow()
+    void failed(Call call, const QString &path, const StoreError &) override
     {
-        if (++attempts_ == failAt_)
-            throw StoreError(QStringLiteral("permission-denied"), refusal());
+        if (call == Get)
+            reads.append(QStringLiteral("fail ") + path);
     }
-    docstore::DocumentStore &inner_;
-    int attempts_ = 0;
-    int failAt_ = 0;
+    bool refuses(Call call, const QString &path) override
+    {
+        if (call == Get)
+            return failReads;
+        return GatedStore::refuses(call, path);
+    }
+    StoreError refusal(Call call, const QString &path) const override
+    {
+        if (call == Get)
+            return StoreError(QStringLiteral("unavailable"), QStringLiteral("The service is currently unavailable."));
+        return GatedStore::refusal(call, path);
+    }
 };
 
 // The bottom messages shown through the route, as "<colour>: <text>".

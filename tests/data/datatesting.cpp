@@ -23,48 +23,22 @@ namespace zuvek::test {
 
 using namespace zuvek::data;
 
-void FaultyStore::attempt(const QString &what, const QString &path)
+void FaultyStore::finished(Call call, const QString &path)
 {
-    ++attempts_;
-    if (attempts_ == failAt_ || (!failPath.isEmpty() && path == failPath))
-        throw docstore::StoreError(QStringLiteral("permission-denied"),
-                                   QStringLiteral("Missing or insufficient permissions (%1 %2).").arg(what, path));
+    if (call & Writes)
+        writes.append(nameOf(call) + QLatin1Char(' ') + path);
 }
 
-QCoro::Task<> FaultyStore::set(DocumentPath path, Map data)
+bool FaultyStore::refuses(Call call, const QString &path)
 {
-    attempt(QStringLiteral("set"), path.toString());
-    co_await inner_.set(path, data);
-    writes.append(QStringLiteral("set ") + path.toString());
+    const bool counted = GatedStore::refuses(call, path);
+    return counted || ((call & Writes) && !failPath.isEmpty() && path == failPath);
 }
 
-QCoro::Task<> FaultyStore::setMerge(DocumentPath path, Map data)
+docstore::StoreError FaultyStore::refusal(Call call, const QString &path) const
 {
-    attempt(QStringLiteral("merge"), path.toString());
-    co_await inner_.setMerge(path, data);
-    writes.append(QStringLiteral("merge ") + path.toString());
-}
-
-QCoro::Task<> FaultyStore::update(DocumentPath path, FieldUpdates updates)
-{
-    attempt(QStringLiteral("update"), path.toString());
-    co_await inner_.update(path, updates);
-    writes.append(QStringLiteral("update ") + path.toString());
-}
-
-QCoro::Task<DocumentPath> FaultyStore::add(CollectionPath collection, Map data)
-{
-    attempt(QStringLiteral("add"), collection.toString());
-    const DocumentPath added = co_await inner_.add(collection, data);
-    writes.append(QStringLiteral("add ") + collection.toString());
-    co_return added;
-}
-
-QCoro::Task<> FaultyStore::remove(DocumentPath path)
-{
-    attempt(QStringLiteral("remove"), path.toString());
-    co_await inner_.remove(path);
-    writes.append(QStringLiteral("remove ") + path.toString());
+    return docstore::StoreError(QStringLiteral("permission-denied"),
+                                QStringLiteral("Missing or insufficient permissions (%1 %2).").arg(nameOf(call), path));
 }
 
 QString show(const Map &m)

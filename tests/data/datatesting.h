@@ -6,6 +6,7 @@
 #include "data/paths.h"
 #include "data/sequences.h"
 #include "docstore/local/localstore.h"
+#include "support/gatedstore.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -35,37 +36,19 @@ using docstore::Value;
 // Forwards to a real store. Writes that go through are logged ("set <path>", "merge",
 // "update", "add <collection>", "remove"); a chosen write fails with "permission-denied"
 // before reaching the store, as the cloud database refuses a write its rules forbid.
-class FaultyStore : public docstore::DocumentStore {
+class FaultyStore : public GatedStore {
 public:
-    explicit FaultyStore(docstore::DocumentStore &inner) : inner_(inner) {}
+    using GatedStore::GatedStore;
 
     // The n-th write attempt from now on fails (1 = the next one).
-    void failNthWrite(int n) { failAt_ = attempts_ + n; }
+    void failNthWrite(int n) { refuseNth(Writes, n); }
     QString failPath;        // every write to this document or collection fails
     QStringList writes;      // the writes applied, in order
 
-    QCoro::Task<docstore::DocumentSnapshot> get(DocumentPath path) override { return inner_.get(path); }
-    QCoro::Task<docstore::QuerySnapshot> query(docstore::Query q) override { return inner_.query(q); }
-    QCoro::Task<> set(DocumentPath path, Map data) override;
-    QCoro::Task<> setMerge(DocumentPath path, Map data) override;
-    QCoro::Task<> update(DocumentPath path, FieldUpdates updates) override;
-    using DocumentStore::update;
-    QCoro::Task<DocumentPath> add(CollectionPath collection, Map data) override;
-    QCoro::Task<> remove(DocumentPath path) override;
-    Subscription listen(DocumentPath path, DocumentCallback cb, ErrorCallback err = {}) override
-    {
-        return inner_.listen(path, std::move(cb), std::move(err));
-    }
-    Subscription listen(docstore::Query q, QueryCallback cb, ErrorCallback err = {}) override
-    {
-        return inner_.listen(q, std::move(cb), std::move(err));
-    }
-
-private:
-    void attempt(const QString &what, const QString &path);
-    docstore::DocumentStore &inner_;
-    int attempts_ = 0;
-    int failAt_ = 0;
+protected:
+    void finished(Call call, const QString &path) override;
+    bool refuses(Call call, const QString &path) override;
+    docstore::StoreError refusal(Call call, const QString &path) const override;
 };
 
 class DataTest : public testing::Test {

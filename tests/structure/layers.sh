@@ -27,6 +27,12 @@ for low in ui data platform; do
     [ -n "$hits" ] && complain "src/$low includes from src/$high:"$'\n'"$hits"
   done
 done
+# The two backends of the document store share only what lies in docstore/ itself.
+for pair in "firestore local" "local firestore"; do
+  read -r from to <<<"$pair"
+  hits=$(grep -rnE "#include [\"<](docstore/|\.\./)$to/" "$src/platform/docstore/$from" || true)
+  [ -n "$hits" ] && complain "src/platform/docstore/$from includes from docstore/$to:"$'\n'"$hits"
+done
 # Feature and kit views do not name the app's own QML types.
 app_types=$(cd "$src/app/qml" && ls *.qml | sed 's/\.qml$//' | paste -sd'|')
 for dir in ui "${features[@]}"; do

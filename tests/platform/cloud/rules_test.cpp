@@ -8,6 +8,7 @@
 #include "data/paths.h"
 #include "data/relayeditor.h"
 #include "data/sequences.h"
+#include "support/gatedstore.h"
 
 #include <array>
 #include <set>
@@ -20,66 +21,20 @@ namespace f = data::f;
 
 // Forwards to an actor's store and notes each call, so that a refusal names the step it
 // stopped at and the table knows whether a case changed anything.
-class StepLog : public DocumentStore {
+class StepLog : public GatedStore {
 public:
-    explicit StepLog(DocumentStore &inner) : inner_(inner) {}
+    using GatedStore::GatedStore;
 
     QString last;     // the call that ran last (the refused one, when one was)
     int writes = 0;   // writes the service accepted
 
-    QCoro::Task<DocumentSnapshot> get(DocumentPath path) override
+protected:
+    void started(Call call, const QString &path) override { last = nameOf(call) + QLatin1Char(' ') + path; }
+    void finished(Call call, const QString &) override
     {
-        last = QStringLiteral("get ") + path.toString();
-        return inner_.get(path);
+        if (call & Writes)
+            ++writes;
     }
-    QCoro::Task<QuerySnapshot> query(Query q) override
-    {
-        last = QStringLiteral("query ") + q.collection.toString();
-        return inner_.query(q);
-    }
-    QCoro::Task<> set(DocumentPath path, Map data) override
-    {
-        last = QStringLiteral("set ") + path.toString();
-        co_await inner_.set(path, data);
-        ++writes;
-    }
-    QCoro::Task<> setMerge(DocumentPath path, Map data) override
-    {
-        last = QStringLiteral("merge ") + path.toString();
-        co_await inner_.setMerge(path, data);
-        ++writes;
-    }
-    QCoro::Task<> update(DocumentPath path, FieldUpdates updates) override
-    {
-        last = QStringLiteral("update ") + path.toString();
-        co_await inner_.update(path, updates);
-        ++writes;
-    }
-    using DocumentStore::update;
-    QCoro::Task<DocumentPath> add(CollectionPath collection, Map data) override
-    {
-        last = QStringLiteral("add ") + collection.toString();
-        const DocumentPath added = co_await inner_.add(collection, data);
-        ++writes;
-        co_return added;
-    }
-    QCoro::Task<> remove(DocumentPath path) override
-    {
-        last = QStringLiteral("remove ") + path.toString();
-        co_await inner_.remove(path);
-        ++writes;
-    }
-    Subscription listen(DocumentPath path, DocumentCallback cb, ErrorCallback err = {}) override
-    {
-        return inner_.listen(path, std::move(cb), std::move(err));
-    }
-    Subscription listen(Query q, QueryCallback cb, ErrorCallback err = {}) override
-    {
-        return inner_.listen(q, std::move(cb), std::move(err));
-    }
-
-private:
-    DocumentStore &inner_;
 };
 
 enum Actor { SignedOut, Stranger, Unverified, Invitee, Normal, Tam, Owner, Admin, Controller, ActorCount };

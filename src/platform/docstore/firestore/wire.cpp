@@ -1,6 +1,6 @@
 #include "wire.h"
 
-#include "docstore/local/mutations.h"
+#include "docstore/mutations.h"
 #include "docstore/storeerror.h"
 
 #include <QUrl>
@@ -64,31 +64,6 @@ Value stripServerTimes(const Value &v, const FieldPath &at, Split &split)
             out.insert(it.key(), stripServerTimes(it.value(), sub, split));
     }
     return Value(out);
-}
-
-void setAt(Map &m, const FieldPath &path, qsizetype i, const Value &value)
-{
-    if (i + 1 == path.size()) {
-        m.insert(path[i], value);
-        return;
-    }
-    Value &child = m[path[i]];
-    if (!child.isMap())
-        child = Value(Map());
-    setAt(*child.asMap(), path, i + 1, value);
-}
-
-void collectLeaves(const Map &m, const FieldPath &prefix, FieldUpdates &out)
-{
-    for (auto it = m.cbegin(); it != m.cend(); ++it) {
-        FieldPath path = prefix;
-        path.append(it.key());
-        const Map *sub = it.value().asMap();
-        if (sub && !sub->isEmpty())
-            collectLeaves(*sub, path, out);
-        else
-            out.append({path, it.value()});
-    }
 }
 
 void putFields(const Map &m, v1::Document *doc)
@@ -297,8 +272,7 @@ v1::Write mergeWrite(const Names &names, const DocumentPath &path, const Map &da
 {
     v1::Write w;
     w.mutable_update()->set_name(names.document(path));
-    FieldUpdates leaves;
-    collectLeaves(data, {}, leaves);
+    const FieldUpdates leaves = mutation::mergeLeaves(data);
     Map fields;
     QList<FieldPath> serverTimes;
     for (const auto &[leaf, value] : leaves) {
@@ -308,7 +282,7 @@ v1::Write mergeWrite(const Names &names, const DocumentPath &path, const Map &da
         }
         w.mutable_update_mask()->add_field_paths(utf8(encodeFieldPath(leaf)));
         if (value.type() != Value::Type::Delete)
-            setAt(fields, leaf, 0, value);
+            mutation::setField(fields, leaf, value);
     }
     putFields(fields, w.mutable_update());
     if (!w.has_update_mask())
@@ -331,7 +305,7 @@ v1::Write updateWrite(const Names &names, const DocumentPath &path, const FieldU
         }
         w.mutable_update_mask()->add_field_paths(utf8(encodeFieldPath(field)));
         if (value.type() != Value::Type::Delete)
-            setAt(fields, field, 0, stripServerTimes(value, field, split));
+            mutation::setField(fields, field, stripServerTimes(value, field, split));
     }
     putFields(fields, w.mutable_update());
     addServerTimes(split.serverTimes, w);

@@ -2,7 +2,7 @@
 
 #include "docstore/json.h"
 #include "docstore/storeerror.h"
-#include "mutations.h"
+#include "docstore/mutations.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -168,6 +168,53 @@ Map applyMerge(Map current, const Map &data, Timestamp commitTime)
     return applyLeaves(std::move(current), leaves, commitTime);
 }
 
+FieldUpdates mergeLeaves(const Map &data)
+{
+    FieldUpdates leaves;
+    collectLeaves(data, {}, leaves);
+    return leaves;
+}
+
+void setField(Map &fields, const FieldPath &path, const Value &value)
+{
+    if (!path.isEmpty())
+        setAt(fields, path, 0, value);
+}
+
+void check(const Write &write)
+{
+    switch (write.kind) {
+    case Write::Set:
+        applySet(write.data, {});
+        break;
+    case Write::Merge:
+        applyMerge({}, write.data, {});
+        break;
+    case Write::Update:
+        applyUpdate({}, write.updates, {});
+        break;
+    case Write::Delete:
+        break;
+    }
+}
+
+std::optional<Map> apply(const Write &write, const Map *current, Timestamp commitTime)
+{
+    switch (write.kind) {
+    case Write::Set:
+        return applySet(write.data, commitTime);
+    case Write::Merge:
+        return applyMerge(current ? *current : Map(), write.data, commitTime);
+    case Write::Update:
+        if (!current)
+            throw StoreError(QStringLiteral("not-found"), QStringLiteral("No document to update: ") + write.path.toString());
+        return applyUpdate(*current, write.updates, commitTime);
+    case Write::Delete:
+        break;
+    }
+    return std::nullopt;
+}
+
 Map applyUpdate(Map current, const FieldUpdates &updates, Timestamp commitTime)
 {
     for (qsizetype i = 0; i < updates.size(); ++i) {

@@ -1,0 +1,249 @@
+#pragma once
+// The inside of the cloud document store, shared by the files that implement it:
+// firestorestore.cpp (set-up, reads, the public calls), views.cpp (what listeners see: the
+// service's state plus own pending writes), targets.cpp (one Listen target per listener),
+// listenstream.cpp (the Listen stream's messages and reconnects) and writes.cpp (the queue
+// of Commit calls).
+
+#include "firestorestore.h"
+
+#include "backoff.h"
+#include "docstore/listeners.h"
+#include "docstore/mutations.h"
+#include "grpcclient.h"
+#include "wire.h"
+
+#include <QFuture>
+#include <QLoggingCategory>
+#include <QPromise>
+#include <QTimer>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+Q_DECLARE_LOGGING_CATEGORY(lcFirestore)
+
+namespace zuvek::docstore::firestore {
+
+// A target not current that has heard nothing about itself for this long makes the client
+// open its listen stream again.
+inline constexpr int kStallMs = 15000;
+inline constexpr int kStallCheckMs = 2000;
+
+// A document as this client knows it: not known at all, known to be missing, or found.
+struct DocState {
+    enum Kind { Unknown, Missing, Found } kind = Unknown;
+    Map data;
+};
+
+struct WriteOutcome {
+    bool ok = true;
+    QString code;
+    QString message;
+};
+
+struct PendingWrite {
+    Write write;
+    Timestamp localTime;   // stands in for the server's time until the write is confirmed
+    v1::Write proto;
+    bool acked = false;
+    Timestamp commitTime;  // from the service, once acked
+    Timestamp serverTime;  // the value of its server timestamps, once acked
+    std::shared_ptr<QPromise<WriteOutcome>> promise = std::make_shared<QPromise<WriteOutcome>>();
+
+    const DocumentPath &path() const { return write.path; }
+    void finish(WriteOutcome outcome)
+    {
+        promise->addResult(std::move(outcome));
+        promise->finish();
+    }
+};
+using WritePtr = std::shared_ptr<PendingWrite>;
+
+// The document after `w`, on top of `base`. Own writes use the time they were made for
+// server timestamps until the service tells the real one.
+DocState applyWrite(const PendingWrite &w, DocState base);
+
+} // namespace zuvek::docstore::firestore
+
+namespace zuvek::docstore {
+
+using namespace firestore;
+
+struct FirestoreStore::Impl {
+    using Listener = ListenerRegistry::Listener;
+    using ListenerPtr = ListenerRegistry::ListenerPtr;
+    using Outcome = ListenerRegistry::Outcome;
+
+    // One target of the Listen stream. Changes are gathered in `changes` and applied to
+    // `docs` only at a consistent snapshot of the whole stream once the target is current,
+    // so listeners never see a half-received state.
+    struct Target {
+        int id = 0;
+        quint64 listenerId = 0;
+        v1::Target definition; // what is listened to (id and resume token are added when sent)
+        std::optional<DocumentPath> document; // a document target
+        std::optional<Query> query;
+        std::map<QString, Map> docs;                    // matching documents, by path
+        std::map<QString, std::optional<Map>> changes;  // since the last snapshot (nullopt: gone)
+        // The newest version (update or deletion time) received of each document: an older
+        // one arriving later is stale and ignored (the emulator sometimes sends versions
+        // out of order when a write races the target's registration).
+        std::map<QString, Timestamp> versions;
+        bool resetPending = false; // replace `docs` by `changes` at the next commit
+        bool current = false;      // CURRENT received since the target was (re)added
+        bool committed = false;    // `docs` holds a consistent state
+        Timestamp readTime;        // of `docs`
+        QByteArray resumeToken;    // of the committed state
+        QByteArray pendingToken;   // of the gathered changes
+        // Add and remove requests for this id on the current stream that the service has not
+        // acknowledged yet. Until it has, messages for the id belong to an earlier
+        // registration (before a re-listen) and are dropped.
+        int unacknowledged = 0;
+        qint64 heardAtMs = 0; // of the last add request or message naming this target (on the store's clock)
+
+        // Records `version` of the document `key` unless a newer one was received already.
+        // An unknown time (zero) is always taken.
+        bool takesVersion(const QString &key, Timestamp version)
+        {
+            if (version.micros == 0)
+                return true;
+            Timestamp &newest = versions[key];
+            if (version < newest)
+                return false;
+            newest = version;
+            return true;
+        }
+
+        bool covers(const DocumentPath &p) const
+        {
+            return document ? *document == p : p.parent() == query->collection;
+        }
+        size_t countAfterChanges() const
+        {
+            size_t n = resetPending ? 0 : docs.size();
+            for (const auto &[path, change] : changes) {
+                const bool had = !resetPending && docs.count(path);
+                if (change && !had)
+                    ++n;
+                else if (!change && had)
+                    --n;
+            }
+            return n;
+        }
+    };
+
+    FirestoreStore *q = nullptr;
+    FirestoreOptions options;
+    Names names;
+    Metadata baseMetadata;
+    // The receiver of the stream's messages goes after the client: the client's destructor
+    // joins its thread while the receiver can still take posted messages.
+    std::unique_ptr<QObject> receiver = std::make_unique<QObject>();
+    std::unique_ptr<GrpcClient> grpc;
+
+    std::shared_ptr<ListenerRegistry> registry;
+    std::map<int, Target> targets;
+    std::map<quint64, int> targetOf; // listener id -> its target
+    int nextTargetId = 1;
+
+    std::shared_ptr<ListenStream> stream;
+    quint64 streamGeneration = 0;
+    bool streamStarting = false;
+    bool restartWanted = false;
+    bool forceTokenRefresh = false;
+    bool streamHeardFrom = false;
+    int streamsOpened = 0;
+    Backoff backoff;
+    QTimer reconnectTimer;
+    std::shared_ptr<StoreClock> clock;
+    // Looks for targets whose complete state never came (see listenAgainWhereStalled); runs
+    // while a stream is open and a target is not current.
+    Subscription stallChecks;
+
+    std::deque<WritePtr> writes; // in the order they were made; confirmed ones until seen on the stream
+    bool pumping = false;
+    bool raiseQueued = false;
+
+    // ---- set-up and calls (firestorestore.cpp) ----
+
+    Impl(FirestoreStore *store, FirestoreOptions opts);
+    ~Impl();
+    Metadata metadata(const QString &token) const;
+    QCoro::Task<QString> fetchToken(bool force);
+
+    // ---- views (views.cpp) ----
+
+    // What this client knows of `path` from the committed state of its targets.
+    DocState knownState(const DocumentPath &path, const Target *preferred) const;
+    // The own writes that a state read at `readTime` does not contain yet.
+    bool writeApplies(const PendingWrite &w, std::optional<Timestamp> readTime) const;
+    DocumentSnapshot documentView(const DocumentPath &path, DocState base, std::optional<Timestamp> readTime) const;
+    // The query's result from the service's documents plus own writes. nullopt when a
+    // limited result cannot be completed locally (an own write pushed a document out and
+    // the next one is not known): the service's answer is awaited instead.
+    std::optional<QuerySnapshot> queryView(const Query &query, const std::map<QString, Map> &serverDocs,
+                                           std::optional<Timestamp> readTime, const Target *target) const;
+    // Delivers the current view to each listener whose view changed (or that has seen
+    // nothing yet). Callbacks may end subscriptions or destroy the store.
+    void deliver(const std::vector<ListenerPtr> &batch);
+    // Own writes changed: listeners see it from the event loop, once per batch of changes.
+    void scheduleRaise();
+
+    // ---- targets (targets.cpp) ----
+
+    Subscription addListener(const ListenerPtr &l);
+    // A listener's handle ended it: its target goes.
+    void removeListener(quint64 listenerId);
+    // The service ended a target: its listener hears `error` and ends.
+    void failTarget(int targetId, const StoreError &error);
+    void sendAdd(Target &t);
+    // A target that is not current and has heard nothing about itself for a while: the
+    // service took the request but never completed its state (the Firestore emulator does
+    // this now and then when writes race the registration, and then stays silent on that
+    // stream for good). The stream is opened again, resuming every target.
+    void listenAgainWhereStalled();
+    // The target `id` when messages for it are about its current registration.
+    Target *following(int id);
+    std::vector<int> idsOf(const google::protobuf::RepeatedField<int32_t> &ids) const;
+
+    // ---- listenstream (listenstream.cpp) ----
+
+    void ensureStream();
+    QCoro::Task<> startStream();
+    void onClosed(const RpcStatus &status);
+    // A message of the Listen stream. One the client cannot read (a time out of range) ends
+    // the stream as an undecodable message does in gRPC: it is opened again after a pause.
+    void receive(const v1::ListenResponse &m);
+    void onMessage(const v1::ListenResponse &m);
+    void markHeard(const v1::ListenResponse &m);
+    void removeFromTargets(const std::string &name, const google::protobuf::RepeatedField<int32_t> &ids, Timestamp at);
+    void onExistenceFilter(const v1::ExistenceFilter &f);
+    void onTargetChange(const v1::TargetChange &c);
+    // The whole stream reached a consistent state at `readTime`: current targets take their
+    // gathered changes, confirmed writes that the state now contains are dropped, and the
+    // listeners whose view changed are told.
+    void onConsistentSnapshot(Timestamp readTime);
+
+    // ---- writes (writes.cpp) ----
+
+    QFuture<WriteOutcome> enqueue(WritePtr w);
+    bool coveredByTarget(const DocumentPath &p) const;
+    WritePtr nextUnconfirmed() const;
+    // Sends the writes one at a time, in order; a write the service could not take for a
+    // passing reason (unreachable, overloaded) is sent again after a pause.
+    QCoro::Task<> pump();
+    // Throws StoreError("internal") for an unreadable answer, before anything changed.
+    void confirm(const WritePtr &w, const v1::CommitResponse &response);
+    void refuse(const WritePtr &w, const RpcStatus &status);
+    // Every write operation of the store: checks `write` as the embedded store does, shows it
+    // to the listeners at once, queues it behind the earlier writes and finishes with the
+    // service's answer (StoreError when refused). Touches nothing of the store once the
+    // answer came: the store may be gone by then.
+    QCoro::Task<> submit(Write write);
+};
+
+} // namespace zuvek::docstore

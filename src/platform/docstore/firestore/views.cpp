@@ -1,0 +1,148 @@
+// What the cloud store's listeners and reads see: the service's state with this client's
+// own writes on top, pending ones flagged.
+
+#include "storeimpl.h"
+
+#include <set>
+
+namespace zuvek::docstore {
+
+namespace {
+
+const QString &idOf(const DocumentSnapshot &d)
+{
+    return d.path.segments().last();
+}
+
+const Map &dataOf(const DocumentSnapshot &d)
+{
+    return d.data;
+}
+
+} // namespace
+
+DocState firestore::applyWrite(const PendingWrite &w, DocState base)
+{
+    const Timestamp t = w.acked ? w.serverTime : w.localTime;
+    // An update needs the document to exist; on one this client does not know it shows
+    // nothing yet. A merge onto a document this client has not seen shows the merged fields alone.
+    if (w.write.kind == Write::Update && base.kind != DocState::Found)
+        return base;
+    std::optional<Map> after = mutation::apply(w.write, base.kind == DocState::Found ? &base.data : nullptr, t);
+    if (!after)
+        return DocState{DocState::Missing, {}};
+    return DocState{DocState::Found, std::move(*after)};
+}
+
+DocState FirestoreStore::Impl::knownState(const DocumentPath &path, const Target *preferred) const
+{
+    const QString key = path.toString();
+    auto look = [&](const Target &t) -> std::optional<DocState> {
+        if (!t.committed)
+            return std::nullopt;
+        auto it = t.docs.find(key);
+        if (it != t.docs.end())
+            return DocState{DocState::Found, it->second};
+        if (t.document && *t.document == path)
+            return DocState{DocState::Missing, {}};
+        return std::nullopt;
+    };
+    if (preferred)
+        if (auto s = look(*preferred))
+            return *s;
+    for (const auto &[id, t] : targets)
+        if (auto s = look(t))
+            return *s;
+    return {};
+}
+
+bool FirestoreStore::Impl::writeApplies(const PendingWrite &w, std::optional<Timestamp> readTime) const
+{
+    return !readTime || !w.acked || w.commitTime > *readTime;
+}
+
+DocumentSnapshot FirestoreStore::Impl::documentView(const DocumentPath &path, DocState base, std::optional<Timestamp> readTime) const
+{
+    bool pending = false;
+    const QString key = path.toString();
+    for (const WritePtr &w : writes) {
+        if (w->path().toString() != key || !writeApplies(*w, readTime))
+            continue;
+        base = applyWrite(*w, std::move(base));
+        pending = pending || !w->acked;
+    }
+    DocumentSnapshot s;
+    s.path = path;
+    s.exists = base.kind == DocState::Found;
+    if (s.exists)
+        s.data = std::move(base.data);
+    s.hasPendingWrites = pending;
+    return s;
+}
+
+std::optional<QuerySnapshot> FirestoreStore::Impl::queryView(const Query &query, const std::map<QString, Map> &serverDocs,
+                                       std::optional<Timestamp> readTime, const Target *target) const
+{
+    std::map<QString, DocState> states;
+    std::set<QString> pending;
+    for (const auto &[key, data] : serverDocs)
+        states[key] = DocState{DocState::Found, data};
+    bool touched = false;
+    for (const WritePtr &w : writes) {
+        if (w->path().parent() != query.collection || !writeApplies(*w, readTime))
+            continue;
+        const QString key = w->path().toString();
+        auto it = states.find(key);
+        if (it == states.end())
+            it = states.emplace(key, knownState(w->path(), target)).first;
+        it->second = applyWrite(*w, std::move(it->second));
+        if (!w->acked)
+            pending.insert(key);
+        touched = true;
+    }
+    std::vector<DocumentSnapshot> found;
+    for (auto &[key, state] : states)
+        if (state.kind == DocState::Found)
+            found.push_back(DocumentSnapshot{DocumentPath(key), true, std::move(state.data), pending.count(key) > 0});
+    QuerySnapshot snapshot;
+    for (const DocumentSnapshot *d : selectDocuments(query, found, idOf, dataOf))
+        snapshot.documents.append(*d);
+    if (touched && query.limit && target && qsizetype(serverDocs.size()) >= *query.limit
+        && snapshot.documents.size() < *query.limit)
+        return std::nullopt;
+    for (const DocumentSnapshot &d : snapshot.documents)
+        snapshot.hasPendingWrites = snapshot.hasPendingWrites || d.hasPendingWrites;
+    return snapshot;
+}
+
+void FirestoreStore::Impl::deliver(const std::vector<ListenerPtr> &batch)
+{
+    const std::shared_ptr<ListenerRegistry> keep = registry; // the store may go in a callback
+    keep->deliver(batch, [this](Listener &l) -> Outcome {
+        auto found = targetOf.find(l.id);
+        if (found == targetOf.end())
+            return {};
+        auto t = targets.find(found->second);
+        if (t == targets.end() || !t->second.committed)
+            return {};
+        if (l.document)
+            return documentView(*l.document, knownState(*l.document, &t->second), t->second.readTime);
+        std::optional<QuerySnapshot> s = queryView(*l.query, t->second.docs, t->second.readTime, &t->second);
+        if (!s)
+            return {};
+        return *s;
+    });
+}
+
+void FirestoreStore::Impl::scheduleRaise()
+{
+    if (raiseQueued)
+        return;
+    raiseQueued = true;
+    QMetaObject::invokeMethod(receiver.get(), [this] {
+        raiseQueued = false;
+        deliver(registry->listeners(true));
+    }, Qt::QueuedConnection);
+}
+
+} // namespace zuvek::docstore

@@ -1,0 +1,86 @@
+#pragma once
+// The embedded store's SQLite side: opening the file, reading documents and queries through
+// caches checked against stored versions, committing one write with its change-log entry,
+// and reading the change log that other processes' commits leave.
+
+#include "filelock.h"
+#include "sqlite.h"
+
+#include "docstore/documentstore.h"
+
+#include <QFile>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QSet>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <vector>
+
+Q_DECLARE_LOGGING_CATEGORY(lcLocalStore)
+
+namespace zuvek::docstore::local {
+
+// The store's SQLite side: the connection, its caches and the position in the change log.
+// Used on the worker thread only.
+struct Engine {
+    struct CachedDocument {
+        qint64 version = 0;
+        Map data;
+    };
+    // The documents of a collection in path order, as of the collection's version (the
+    // change number of its last write).
+    struct CachedRow {
+        QByteArray path; // UTF-8, the order SQLite sorts in
+        QString id;
+        qint64 version = 0;
+        Map data;
+    };
+    struct CachedCollection {
+        qint64 version = -1;
+        std::vector<CachedRow> rows;
+    };
+    // What the change log says happened since the last look.
+    struct Changes {
+        bool everything = false; // the log cannot tell: every listener is read again
+        QSet<QString> documents, collections;
+        bool any() const { return everything || !documents.isEmpty() || !collections.isEmpty(); }
+    };
+
+    QString file;
+    QString notifyPath;
+    sqlite::Database db;
+    QHash<QString, CachedDocument> cache;
+    QHash<QString, CachedCollection> collectionCache;
+    QHash<QString, qint64> unreadable; // stored rows (path -> version) that cannot be read back
+    qint64 lastSeq = 0;
+    qint64 dataVersion = -1;
+    QFile notifyFile;
+    // Set when the store is closing: waits for other processes' locks give up at once.
+    std::atomic<bool> closing{false};
+    BusyWait busy{&closing, {}}; // state of the connection's busy handler
+
+    void openFile(const QString &dataDir);
+
+    // The parsed fields of a stored row; the text column is read only when the cache misses.
+    Map decoded(const QString &path, qint64 version, sqlite::Statement &row, int textColumn);
+    const std::vector<CachedRow> &collectionRows(const QString &collection);
+    DocumentSnapshot readDocument(const DocumentPath &path);
+    QuerySnapshot runQuery(const Query &query);
+
+    using Apply = std::function<std::optional<Map>(const Map *current, Timestamp now)>;
+    void commit(const DocumentPath &path, bool readCurrent, const Apply &apply);
+    void commitOnce(const DocumentPath &path, bool readCurrent, const Apply &apply);
+
+    // Follows the change log from its current end.
+    void startFollowing();
+    // Reads the change log past the last look; with `onlyIfDataChanged`, only when another
+    // connection committed since then. Throws StoreError when the file cannot be read now.
+    Changes readChanges(bool onlyIfDataChanged);
+
+    int turnstileFd() const { return notifyFile.isOpen() ? notifyFile.handle() : -1; }
+    qint64 currentSeq() { return db.scalar("SELECT seq FROM sqlite_sequence WHERE name = 'changes'"); }
+};
+
+} // namespace zuvek::docstore::local
