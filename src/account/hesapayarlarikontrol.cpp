@@ -1,12 +1,9 @@
 #include "account/hesapayarlarikontrol.h"
 
+#include "auth/accountrules.h"
 #include "ui/avatar.h"
 
 namespace zuvek::account {
-
-// Shortest new password, counted as typed in characters (code points): an emoji is one
-// character, not two UTF-16 units.
-static constexpr int enKisaSifre = 6;
 
 const QStringList &HesapAyarlariKontrol::simgeler()
 {
@@ -132,7 +129,7 @@ QCoro::Task<HesapAyarlariKontrol::Sonuc> HesapAyarlariKontrol::kaydetAsync()
         if (!ad.isEmpty() && service)
             co_await service->updateDisplayName(ad.trimmed());
         if (!sifre.isEmpty()) {
-            if (sifre.toUcs4().size() < enKisaSifre)
+            if (auth::passwordTooShort(sifre))
                 sonuc = Sonuc::SifreKisa; // icon and name stay saved
             else if (service)
                 co_await service->updatePassword(sifre.trimmed());

@@ -1,12 +1,9 @@
 #include "account/kayitkontrol.h"
 
+#include "auth/accountrules.h"
 #include "data/sequences.h"
 
 namespace zuvek::account {
-
-// Shortest password the forms accept, counted as typed in characters (code points, as the
-// accounts service counts them): an emoji is one character, not two UTF-16 units.
-static constexpr int enKisaSifre = 6;
 
 KayitKontrol::KayitKontrol(QObject *parent) : ui::MesajVeren(parent) {}
 
@@ -76,7 +73,7 @@ KayitKontrol::Sonuc KayitKontrol::dogrula(const QString &ad, const QString &soya
         return Sonuc::EksikAlan;
     if (sifre != sifreTekrar)
         return Sonuc::SifrelerFarkli;
-    if (sifre.toUcs4().size() < enKisaSifre)
+    if (auth::passwordTooShort(sifre))
         return Sonuc::SifreKisa;
     return Sonuc::KayitOldu;
 }

@@ -1,5 +1,6 @@
 #include "admin/etiketler.h"
 
+#include "data/device.h"
 #include "data/paths.h"
 #include "data/schema.h"
 #include "qr/qrcodec.h"
@@ -168,8 +169,7 @@ QCoro::Task<QList<EtiketBilgisi>> etiketBilgileri(docstore::DocumentStore &store
                 eksik->append(kod);
             continue;
         }
-        const docstore::Value tip = cihaz.get(data::f::cihazTipi);
-        out.append({kod, tip.isString() ? tip.toString() : data::val::nep});
+        out.append({kod, data::deviceType(cihaz)});
     }
     co_return out;
 }
@@ -179,8 +179,7 @@ QCoro::Task<QList<EtiketBilgisi>> tumEtiketler(docstore::DocumentStore &store)
     const docstore::QuerySnapshot hepsi = co_await store.query(docstore::Query(data::devicesCol()));
     QList<EtiketBilgisi> out;
     for (const docstore::DocumentSnapshot &cihaz : hepsi.documents) {
-        const docstore::Value tip = cihaz.get(data::f::cihazTipi);
-        out.append({cihaz.id(), tip.isString() ? tip.toString() : data::val::nep});
+        out.append({cihaz.id(), data::deviceType(cihaz)});
     }
     co_return out;
 }

@@ -1,53 +1,33 @@
 #include "admin/kayit.h"
 
+#include "data/device.h"
 #include "data/paths.h"
 #include "data/schema.h"
 #include "data/sequences.h"
 
-#include <QRegularExpression>
-
 namespace zuvek::admin {
-
-namespace {
-
-// The relay count as the form reads it: the number, or 4 for text that is not a whole
-// number. A number with too many digits for an integer is still a number, far out of range.
-qlonglong roleSayisiOku(const QString &metin)
-{
-    const QString text = metin.trimmed();
-    bool ok = false;
-    const qlonglong n = text.toLongLong(&ok);
-    if (ok)
-        return n;
-    static const QRegularExpression digits(QStringLiteral("^([+-]?)[0-9]+$"));
-    const QRegularExpressionMatch m = digits.match(text);
-    if (!m.hasMatch())
-        return 4;
-    return m.captured(1) == QLatin1String("-") ? 0 : qlonglong(data::maxRelays) + 1;
-}
-
-} // namespace
 
 Denetim denetle(const QString &kod, const QString &tip, const QString &roleSayisi)
 {
     Denetim d;
-    d.form.kod = kod.trimmed().toUpper();
+    const data::DeviceCode code = data::readDeviceCode(kod);
+    const data::RelayCount relays = data::parseRelayCount(roleSayisi);
+    d.form.kod = code.code;
     d.form.tip = tip.trimmed();
-    const qlonglong n = roleSayisiOku(roleSayisi);
-    if (d.form.kod.isEmpty())
+    if (code.kind == data::DeviceCode::Empty)
         d.sonuc = Sonuc::Kayit::KodBos;
-    else if (!d.form.kod.startsWith(data::val::codePrefix))
+    else if (code.kind == data::DeviceCode::NoPrefix)
         d.sonuc = Sonuc::Kayit::KodOnekYok;
     else if (!data::isDocumentId(d.form.kod))
         d.sonuc = Sonuc::Kayit::KodGecersiz;
     else if (d.form.tip.isEmpty())
         d.sonuc = Sonuc::Kayit::TipBos;
-    else if (n <= 0)
+    else if (relays.kind == data::RelayCount::TooFew)
         d.sonuc = Sonuc::Kayit::RoleAz;
-    else if (n > data::maxRelays)
+    else if (relays.kind == data::RelayCount::TooMany)
         d.sonuc = Sonuc::Kayit::RoleFazla;
     else
-        d.form.roleSayisi = int(n);
+        d.form.roleSayisi = relays.count;
     return d;
 }
 
@@ -60,6 +40,8 @@ QCoro::Task<Sonuc::Kayit> kaydet(docstore::DocumentStore &store, KayitFormu form
             co_return Sonuc::Kayit::Eklendi;
         case data::RegisterResult::AlreadyExists:
             co_return Sonuc::Kayit::ZatenVar;
+        case data::RegisterResult::TooFewRelays:
+            co_return Sonuc::Kayit::RoleAz;
         case data::RegisterResult::TooManyRelays:
             co_return Sonuc::Kayit::RoleFazla;
         }

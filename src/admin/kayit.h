@@ -22,9 +22,9 @@ struct Denetim {
 };
 
 // The checks, in this order, stopping at the first that fails: code empty, code without
-// the "ZUVEK-" prefix, a code that cannot name a document, type empty, relay count 0 or
-// below, more relays than data::maxRelays. The relay count is a whole number; text that is
-// not one (letters, nothing) counts as 4. No database access.
+// the "ZUVEK-" prefix (both as data::readDeviceCode judges it), a code that cannot name a
+// document, type empty, relay count too few or too many (as data::parseRelayCount reads
+// it: text that is not a whole number counts as 4). No database access.
 Denetim denetle(const QString &kod, const QString &tip, const QString &roleSayisi);
 
 // Registers a checked form: reads the device document once, writes it when it does not

@@ -1,8 +1,7 @@
 #include "admin/kullanicilistesi.h"
 
 #include "data/paths.h"
-
-#include <QTextBoundaryFinder>
+#include "ui/avatar.h"
 
 namespace zuvek::admin {
 
@@ -79,19 +78,6 @@ QString kucukHarf(const QString &text)
     return out;
 }
 
-QString avatarHarfi(const QString &name)
-{
-    qsizetype start = 0;
-    while (start < name.size() && name.at(start).isSpace())
-        ++start;
-    if (start == name.size())
-        return QStringLiteral("?");
-    const QString rest = name.mid(start);
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, rest);
-    const qsizetype end = graphemes.toNextBoundary();
-    return rest.left(end > 0 ? end : 1).toUpper();
-}
-
 // ---- rows -------------------------------------------------------------------------------
 
 struct KullaniciListesi::Satir {
@@ -103,7 +89,7 @@ struct KullaniciListesi::Satir {
     bool gorunur = false; // passes the current search
 
     explicit Satir(const DocumentSnapshot &d)
-        : veri(d.data), profil(data::readProfile(d)), ad(profil.shownName()), harf(avatarHarfi(ad)),
+        : veri(d.data), profil(data::readProfile(d)), ad(profil.shownName()), harf(ui::avatarLetter(ad, QStringLiteral("?"))),
           adKucuk(kucukHarf(profil.ad.value_or(QString()))), epostaKucuk(kucukHarf(profil.email))
     {
     }

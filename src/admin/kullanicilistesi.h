@@ -19,10 +19,6 @@ namespace zuvek::admin {
 // word-final "Σ" "ς", as everywhere else.
 QString kucukHarf(const QString &text);
 
-// The avatar letter of a shown name: its first character (a whole grapheme) in upper
-// case, "?" for a name without one.
-QString avatarHarfi(const QString &name);
-
 class KullaniciListesi : public ui::AnahtarliListeModeli {
     Q_OBJECT
     QML_ELEMENT

@@ -99,15 +99,11 @@ QString labelsWritten(const Metinler &m, int count, const QString &file)
 
 QJsonObject relaysJson(const QString &code, const DocumentSnapshot &device)
 {
-    const docstore::Map kontrol = device.get(data::f::kontrol).toMap();
-    const docstore::Map names = device.get(data::f::roleIsimleri).toMap();
     QJsonArray relays;
-    for (const QString &key : data::sortedRelayKeys(kontrol.keys())) {
-        const docstore::Value name = names.value(key);
-        relays.append(QJsonObject{{QStringLiteral("anahtar"), key},
-                                  {QStringLiteral("ad"), name.isString() ? name.toString() : data::defaultRelayName(key)},
-                                  {QStringLiteral("acik"), kontrol.value(key).isBool() && kontrol.value(key).toBool()}});
-    }
+    for (const data::Relay &relay : data::readDevice(device).relays)
+        relays.append(QJsonObject{{QStringLiteral("anahtar"), relay.key},
+                                  {QStringLiteral("ad"), relay.name},
+                                  {QStringLiteral("acik"), relay.on}});
     return {{QStringLiteral("kod"), code}, {QStringLiteral("roleler"), relays}};
 }
 
@@ -245,11 +241,10 @@ void addAdminDeviceCommands(QList<Command> &commands)
                 const bool online = list.data(index, admin::TumCihazlarListesi::OnlineRole).toBool();
                 if (a.has("online") && !online)
                     continue;
-                const docstore::Value type = list.snapshot(i).get(data::f::cihazTipi);
                 ctx.out << toJsonLine(QJsonObject{
                     {QStringLiteral("kod"), list.data(index, admin::TumCihazlarListesi::KodRole).toString()},
                     {QStringLiteral("isim"), list.data(index, admin::TumCihazlarListesi::IsimRole).toString()},
-                    {QStringLiteral("tip"), type.isString() ? type.toString() : data::val::nep},
+                    {QStringLiteral("tip"), data::deviceType(list.snapshot(i))},
                     {QStringLiteral("online"), online}}) << '\n';
             }
             ctx.out.flush();

@@ -1,16 +1,11 @@
 #include "notification.h"
 
+#include "fields.h"
 #include "schema.h"
 
 namespace zuvek::data {
 
 using docstore::Value;
-
-static QString textOr(const docstore::Map &m, const QString &field, const QString &fallback)
-{
-    const Value v = m.value(field);
-    return v.isString() ? v.toString() : fallback;
-}
 
 bool Notification::invitation() const
 {

@@ -1,6 +1,7 @@
 #include "relayeditor.h"
 
 #include "device.h"
+#include "fields.h"
 #include "schema.h"
 
 namespace zuvek::data {
@@ -9,8 +10,7 @@ RelayEditor::RelayEditor(const docstore::Map &device)
     : kontrol_(device.value(f::kontrol).toMap()), names_(device.value(f::roleIsimleri).toMap())
 {
     for (auto it = kontrol_.cbegin(); it != kontrol_.cend(); ++it) {
-        const docstore::Value stored = names_.value(it.key());
-        fields_.insert(it.key(), stored.isString() ? stored.toString() : defaultRelayName(it.key()));
+        fields_.insert(it.key(), textOr(names_, it.key(), defaultRelayName(it.key())));
         original_.insert(it.key());
     }
 }
@@ -37,7 +37,7 @@ QString RelayEditor::addRelay()
     while (kontrol_.contains(relayKey(n)))
         ++n;
     const QString key = relayKey(n);
-    const QString name = QStringLiteral("Röle ") + QString::number(n);
+    const QString name = defaultRelayName(key);
     kontrol_.insert(key, false);
     names_.insert(key, name);
     fields_.insert(key, name);

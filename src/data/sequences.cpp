@@ -1,11 +1,10 @@
 #include "sequences.h"
 
 #include "link.h"
-
-#include <QRegularExpression>
-#include <algorithm>
-#include "device.h"
+#include "notification.h"
 #include "paths.h"
+
+#include <algorithm>
 
 namespace zuvek::data {
 
@@ -24,30 +23,19 @@ QCoro::Task<> writeSignUpProfile(DocumentStore &store, QString uid, QString full
     co_await store.setMerge(userDoc(uid), profile);
 }
 
-int parseRelayCount(const QString &typed)
-{
-    const QString text = typed.trimmed();
-    bool ok = false;
-    const qlonglong n = text.toLongLong(&ok);
-    if (!ok) {
-        // Digits that do not fit a number are still a number, and far too many relays.
-        static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]+$"));
-        return digits.match(text).hasMatch() ? maxRelays + 1 : 4;
-    }
-    return int(std::clamp<qlonglong>(n, 1, maxRelays + 1));
-}
-
 QCoro::Task<RegisterResult> registerDevice(DocumentStore &store, QString code, QString type, int relayCount)
 {
+    if (relayCount < 1)
+        co_return RegisterResult::TooFewRelays;
     if (relayCount > maxRelays)
         co_return RegisterResult::TooManyRelays;
     const DocumentSnapshot existing = co_await store.get(deviceDoc(code));
     if (existing.exists)
         co_return RegisterResult::AlreadyExists;
     Map kontrol, names;
-    for (int i = 1; i <= std::max(relayCount, 1); ++i) {
+    for (int i = 1; i <= relayCount; ++i) {
         kontrol.insert(relayKey(i), false);
-        names.insert(relayKey(i), QStringLiteral("Röle ") + QString::number(i));
+        names.insert(relayKey(i), defaultRelayName(relayKey(i)));
     }
     const Map device{
         {f::cihazTipi, type.trimmed()},
@@ -90,11 +78,11 @@ QCoro::Task<> linkDevice(DocumentStore &store, auth::User user, QString code, QS
         {{f::kontrol}, fourRelaysOff},
     };
     co_await store.update(deviceDoc(code), linkUpdate);
-    const Value type = lookedUp.get(f::cihazTipi);
+    const QString type = deviceType(lookedUp);
     const Map link{
         {f::cihazKod, code},
         {f::cihazIsmi, trimmedName},
-        {f::cihazTipi, type.isString() ? type.toString() : val::nep},
+        {f::cihazTipi, type},
         {f::sahipMi, true},
         {f::erisim, val::tam},
         {f::baglanmaTarihi, Value::serverTimestamp()},
@@ -136,14 +124,14 @@ QCoro::Task<InviteResult> inviteUser(DocumentStore &store, auth::User sender, QS
         co_return InviteResult::AlreadyShared;
 
     const DocumentSnapshot device = co_await store.get(deviceDoc(code));
-    const Value type = device.get(f::cihazTipi);
+    const QString type = deviceType(device);
     const Map notification{
         {f::tip, val::cihazDaveti},
         {f::baslik, title},
         {f::mesaj, invitationMessage(sender, deviceName)},
         {f::cihazKod, code},
         {f::cihazIsmi, deviceName},
-        {f::cihazTipi, type.isString() ? type.toString() : val::nep},
+        {f::cihazTipi, type},
         {f::erisim, access},
         {f::gonderenUid, sender.uid},
         {f::gonderenEmail, sender.email},
@@ -155,31 +143,22 @@ QCoro::Task<InviteResult> inviteUser(DocumentStore &store, auth::User sender, QS
     co_return InviteResult::Sent;
 }
 
-namespace {
-
-QString textOr(const DocumentSnapshot &doc, const QString &field, const QString &fallback)
-{
-    const Value v = doc.get(field);
-    return v.isString() ? v.toString() : fallback;
-}
-
-} // namespace
-
 QCoro::Task<AcceptResult> acceptInvitation(DocumentStore &store, auth::User user, DocumentSnapshot notification)
 {
-    const QString code = textOr(notification, f::cihazKod, QString());
+    const Notification invitation = readNotification(notification);
+    const QString code = invitation.kod;
     if (code.isEmpty())
         co_return AcceptResult::Invalid;
     // Only "tam" grants full access; a missing or unknown level gives the lesser one.
-    const QString access = textOr(notification, f::erisim, val::normal) == val::tam ? val::tam : val::normal;
+    const QString access = invitation.erisim == val::tam ? val::tam : val::normal;
 
     const DocumentSnapshot own = co_await store.get(linkDoc(user.uid, code));
     const bool owner = own.exists && ownsLink(own.data);
     if (!owner) {
         const Map link{
             {f::cihazKod, code},
-            {f::cihazIsmi, textOr(notification, f::cihazIsmi, val::nepCihaz)},
-            {f::cihazTipi, textOr(notification, f::cihazTipi, val::nep)},
+            {f::cihazIsmi, invitation.cihazIsmi},
+            {f::cihazTipi, invitation.cihazTipi},
             {f::erisim, access},
             {f::sahipMi, false},
             {f::baglanmaTarihi, Value::serverTimestamp()},

@@ -6,6 +6,7 @@
 
 #include "auth/authservice.h"
 #include "auth/user.h"
+#include "device.h"
 #include "docstore/documentstore.h"
 #include "relayeditor.h"
 
@@ -21,14 +22,10 @@ using docstore::Map;
 // Profile document written at sign-up: `ad`, `email`, `rol` = "user", creation time (merge).
 QCoro::Task<> writeSignUpProfile(DocumentStore &store, QString uid, QString fullName, QString email);
 
-// The most relays a controller can be registered with.
-inline constexpr int maxRelays = 64;
-// Relay count typed at registration: a whole number, at least 1; 4 when unreadable. A
-// number too large for the form (however many digits) reads as more than maxRelays.
-int parseRelayCount(const QString &typed);
-enum class RegisterResult { Created, AlreadyExists, TooManyRelays };
-// Registers a free controller with its relays all off (nothing written when it exists,
-// or when it would have more than maxRelays relays).
+enum class RegisterResult { Created, AlreadyExists, TooFewRelays, TooManyRelays };
+// Registers a free controller with its relays all off, named "Röle n" (nothing written when
+// it exists, or when its relay count is below 1 or above maxRelays, the bounds
+// parseRelayCount judges typed counts by).
 QCoro::Task<RegisterResult> registerDevice(DocumentStore &store, QString code, QString type, int relayCount);
 
 struct LookupResult {

@@ -13,8 +13,6 @@ struct SharedUser {
     QString erisim; // `erisim`; "normal" when absent
 
     bool tamErisim() const;
-    // One upper-case letter: the first character of the name, "U" without a name.
-    QString avatarLetter() const;
     // The row's first line: the name, or the e-mail address when there is no name.
     QString title() const;
     bool operator==(const SharedUser &) const = default;

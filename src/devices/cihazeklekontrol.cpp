@@ -1,5 +1,6 @@
 #include "devices/cihazeklekontrol.h"
 
+#include "data/device.h"
 #include "data/paths.h"
 #include "data/schema.h"
 #include "data/sequences.h"
@@ -13,8 +14,7 @@ CihazEkleKontrol::CihazEkleKontrol(QObject *parent) : ui::MesajVeren(parent) {}
 
 QString CihazEkleKontrol::bulunanTip() const
 {
-    const docstore::Value type = bulunan_.get(data::f::cihazTipi);
-    return type.isString() ? type.toString() : data::val::nepCihaz;
+    return data::foundPanelType(bulunan_);
 }
 
 void CihazEkleKontrol::setMesgul(bool v)
@@ -30,12 +30,11 @@ QCoro::Task<Sonuc::Arama> CihazEkleKontrol::koduAraAsync()
 {
     if (!araEtkin() || !store_)
         co_return Sonuc::Arama::Mesgul;
-    const QString code = kod_.trimmed().toUpper();
-    Sonuc::Arama sonuc = Sonuc::Arama::Bulundu;
-    if (code.isEmpty())
-        sonuc = Sonuc::Arama::KodBos;
-    else if (!code.startsWith(data::val::codePrefix))
-        sonuc = Sonuc::Arama::KodGecersiz;
+    const data::DeviceCode typed = data::readDeviceCode(kod_);
+    const QString code = typed.code;
+    Sonuc::Arama sonuc = typed.kind == data::DeviceCode::Empty      ? Sonuc::Arama::KodBos
+                       : typed.kind == data::DeviceCode::NoPrefix ? Sonuc::Arama::KodGecersiz
+                                                                  : Sonuc::Arama::Bulundu;
     if (sonuc != Sonuc::Arama::Bulundu) {
         bildir(mesaj(sonuc));
         co_return sonuc;

@@ -66,14 +66,9 @@ Map CihazIzleyici::kontrol() const
 
 void CihazIzleyici::relaylariGuncelle()
 {
-    const Map relays = kontrol();
-    const Map names = snapshot_.get(data::f::roleIsimleri).toMap();
     QList<Role> rows;
-    for (const QString &key : data::sortedRelayKeys(relays.keys())) {
-        const Value name = names.value(key);
-        rows.append(Role{key, name.isString() ? name.toString() : data::defaultRelayName(key),
-                         relays.value(key).isBool() && relays.value(key).toBool(), bekleyen_.value(key) > 0});
-    }
+    for (const data::Relay &relay : data::readDevice(snapshot_).relays)
+        rows.append(Role{relay.key, relay.name, relay.on, bekleyen_.value(relay.key) > 0});
     roleler_.guncelle(rows);
 }
 
@@ -100,8 +95,7 @@ void CihazIzleyici::yazimBitti(const QString &kod, const QStringList &keys)
 
 QString CihazIzleyici::cihazTipi() const
 {
-    const Value type = snapshot_.get(data::f::cihazTipi);
-    return type.isString() ? type.toString() : data::val::nep;
+    return data::deviceType(snapshot_);
 }
 
 } // namespace zuvek::devices

@@ -3,6 +3,7 @@
 #include "data/paths.h"
 #include "data/sequences.h"
 #include "data/share.h"
+#include "ui/avatar.h"
 
 namespace zuvek::sharing {
 
@@ -34,7 +35,7 @@ QVariant PaylasilanKullaniciListesi::data(const QModelIndex &index, int role) co
     case EmailRole: return user.email;
     case ErisimRole: return user.erisim;
     case TamErisimRole: return user.tamErisim();
-    case HarfRole: return user.avatarLetter();
+    case HarfRole: return ui::avatarLetter(user.ad);
     case BaslikRole: return user.title();
     default: return {};
     }

@@ -1,26 +1,33 @@
 #include "ui/avatar.h"
 
+#include <QTextBoundaryFinder>
+
 namespace zuvek::ui {
 
-// The first character of a text, whole: a letter outside the basic plane (an emoji) is two
-// UTF-16 units, and half of it draws as a broken glyph.
-static QString firstCharacter(const QString &text)
+QString avatarLetter(const QString &name, const QString &fallback)
 {
-    return text.left(!text.isEmpty() && text.front().isHighSurrogate() ? 2 : 1);
+    const QString text = name.trimmed();
+    if (text.isEmpty())
+        return fallback;
+    // A character as the reader sees it: an emoji outside the basic plane is two UTF-16
+    // units and may carry a skin tone or a joiner, a letter may carry combining accents;
+    // a part of one draws as a broken glyph.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    const qsizetype end = graphemes.toNextBoundary();
+    return text.left(end > 0 ? end : 1).toUpper();
 }
 
 QString initials(const QString &name)
 {
     const QStringList pieces = name.trimmed().split(QLatin1Char(' '));
-    const QString trimmed = name.trimmed();
     if (pieces.size() < 2)
-        return trimmed.isEmpty() ? QStringLiteral("U") : firstCharacter(trimmed).toUpper();
+        return avatarLetter(name);
     // A first word followed by several spaces leaves an empty second piece: take the next
     // word that has a letter, so the avatar still shows two letters.
     QString second;
     for (qsizetype i = 1; i < pieces.size() && second.isEmpty(); ++i)
-        second = firstCharacter(pieces[i]);
-    return (firstCharacter(pieces[0]) + second).toUpper();
+        second = avatarLetter(pieces[i], QString());
+    return avatarLetter(pieces[0]) + second;
 }
 
 static const QString emojiPrefix = QStringLiteral("emoji:");
@@ -41,7 +48,7 @@ QString Avatar::metin(const QString &photoUrl, const QString &displayName)
 {
     if (const auto emoji = photoEmoji(photoUrl))
         return *emoji;
-    return ui::initials(displayName.isEmpty() ? QStringLiteral("U") : displayName);
+    return ui::initials(displayName);
 }
 
 QString Avatar::ilkKelime(const QString &displayName)

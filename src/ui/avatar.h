@@ -7,8 +7,14 @@
 
 namespace zuvek::ui {
 
-// One or two upper-case letters for an avatar: the first letters of the first two words,
-// the first letter of a single word, "U" for no name.
+// The letter of an avatar: the first character of the name without its surrounding white
+// space, whole (an emoji with its modifiers, a letter with its accents), upper-cased by the
+// Unicode default mapping whatever the language ("ı" and "i" both give "I"); `fallback`
+// when the name has no character. Every avatar of the app takes its letters here.
+QString avatarLetter(const QString &name, const QString &fallback = QStringLiteral("U"));
+
+// One or two upper-case letters for an avatar: the avatar letters of the first two words,
+// the letter of a single word, "U" for no name.
 QString initials(const QString &name);
 
 // A profile icon is kept in the photo address as "emoji:<icon>": the icon of such an

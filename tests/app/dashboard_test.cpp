@@ -152,6 +152,39 @@ TEST(Avatar, InitialsOfNames)
     QLocale::setDefault(previous);
 }
 
+TEST(Avatar, OneLetterRuleForEveryAvatar)
+{
+    // The dashboard, the profile menu, the shared users and the user list take their
+    // letters here; only the letter for no name differs ("U", or "?" in the user list).
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    const struct {
+        QString name, letter;
+    } cases[] = {
+        {"ayşe", "A"},
+        {"ışıl", "I"},
+        {"ilker", "I"},
+        {"çağla", "Ç"},
+        {"  Ali", "A"},
+        {"\tözge\n", "Ö"},
+        {"🐱 kedi", "🐱"},
+        {"👍🏽 Can", "👍🏽"},                  // with its skin tone
+        {"🇹🇷 Deniz", "🇹🇷"},                  // a flag is two letters of one character
+        {"e\u0301lif", "E\u0301"},           // an accent written after its letter
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(txt(ui::avatarLetter(c.name)), txt(c.letter)) << c.name.toStdString();
+        EXPECT_EQ(txt(ui::avatarLetter(c.name, QStringLiteral("?"))), txt(c.letter)) << c.name.toStdString();
+    }
+    for (const QString &none : {QString(), QStringLiteral(""), QStringLiteral("   ")}) {
+        EXPECT_EQ(txt(ui::avatarLetter(none)), "U");
+        EXPECT_EQ(txt(ui::avatarLetter(none, QStringLiteral("?"))), "?");
+    }
+    EXPECT_EQ(txt(ui::initials(QStringLiteral("🇹🇷 deniz 👍🏽"))), txt(QStringLiteral("🇹🇷D")));
+    EXPECT_EQ(txt(ui::initials(QStringLiteral("👍🏽 can"))), txt(QStringLiteral("👍🏽C")));
+    QLocale::setDefault(previous);
+}
+
 TEST(Avatar, EmojiPhotoOrInitials)
 {
     const struct {

@@ -44,16 +44,25 @@ TEST_F(SignUpTest, WritesTheProfileAndMergesIntoAnExistingOne)
     EXPECT_EQ(store.writes, QStringList({"merge kullanicilar/u1", "merge kullanicilar/u2"}));
 }
 
-TEST(RelayCount, ReadsAWholeNumberOfAtLeastOneOrFour)
+TEST(RelayCount, AWholeNumberFromOneTo64OrFourForOtherText)
 {
-    const struct { const char *typed; int count; } cases[] = {
-        {"8", 8}, {" 3 ", 3}, {"1", 1}, {"0", 1}, {"-2", 1}, {"12", 12}, {"64", 64},
-        {"", 4}, {"abc", 4}, {"2.5", 4}, {"4 röle", 4},
-        // Too many: more than 64 in any size, never wrapped round or read as 4.
-        {"65", 65}, {"2147483648", 65}, {"99999999999999999999999", 65}, {"+99999999999999999999999", 65},
+    // The form, the bulk file and the command line read the count here: "0" and negative
+    // numbers are too few (never taken as 1), and a count too large is too many however
+    // many digits it has (never wrapped round or read as 4).
+    const auto ok = RelayCount::Ok, few = RelayCount::TooFew, many = RelayCount::TooMany;
+    const struct { const char *typed; RelayCount::Kind kind; int count; } cases[] = {
+        {"8", ok, 8}, {" 3 ", ok, 3}, {"1", ok, 1}, {"+2", ok, 2}, {"12", ok, 12}, {"64", ok, 64},
+        {"", ok, 4}, {"  ", ok, 4}, {"abc", ok, 4}, {"2.5", ok, 4}, {"4 röle", ok, 4}, {"--1", ok, 4},
+        {"0", few, 0}, {"-0", few, 0}, {"-2", few, 0}, {" -2 ", few, 0}, {"-99999999999999999999999", few, 0},
+        {"65", many, 0}, {"2147483648", many, 0}, {"99999999999999999999999", many, 0},
+        {"+99999999999999999999999", many, 0},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(parseRelayCount(QString::fromUtf8(c.typed)), c.count) << '"' << c.typed << '"';
+    for (const auto &c : cases) {
+        const RelayCount read = parseRelayCount(QString::fromUtf8(c.typed));
+        EXPECT_EQ(read.kind, c.kind) << '"' << c.typed << '"';
+        if (c.kind == ok)
+            EXPECT_EQ(read.count, c.count) << '"' << c.typed << '"';
+    }
 }
 
 using RegisterTest = DataTest;
@@ -71,13 +80,17 @@ TEST_F(RegisterTest, CreatesAFreeDeviceWithItsRelaysOffAndNamed)
     }
 }
 
-TEST_F(RegisterTest, MoreThan64RelaysAreRefusedBeforeAnything)
+TEST_F(RegisterTest, RelayCountsOutside1To64AreRefusedBeforeAnything)
 {
     EXPECT_EQ(run(data::registerDevice(store, "ZUVEK-64", "NEP", 64)), RegisterResult::Created);
     EXPECT_EQ(data(deviceDoc("ZUVEK-64"))[f::kontrol].toMap().size(), 64);
     store.writes.clear();
     for (const int count : {65, 1000000, std::numeric_limits<int>::max()}) {
         EXPECT_EQ(run(data::registerDevice(store, "ZUVEK-BIG", "NEP", count)), RegisterResult::TooManyRelays) << count;
+    }
+    // Never one relay in place of none.
+    for (const int count : {0, -1, std::numeric_limits<int>::min()}) {
+        EXPECT_EQ(run(data::registerDevice(store, "ZUVEK-BIG", "NEP", count)), RegisterResult::TooFewRelays) << count;
     }
     EXPECT_TRUE(store.writes.isEmpty());
     EXPECT_FALSE(exists(deviceDoc("ZUVEK-BIG")));

@@ -1,5 +1,7 @@
 #include "firebaseauth.h"
 
+#include "auth/accountrules.h"
+
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
@@ -50,10 +52,7 @@ const QString kKeychainService = QStringLiteral("Zuvek Smart Home");
 // emulator; this one gives every backend the same answer).
 void checkEmail(const QString &email)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(?:\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*)"
-        R"(@(?:[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?\.)+[A-Za-z]{2,}$)"));
-    if (email.size() > 254 || !pattern.match(email).hasMatch())
+    if (!isValidEmail(email))
         fail(QStringLiteral("invalid-email"), QStringLiteral("The e-mail address is not valid."));
 }
 

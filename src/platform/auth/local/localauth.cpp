@@ -1,12 +1,12 @@
 #include "localauth.h"
 
 #include "accountsdb.h"
+#include "auth/accountrules.h"
 #include "maildir.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTimeZone>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -22,7 +22,6 @@ namespace {
 
 constexpr qint64 kRecentSignInMs = 5 * 60 * 1000;
 constexpr qint64 kCodeLifetimeMs = 60 * 60 * 1000;
-constexpr int kMinPasswordLength = 6;
 
 const QString kVerify = QStringLiteral("verify");
 const QString kReset = QStringLiteral("reset");
@@ -37,14 +36,9 @@ const QString kReset = QStringLiteral("reset");
     fail("internal", "The account service was closed before the operation finished.");
 }
 
-// something@something.tld with the characters an address may carry unquoted; no spaces,
-// no line breaks, nothing that could break a mail header.
 void checkEmail(const QString &email)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(?:\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*)"
-        R"(@(?:[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?\.)+[A-Za-z]{2,}$)"));
-    if (email.size() > 254 || !pattern.match(email).hasMatch())
+    if (!isValidEmail(email))
         fail("invalid-email", "The e-mail address is not valid.");
 }
 
@@ -57,7 +51,7 @@ void checkNewPassword(const QString &password)
 {
     if (password.isEmpty())
         fail("missing-password", "Enter a password.");
-    if (password.toUcs4().size() < kMinPasswordLength)
+    if (passwordTooShort(password))
         fail("weak-password", "The password must be at least 6 characters long.");
 }
 
