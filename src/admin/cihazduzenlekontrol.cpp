@@ -12,8 +12,11 @@ void DuzenlemeSatirlari::guncelle(const data::RelayEditor &editor)
     for (const QString &key : editor.keys())
         next.append({key, editor.name(key)});
     const int before = count();
-    // A row's name is only where its field starts: what was typed since stays in the field.
-    yerindeGuncelle(rows_, next, [](const Satir &s) { return s.anahtar; }, [](const Satir &, const Satir &) { return QList<int>(); });
+    // A row's name follows its field, so a field made again (its row scrolled out of the
+    // list and back) shows what was typed.
+    yerindeGuncelle(rows_, next, [](const Satir &s) { return s.anahtar; }, [](const Satir &was, const Satir &now) {
+        return was.isim == now.isim ? QList<int>() : QList<int>{IsimRole};
+    });
     if (count() != before)
         Q_EMIT countChanged();
 }
@@ -84,6 +87,7 @@ QString CihazDuzenleKontrol::isim(const QString &anahtar) const
 void CihazDuzenleKontrol::isimDegistir(const QString &anahtar, const QString &isim)
 {
     editor_.setName(anahtar, isim);
+    satirlar_->guncelle(editor_);
 }
 
 QString CihazDuzenleKontrol::yeniRoleEkle()

@@ -14,9 +14,9 @@
 
 namespace zuvek::admin {
 
-// The editor's rows: one per relay key in plain text order, with the name its field starts
-// with. Adding or removing a relay inserts or removes its row only; typing into a field
-// does not touch the rows.
+// The editor's rows: one per relay key in plain text order, with the name its field holds.
+// Adding or removing a relay inserts or removes its row; typing into a field changes its
+// row's name only (one dataChanged), so a field made again shows what was typed.
 class DuzenlemeSatirlari : public ui::AnahtarliListeModeli {
     Q_OBJECT
     QML_ELEMENT

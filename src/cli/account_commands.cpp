@@ -3,17 +3,14 @@
 // their rules, steps and messages are the app's.
 
 #include "cli.h"
+#include "messages.h"
+#include "wait.h"
 
 #include "account/dogrulamakontrol.h"
 #include "account/hesapayarlarikontrol.h"
 #include "account/kayitkontrol.h"
 #include "account/sifresifirlamakontrol.h"
-#include "ui/appayarlari.h"
-#include "ui/mesaj.h"
 #include "util/sync.h"
-
-#include <QEventLoop>
-#include <QTimer>
 
 #include <QJsonObject>
 
@@ -30,12 +27,7 @@ static QJsonObject userJson(const auth::User &u)
 
 void awaitReady(auth::AuthService &a)
 {
-    if (a.isReady())
-        return;
-    QEventLoop loop;
-    QObject::connect(&a, &auth::AuthService::authStateChanged, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
+    waitFor(a, &auth::AuthService::authStateChanged, [&] { return a.isReady(); });
 }
 
 auth::User requireUser(Context &ctx)
@@ -46,29 +38,6 @@ auth::User requireUser(Context &ctx)
         throw Failure{QStringLiteral("not signed in (zuvekctl login EMAIL)")};
     return *user;
 }
-
-namespace {
-
-// The messages a controller shows, as the app words them; the last one is kept for the
-// command's line.
-class Messages {
-public:
-    Messages() : route_(&settings_)
-    {
-        QObject::connect(&route_, &ui::MesajYolu::goster, [this](const QString &text) { last_ = text; });
-    }
-    ui::MesajYolu *route() { return &route_; }
-    QString text(const QString &key) const { return settings_.t(key); }
-    // The last message shown, else `fallback` (outcomes the app reports without a message).
-    QString last(const QString &fallback) const { return last_.isEmpty() ? fallback : last_; }
-
-private:
-    ui::AppAyarlari settings_{nullptr};
-    ui::MesajYolu route_;
-    QString last_;
-};
-
-} // namespace
 
 // The signed-in user as the service has it now; Failure when the session ended meanwhile.
 static auth::User reloadedUser(Context &ctx)
@@ -90,16 +59,16 @@ static void addSignUpCommands(QList<Command> &commands)
 {
     commands.append({{"signup"}, "EMAIL",
         "Create an account and sign it in, as the sign-up screen does.\n"
-        "Names the account \"AD SOYAD\", sends the verification mail and writes the profile\n"
+        "Names the account \"NAME SURNAME\", sends the verification mail and writes the profile\n"
         "document. The password (at least 6 characters) is read from standard input or\n"
         "--password-file. Prints the new user as JSON; a refusal prints the app's message.",
-        {{"name", "AD", "first name (required)"},
-         {"surname", "SOYAD", "surname (required)"},
+        {{"name", "NAME", "first name (required)"},
+         {"surname", "SURNAME", "surname (required)"},
          {"password-file", "FILE", "read the password from the first line of FILE"}},
         1, 1,
         [](Context &ctx, const Args &a) {
             if (!a.has("name") || !a.has("surname"))
-                throw UsageError{QStringLiteral("--name AD and --surname SOYAD are required")};
+                throw UsageError{QStringLiteral("--name NAME and --surname SURNAME are required")};
             const QString password = ctx.readPassword(a);
             awaitReady(ctx.auth());
             Messages messages;

@@ -4,6 +4,8 @@
 // a user who is not an administrator is refused before anything is read or written.
 
 #include "cli.h"
+#include "messages.h"
+#include "wait.h"
 
 #include "admin/cihazduzenlekontrol.h"
 #include "admin/cihazeklesekmekontrol.h"
@@ -14,15 +16,11 @@
 #include "data/device.h"
 #include "data/paths.h"
 #include "data/schema.h"
-#include "ui/appayarlari.h"
 #include "util/sync.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTimer>
-#include <cstdio>
 #include <unistd.h>
 
 namespace zuvek::cli {
@@ -30,43 +28,6 @@ namespace zuvek::cli {
 namespace {
 
 using docstore::DocumentSnapshot;
-
-// Texts of the app's messages, in its default language, and the route a controller shows
-// its messages on (the last one kept).
-class Metinler {
-public:
-    Metinler()
-    {
-        QObject::connect(&yol_, &ui::MesajYolu::goster, [this](const QString &text) { son_ = text; });
-    }
-    QString operator()(const ui::Mesaj &m) const { return yol_.metin(m); }
-    QString t(const QString &key) const { return ayarlar_.t(key); }
-    ui::MesajYolu *yol() { return &yol_; }
-    QString son() const { return son_; }
-
-private:
-    ui::AppAyarlari ayarlar_{nullptr};
-    ui::MesajYolu yol_{&ayarlar_};
-    QString son_;
-};
-
-// The signed-in user, who must be an administrator.
-void requireAdmin(Context &ctx)
-{
-    requireUser(ctx);
-    if (!runSync(admin::yoneticiMi(ctx.store(), ctx.auth())))
-        throw Failure{Metinler()(admin::mesaj(admin::Sonuc::Silme::Yetkisiz))};
-}
-
-bool confirmOnTerminal(Context &ctx, const QString &title, const QString &text)
-{
-    ctx.err << title << "\n" << text << "\n[e/H] " << Qt::flush;
-    char buffer[64] = {};
-    if (!std::fgets(buffer, sizeof buffer, stdin))
-        return false;
-    const QString answer = QString::fromUtf8(buffer).trimmed().toLower();
-    return answer == QLatin1String("e") || answer == QLatin1String("evet") || answer == QLatin1String("y") || answer == QLatin1String("yes");
-}
 
 DocumentSnapshot requireDevice(Context &ctx, const QString &code)
 {
@@ -87,14 +48,25 @@ QString durumAdi(admin::TopluKayitRaporu::Durum d)
     return QStringLiteral("refused");
 }
 
-// "N labels on P pages in FILE".
-QString labelsWritten(const Metinler &m, int count, const QString &file)
+// "FILE: N labels on P pages".
+QString labelsWritten(int count, const QString &file)
 {
     const int pages = (count + admin::etiket::sayfaBasina - 1) / admin::etiket::sayfaBasina;
-    return QStringLiteral("%1: %2 (%3 label%4, %5 page%6)")
-        .arg(m(admin::mesaj(admin::Sonuc::Etiket::Yazildi)), file)
+    return QStringLiteral("%1: %2 label%3 on %4 page%5")
+        .arg(file)
         .arg(count).arg(count == 1 ? "" : "s")
         .arg(pages).arg(pages == 1 ? "" : "s");
+}
+
+// The import's summary: how many rows were registered (in a dry run: would be), were there
+// already, were refused.
+QString importSummary(const admin::TopluKayitKontrol &t, bool dryRun)
+{
+    return QStringLiteral("%1 %2, %3 already registered, %4 refused")
+        .arg(t.kaydedilen())
+        .arg(dryRun ? QStringLiteral("to register") : QStringLiteral("registered"))
+        .arg(t.zatenVar())
+        .arg(t.reddedilen());
 }
 
 QJsonObject relaysJson(const QString &code, const DocumentSnapshot &device)
@@ -118,18 +90,18 @@ void addAdminDeviceCommands(QList<Command> &commands)
         {{"type", "T", "the device type (required)"}, {"relays", "N", "number of relays (default 4)"}}, 1, 1,
         [](Context &ctx, const Args &a) {
             requireAdmin(ctx);
-            Metinler m;
+            Messages m;
             admin::CihazEkleSekmeKontrol k;
             k.setProperty("store", QVariant::fromValue(&ctx.store()));
             k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
-            k.setMesajlar(m.yol());
+            k.setMesajlar(m.route());
             k.setKod(a.positional[0]);
             k.setTip(a.value("type"));
             k.setRoleSayisi(a.value("relays", QStringLiteral("4")));
             // The form's message: the database's own text for a failure.
             if (runSync(k.cihazEkleAsync()) != admin::Sonuc::Kayit::Eklendi)
-                throw Failure{m.son()};
-            ctx.out << m.son() << Qt::endl;
+                throw Failure{m.last()};
+            ctx.out << m.last() << Qt::endl;
             return int(Ok);
         }});
     commands.append({{"admin", "device", "import"}, "FILE.csv",
@@ -143,7 +115,7 @@ void addAdminDeviceCommands(QList<Command> &commands)
             if (a.has("dry-run") && a.has("labels"))
                 throw UsageError{QStringLiteral("a dry run registers nothing to label")};
             requireAdmin(ctx);
-            const Metinler m;
+            const Messages m;
             admin::TopluKayitKontrol t;
             t.setProperty("store", QVariant::fromValue(&ctx.store()));
             t.setProperty("auth", QVariant::fromValue(&ctx.auth()));
@@ -151,7 +123,7 @@ void addAdminDeviceCommands(QList<Command> &commands)
             const bool tty = ::isatty(STDERR_FILENO);
             QObject::connect(&t, &admin::TopluKayitKontrol::ilerledi, [&] {
                 if (tty && t.calisiyor())
-                    ctx.err << "\r" << m.t(QStringLiteral("toplu_ilerleme")).arg(t.islenen()).arg(t.toplam()) << Qt::flush;
+                    ctx.err << "\r" << QStringLiteral("row %1 of %2").arg(t.islenen()).arg(t.toplam()) << Qt::flush;
             });
             const QString file = a.positional[0];
             // A large file on a distant database takes as long as it takes.
@@ -161,29 +133,29 @@ void addAdminDeviceCommands(QList<Command> &commands)
             if (sonuc == admin::Sonuc::TopluKayit::DosyaOkunamadi) {
                 QFile f(file);
                 f.open(QIODevice::ReadOnly);
-                throw Failure{m(admin::mesaj(sonuc, f.errorString()))};
+                throw Failure{m.text(admin::mesaj(sonuc, f.errorString()))};
             }
             if (sonuc != admin::Sonuc::TopluKayit::Bitti)
-                throw Failure{m(admin::mesaj(sonuc))};
+                throw Failure{m.text(admin::mesaj(sonuc))};
             for (const admin::TopluKayitRaporu::Satir &s : t.rapor()->satirlar()) {
                 QJsonObject o{{QStringLiteral("satir"), s.satir}, {QStringLiteral("kod"), s.kod},
                               {QStringLiteral("durum"), durumAdi(s.durum)}};
                 if (s.durum == admin::TopluKayitRaporu::ZatenVar || s.durum == admin::TopluKayitRaporu::Reddedildi)
-                    o.insert(QStringLiteral("neden"), m(admin::mesaj(s.sonuc, s.ek)));
+                    o.insert(QStringLiteral("neden"), m.text(admin::mesaj(s.sonuc, s.ek)));
                 ctx.out << toJsonLine(o) << '\n';
             }
             ctx.out.flush();
-            ctx.err << m.t(QStringLiteral("toplu_ozet")).arg(t.kaydedilen()).arg(t.zatenVar()).arg(t.reddedilen()) << Qt::endl;
+            ctx.err << importSummary(t, a.has("dry-run")) << Qt::endl;
             if (a.has("labels")) {
                 const QString out = a.value("labels");
                 const int count = int(t.kaydedilenler().size());
                 const admin::Sonuc::Etiket e = t.etiketleriYaz(out);
                 if (e == admin::Sonuc::Etiket::Yazildi)
-                    ctx.err << labelsWritten(m, count, out) << Qt::endl;
+                    ctx.err << labelsWritten(count, out) << Qt::endl;
                 else if (e == admin::Sonuc::Etiket::CihazYok)
-                    ctx.err << m(admin::mesaj(e)) << Qt::endl;
+                    ctx.err << m.text(admin::mesaj(e)) << Qt::endl;
                 else
-                    throw Failure{QStringLiteral("%1 (%2)").arg(m.t(QStringLiteral("etiketler_yazilamadi")), out)};
+                    throw Failure{QStringLiteral("the labels could not be written to %1").arg(out)};
             }
             return int(t.reddedilen() > 0 ? Failed : Ok);
         }});
@@ -200,7 +172,7 @@ void addAdminDeviceCommands(QList<Command> &commands)
             for (const QString &typed : a.positional)
                 codes.append(deviceCodeArgument(typed));
             requireAdmin(ctx);
-            const Metinler m;
+            const Messages m;
             QList<admin::EtiketBilgisi> labels;
             if (a.has("all")) {
                 labels = runSync(admin::tumEtiketler(ctx.store()), 600000);
@@ -211,12 +183,12 @@ void addAdminDeviceCommands(QList<Command> &commands)
                     throw Failure{QStringLiteral("not registered: %1; nothing was written").arg(missing.join(QLatin1String(", ")))};
             }
             if (labels.isEmpty())
-                throw Failure{m(admin::mesaj(admin::Sonuc::Etiket::CihazYok))};
+                throw Failure{m.text(admin::mesaj(admin::Sonuc::Etiket::CihazYok))};
             QString error;
             const QString out = a.value("out");
             if (!admin::etiketSayfasiYaz(out, labels, &error))
-                throw Failure{m(admin::mesaj(admin::Sonuc::Etiket::DosyaYazilamadi, error))};
-            ctx.out << labelsWritten(m, int(labels.size()), out) << Qt::endl;
+                throw Failure{m.text(admin::mesaj(admin::Sonuc::Etiket::DosyaYazilamadi, error))};
+            ctx.out << labelsWritten(int(labels.size()), out) << Qt::endl;
             return int(Ok);
         }});
     commands.append({{"admin", "device", "list"}, "",
@@ -228,14 +200,7 @@ void addAdminDeviceCommands(QList<Command> &commands)
             admin::TumCihazlarKontrol k;
             k.setStore(&ctx.store());
             admin::TumCihazlarListesi &list = *k.liste();
-            if (!list.yuklendi() && !list.hata()) {
-                QEventLoop loop;
-                QObject::connect(&list, &ui::DocumentListModel::durumChanged, &loop, &QEventLoop::quit);
-                QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-                loop.exec();
-            }
-            if (!list.yuklendi())
-                throw Failure{QStringLiteral("the devices could not be read")};
+            awaitFirstResult(list, QStringLiteral("the devices"), 60000);
             for (int i = 0; i < list.count(); ++i) {
                 const QModelIndex index = list.index(i);
                 const bool online = list.data(index, admin::TumCihazlarListesi::OnlineRole).toBool();
@@ -258,17 +223,17 @@ void addAdminDeviceCommands(QList<Command> &commands)
             const QString code = deviceCodeArgument(a.positional[0]);
             requireAdmin(ctx);
             requireDevice(ctx, code);
-            const Metinler m;
-            if (!a.has("yes") && !confirmOnTerminal(ctx, m.t(QStringLiteral("cihazi_tamamen_sil")),
-                                                    code + m.t(QStringLiteral("kalici_silme_sorusu"))))
+            const Messages m;
+            if (!a.has("yes") && !confirm(ctx, m.text(QStringLiteral("cihazi_tamamen_sil")),
+                                          code + m.text(QStringLiteral("kalici_silme_sorusu"))))
                 throw Failure{QStringLiteral("cancelled; nothing was deleted")};
             admin::TumCihazlarKontrol k;
             k.setProperty("store", QVariant::fromValue(&ctx.store()));
             k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
             const admin::Sonuc::Silme sonuc = runSync(k.cihazSilAsync(code));
             if (sonuc != admin::Sonuc::Silme::Silindi)
-                throw Failure{sonuc == admin::Sonuc::Silme::Yetkisiz ? m(admin::mesaj(sonuc)) : QStringLiteral("the device could not be deleted")};
-            ctx.out << m(admin::mesaj(sonuc)) << Qt::endl;
+                throw Failure{sonuc == admin::Sonuc::Silme::Yetkisiz ? m.text(admin::mesaj(sonuc)) : QStringLiteral("the device could not be deleted")};
+            ctx.out << m.text(admin::mesaj(sonuc)) << Qt::endl;
             return int(Ok);
         }});
     commands.append({{"admin", "device", "relays"}, "CODE",
@@ -310,7 +275,7 @@ void addAdminDeviceCommands(QList<Command> &commands)
                 }
                 const admin::Sonuc::Duzenleme sonuc = runSync(k.kaydetAsync());
                 if (sonuc != admin::Sonuc::Duzenleme::Kaydedildi)
-                    throw Failure{sonuc == admin::Sonuc::Duzenleme::Yetkisiz ? Metinler()(admin::mesaj(sonuc))
+                    throw Failure{sonuc == admin::Sonuc::Duzenleme::Yetkisiz ? Messages().text(admin::mesaj(sonuc))
                                                                             : QStringLiteral("the relays could not be saved")};
             }
             const DocumentSnapshot now = edits ? requireDevice(ctx, code) : device;

@@ -3,32 +3,20 @@
 // the same list model and controller as the screen, so rules and messages are the same.
 
 #include "cli.h"
+#include "messages.h"
+#include "wait.h"
 
 #include "admin/kullanicilistesi.h"
 #include "admin/kullaniciyonetimi.h"
-#include "admin/yetki.h"
 #include "data/paths.h"
 #include "data/profile.h"
-#include "ui/appayarlari.h"
-#include "ui/mesaj.h"
 #include "util/sync.h"
 
-#include <QEventLoop>
 #include <QJsonObject>
-#include <QTimer>
-#include <cstdio>
 
 namespace zuvek::cli {
 
 namespace {
-
-// The signed-in administrator's session; a refusal (exit 1) for anyone else.
-void requireAdministrator(Context &ctx)
-{
-    requireUser(ctx);
-    if (!runSync(admin::yoneticiMi(ctx.store(), ctx.auth())))
-        throw Failure{ui::AppAyarlari(nullptr).t(QStringLiteral("yonetici_yetkisi_gerekli"))};
-}
 
 // A user id argument that names a profile document.
 QString uidArgument(const QString &typed)
@@ -47,31 +35,18 @@ docstore::DocumentSnapshot requireProfile(Context &ctx, const QString &uid)
     return profile;
 }
 
-bool confirmed(Context &ctx, const QString &title, const QString &text)
-{
-    ctx.err << title << "\n" << text << " [e/H] " << Qt::flush;
-    char buffer[64] = {};
-    if (!std::fgets(buffer, sizeof buffer, stdin))
-        return false;
-    const QString answer = QString::fromUtf8(buffer).trimmed().toLower();
-    return answer == QLatin1String("e") || answer == QLatin1String("evet") || answer == QLatin1String("y") || answer == QLatin1String("yes");
-}
-
-// The screen's controller on the command line's services; its messages are collected.
+// The screen's controller on the command line's services; its messages are recorded.
 struct Yonetim {
-    ui::AppAyarlari ayarlar{nullptr};
-    ui::MesajYolu mesajlar{&ayarlar};
+    Messages messages;
     admin::KullaniciYonetimi k;
-    QStringList shown;
 
     explicit Yonetim(Context &ctx)
     {
         k.setProperty("store", QVariant::fromValue(&ctx.store()));
         k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
-        k.setMesajlar(&mesajlar);
-        QObject::connect(&mesajlar, &ui::MesajYolu::goster, [this](const QString &text) { shown.append(text); });
+        k.setMesajlar(messages.route());
     }
-    QString last() const { return shown.isEmpty() ? QString() : shown.last(); }
+    QString last() const { return messages.last(); }
 };
 
 } // namespace
@@ -84,16 +59,10 @@ void addAdminUserCommands(QList<Command> &commands)
         "name or e-mail address contains TEXT (any letter case, spaces included).",
         {{"search", "TEXT", "show only the profiles that match"}}, 0, 0,
         [](Context &ctx, const Args &a) {
-            requireAdministrator(ctx);
+            requireAdmin(ctx);
             admin::KullaniciListesi list;
-            QEventLoop loop;
-            QObject::connect(&list, &admin::KullaniciListesi::durumChanged, &loop, &QEventLoop::quit);
-            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
             list.setStore(&ctx.store());
-            if (!list.yuklendi() && !list.hata())
-                loop.exec();
-            if (!list.yuklendi())
-                throw Failure{QStringLiteral("the profiles could not be read")};
+            awaitFirstResult(list, QStringLiteral("the profiles"));
             list.setArama(a.value("search"));
             for (int row = 0; row < list.rowCount(); ++row) {
                 const QModelIndex i = list.index(row);
@@ -115,7 +84,7 @@ void addAdminUserCommands(QList<Command> &commands)
             const QString role = a.positional[1];
             if (role != QLatin1String("admin") && role != QLatin1String("user"))
                 throw UsageError{QStringLiteral("the role is admin or user, not \"%1\"").arg(role)};
-            requireAdministrator(ctx);
+            requireAdmin(ctx);
             Yonetim y(ctx);
             // The toggle writes the opposite of the state it is given.
             const admin::KullaniciSonuc::Rol outcome = runSync(y.k.adminYapAsync(uid, role == QLatin1String("user")));
@@ -139,7 +108,7 @@ void addAdminUserCommands(QList<Command> &commands)
             const QString uid = uidArgument(a.positional[0]);
             if (a.positional[1].trimmed().isEmpty())
                 throw UsageError{QStringLiteral("the new address is empty")};
-            requireAdministrator(ctx);
+            requireAdmin(ctx);
             Yonetim y(ctx);
             switch (runSync(y.k.epostaGuncelleAsync(uid, a.positional[1]))) {
             case admin::KullaniciSonuc::Eposta::Guncellendi:
@@ -164,12 +133,12 @@ void addAdminUserCommands(QList<Command> &commands)
         {{"yes", "", "confirm the deletion"}}, 1, 1,
         [](Context &ctx, const Args &a) {
             const QString uid = uidArgument(a.positional[0]);
-            requireAdministrator(ctx);
+            requireAdmin(ctx);
             const data::UserProfile profile = data::readProfile(requireProfile(ctx, uid));
             Yonetim y(ctx);
             if (!a.has("yes")
-                && !confirmed(ctx, y.ayarlar.t(QStringLiteral("kullanici_sil_baslik")),
-                              profile.email + y.ayarlar.t(QStringLiteral("kullanici_sil_soru"))))
+                && !confirm(ctx, y.messages.text(QStringLiteral("kullanici_sil_baslik")),
+                            profile.email + y.messages.text(QStringLiteral("kullanici_sil_soru"))))
                 throw Failure{QStringLiteral("cancelled; nothing was deleted")};
             switch (runSync(y.k.kullaniciyiSilAsync(uid))) {
             case admin::KullaniciSonuc::Silme::Silindi:

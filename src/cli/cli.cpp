@@ -1,5 +1,7 @@
 #include "cli.h"
+#include "messages.h"
 
+#include "admin/yetki.h"
 #include "auth/autherror.h"
 #include "data/paths.h"
 #include "docstore/storeerror.h"
@@ -66,18 +68,26 @@ docstore::DocumentSnapshot requireLink(Context &ctx, const auth::User &user, con
 {
     const docstore::DocumentSnapshot link = runSync(ctx.store().get(data::linkDoc(user.uid, code)));
     if (!link.exists)
-        throw Failure{QStringLiteral("%1 cihaz listenizde yok").arg(code)};
+        throw Failure{QStringLiteral("%1 is not in your device list").arg(code)};
     return link;
 }
 
 bool confirm(Context &ctx, const QString &title, const QString &text)
 {
-    ctx.err << title << "\n" << text << "\nOnaylıyorum? [e/H] " << Qt::flush;
+    ctx.err << title << "\n" << text << "\nContinue? [y/N] " << Qt::flush;
     char buffer[64] = {};
     if (!std::fgets(buffer, sizeof buffer, stdin))
         return false;
     const QString answer = QString::fromUtf8(buffer).trimmed().toLower();
-    return answer == QLatin1String("e") || answer == QLatin1String("evet") || answer == QLatin1String("y") || answer == QLatin1String("yes");
+    return answer == QLatin1String("y") || answer == QLatin1String("yes") || answer == QLatin1String("e") || answer == QLatin1String("evet");
+}
+
+auth::User requireAdmin(Context &ctx)
+{
+    const auth::User user = requireUser(ctx);
+    if (!runSync(admin::yoneticiMi(ctx.store(), ctx.auth())))
+        throw Failure{Messages().text(QStringLiteral("yonetici_yetkisi_gerekli"))};
+    return user;
 }
 
 static const QList<Option> globalOptions = {

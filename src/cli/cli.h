@@ -89,10 +89,12 @@ int runCli(int argc, char **argv);
 void awaitReady(auth::AuthService &a);
 // The signed-in user of the command line; Failure when nobody is signed in.
 auth::User requireUser(Context &ctx);
+// The signed-in user, who must be an administrator; Failure with the app's refusal otherwise.
+auth::User requireAdmin(Context &ctx);
 // The user's link document for a device; Failure when the device is not in their list.
 docstore::DocumentSnapshot requireLink(Context &ctx, const auth::User &user, const QString &code);
-// Asks a yes/no question on the terminal (stderr), as the app's dialogs ask: true only for
-// an explicit yes.
+// Asks the question of one of the app's dialogs on the terminal (stderr): its title and
+// text, then "Continue? [y/N]". True only for an explicit yes (y, yes; e, evet also count).
 bool confirm(Context &ctx, const QString &title, const QString &text);
 // A typed device code, trimmed and upper-cased; UsageError unless it is "ZUVEK-...".
 QString deviceCodeArgument(const QString &typed);

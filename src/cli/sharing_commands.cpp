@@ -3,6 +3,8 @@
 // the messages and the outcomes are the same.
 
 #include "cli.h"
+#include "messages.h"
+#include "wait.h"
 
 #include "data/link.h"
 #include "data/paths.h"
@@ -11,14 +13,11 @@
 #include "sharing/kullanicieklekontrol.h"
 #include "sharing/paylasilankullanicilar.h"
 #include "ui/appayarlari.h"
-#include "ui/mesaj.h"
 #include "util/signalwatcher.h"
 #include "util/sync.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QJsonObject>
-#include <QTimer>
 
 namespace zuvek::cli {
 
@@ -27,36 +26,13 @@ using sharing::Sonuc;
 
 namespace {
 
-// The message route of one command: the last message shown, in the app's words.
-struct Messages {
-    ui::AppAyarlari ayarlar{nullptr};
-    ui::MesajYolu route{&ayarlar};
-    QString last;
-    Messages()
-    {
-        QObject::connect(&route, &ui::MesajYolu::goster, [this](const QString &text) { last = text; });
-    }
-};
-
 // The user's link to a device they manage (full access); Failure otherwise.
 data::DeviceLink requireManager(Context &ctx, const auth::User &user, const QString &code)
 {
     const data::DeviceLink link = data::readLink(requireLink(ctx, user, code));
     if (!link.tamErisim())
-        throw Failure{QStringLiteral("%1: tam erişiminiz yok (erişim: %2)").arg(code, link.erisim)};
+        throw Failure{QStringLiteral("%1: you do not have full access (access: %2)").arg(code, link.erisim)};
     return link;
-}
-
-// Waits for a live list's first result; Failure when it does not come or fails.
-void awaitFirstResult(ui::DocumentListModel &list, const QString &what)
-{
-    QEventLoop loop;
-    QObject::connect(&list, &ui::DocumentListModel::guncellendi, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    if (!list.yuklendi() && !list.hata())
-        loop.exec();
-    if (!list.yuklendi() || list.hata())
-        throw Failure{QStringLiteral("%1 could not be read").arg(what)};
 }
 
 // Points `k` at the shared users of the device `codeArgument`, which the signed-in user must
@@ -96,11 +72,11 @@ int answerOutcome(Context &ctx, const QString &id, Sonuc::Cevap outcome, const D
     switch (outcome) {
     case Sonuc::Cevap::KabulEdildi:
     case Sonuc::Cevap::Reddedildi:
-        ctx.out << m.last << Qt::endl;
+        ctx.out << m.last() << Qt::endl;
         return Ok;
     case Sonuc::Cevap::SahipKorundu:
-        ctx.out << m.last << Qt::endl;
-        ctx.out << QStringLiteral("%1 sizin cihazınız: kendi bağlantınız olduğu gibi kaldı").arg(n.get(data::f::cihazKod).toString())
+        ctx.out << m.last() << Qt::endl;
+        ctx.out << QStringLiteral("%1 is your own device: your link to it stays as it was").arg(n.get(data::f::cihazKod).toString())
                 << Qt::endl;
         return Ok;
     case Sonuc::Cevap::Yanitlanmis:
@@ -126,7 +102,7 @@ int answer(Context &ctx, const Args &a, bool accept)
     sharing::BildirimKontrol k;
     k.setProperty("store", QVariant::fromValue(&ctx.store()));
     k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
-    k.setMesajlar(&m.route);
+    k.setMesajlar(m.route());
     const Sonuc::Cevap outcome = runSync(accept ? k.davetKabulAsync(n) : k.davetReddetAsync(n));
     return answerOutcome(ctx, id, outcome, n, m);
 }
@@ -150,15 +126,15 @@ void addSharingCommands(QList<Command> &commands)
             sharing::KullaniciEkleKontrol k;
             k.setProperty("store", QVariant::fromValue(&ctx.store()));
             k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
-            k.setProperty("ayarlar", QVariant::fromValue(&m.ayarlar));
-            k.setMesajlar(&m.route);
+            k.setProperty("ayarlar", QVariant::fromValue(m.settings()));
+            k.setMesajlar(m.route());
             k.setProperty("kod", code);
             k.setProperty("isim", link.isim);
             k.setProperty("erisim", access);
             k.setEmail(a.positional[1]);
             if (runSync(k.davetGonderAsync()) != Sonuc::Davet::Gonderildi)
-                throw Failure{m.last.isEmpty() ? QStringLiteral("the invitation could not be sent") : m.last};
-            ctx.out << m.last << Qt::endl;
+                throw Failure{m.last(QStringLiteral("the invitation could not be sent"))};
+            ctx.out << m.last() << Qt::endl;
             return int(Ok);
         }});
     commands.append({{"notifications"}, "",

@@ -2,9 +2,10 @@
 // same controllers as the screens, so rules and messages are the same.
 
 #include "cli.h"
+#include "messages.h"
+#include "wait.h"
 
 #include "ui/appayarlari.h"
-#include "ui/mesaj.h"
 #include "devices/cihazdetaykontrol.h"
 #include "devices/cihazeklekontrol.h"
 #include "devices/cihazkartikontrol.h"
@@ -15,22 +16,15 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QEventLoop>
-#include <QTimer>
 
 namespace zuvek::cli {
 
 using namespace docstore;
 
 // Follows the device document until its first snapshot arrived.
-static void awaitFirstSnapshot(devices::CihazIzleyici &device)
+static void awaitFirstSnapshot(const devices::CihazIzleyici &device)
 {
-    QEventLoop loop;
-    QObject::connect(&device, &devices::CihazIzleyici::degisti, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    if (!device.yuklendi())
-        loop.exec();
-    if (!device.yuklendi())
+    if (!waitFor(device, &devices::CihazIzleyici::degisti, [&] { return device.yuklendi(); }))
         throw Failure{QStringLiteral("the device document could not be read")};
 }
 
@@ -51,7 +45,7 @@ static void relayOutcome(const QString &code, const QString &key, devices::Sonuc
     case devices::Sonuc::Role::Yazildi:
         return;
     case devices::Sonuc::Role::Cevrimdisi:
-        throw Failure{QStringLiteral("%1 çevrimdışı: röleler değiştirilemez").arg(code)};
+        throw Failure{QStringLiteral("%1 is offline: its relays cannot be switched").arg(code)};
     case devices::Sonuc::Role::RoleYok:
         throw Failure{key.isEmpty() ? QStringLiteral("%1 has no relays").arg(code) : QStringLiteral("%1 has no relay %2").arg(code, key)};
     case devices::Sonuc::Role::Hata:
@@ -134,23 +128,20 @@ void addUserDeviceCommands(QList<Command> &commands)
             if (!a.has("name"))
                 throw UsageError{QStringLiteral("--name NAME is required")};
             requireUser(ctx);
-            ui::AppAyarlari ayarlar(nullptr);
-            ui::MesajYolu mesajlar(&ayarlar);
-            QString last;
-            QObject::connect(&mesajlar, &ui::MesajYolu::goster, [&](const QString &text) { last = text; });
+            Messages m;
             devices::CihazEkleKontrol k;
             k.setProperty("store", QVariant::fromValue(&ctx.store()));
             k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
-            k.setMesajlar(&mesajlar);
+            k.setMesajlar(m.route());
             k.kapatmaGecikmesiMs = 0;
             k.setProperty("kod", a.positional[0]);
             if (runSync(k.koduAraAsync()) != devices::Sonuc::Arama::Bulundu)
-                throw Failure{last};
-            ctx.out << last << Qt::endl;
+                throw Failure{m.last()};
+            ctx.out << m.last() << Qt::endl;
             k.setProperty("isim", a.value("name"));
             if (runSync(k.cihaziBaglaAsync()) != devices::Sonuc::Baglama::Baglandi)
-                throw Failure{last};
-            ctx.out << last << Qt::endl;
+                throw Failure{m.last()};
+            ctx.out << m.last() << Qt::endl;
             return int(Ok);
         }});
     commands.append({{"unlink"}, "CODE",
@@ -160,15 +151,17 @@ void addUserDeviceCommands(QList<Command> &commands)
             const auth::User user = requireUser(ctx);
             const QString code = deviceCodeArgument(a.positional[0]);
             const DocumentSnapshot link = requireLink(ctx, user, code);
-            ui::AppAyarlari ayarlar(nullptr);
-            ui::MesajYolu mesajlar(&ayarlar);
-            QObject::connect(&mesajlar, &ui::MesajYolu::goster, [&](const QString &text) { ctx.out << text << Qt::endl; });
+            Messages m;
             devices::CihazKartiKontrol k;
             k.setProperty("store", QVariant::fromValue(&ctx.store()));
             k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
-            k.setMesajlar(&mesajlar);
+            k.setMesajlar(m.route());
             const data::DeviceLink entry = data::readLink(link);
-            if (runSync(k.cihazSilAsync(code, entry.sahip)) != devices::Sonuc::Silme::Silindi)
+            const devices::Sonuc::Silme outcome = runSync(k.cihazSilAsync(code, entry.sahip));
+            for (const QString &text : m.shown())
+                ctx.out << text << '\n';
+            ctx.out.flush();
+            if (outcome != devices::Sonuc::Silme::Silindi)
                 throw Failure{QStringLiteral("the device could not be removed")};
             return int(Ok);
         }});

@@ -472,12 +472,16 @@ TEST_F(RelayEdit, SavesNamesAddedAndRemovedRelaysWhileAnotherWriterSwitchesOne)
     QSignalSpy inserted(editor.satirlar(), &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(editor.satirlar(), &QAbstractItemModel::rowsRemoved);
     QSignalSpy reset(editor.satirlar(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(editor.satirlar(), &QAbstractItemModel::dataChanged);
     editor.isimDegistir(QStringLiteral("role_2"), QStringLiteral("  Priz "));
+    ASSERT_EQ(changed.size(), 1) << "a typed name reaches its row only";
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 2);
+    EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>{admin::DuzenlemeSatirlari::IsimRole});
     EXPECT_EQ(txt(editor.yeniRoleEkle()), "role_4");
     editor.roleSil(QStringLiteral("role_10"));
-    EXPECT_EQ(txt(rows(editor)), txt(QStringList{"role_1=Lamba", "role_2=Röle 2", "role_4=Röle 4"}))
-        << "a typed name stays in its field; the rows only grow and shrink";
-    EXPECT_EQ(std::tuple(inserted.size(), removed.size(), reset.size()), std::tuple(1, 1, 0));
+    EXPECT_EQ(txt(rows(editor)), txt(QStringList{"role_1=Lamba", "role_2=  Priz ", "role_4=Röle 4"}))
+        << "a row holds what was typed (a field made again shows it); rows otherwise only grow and shrink";
+    EXPECT_EQ(std::tuple(inserted.size(), removed.size(), reset.size(), changed.size()), std::tuple(1, 1, 0, 1));
 
     // Someone switches relay 1 on while the sheet is open.
     run(local->update(deviceDoc("ZUVEK-E"), {{"kontrol.role_1", true}}));

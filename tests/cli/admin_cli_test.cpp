@@ -171,7 +171,7 @@ TEST_F(AdminCli, ImportOfAThousandRowsRegistersTheGoodOnesAndReportsTheBadOnes)
     EXPECT_EQ(got, expected);
     const int refused = int(expected.filter(QStringLiteral("refused")).size());
     EXPECT_EQ(r.err.trimmed().toStdString(),
-              QStringLiteral("Kaydedilen: %1 · Zaten var: 3 · Reddedilen: %2").arg(good.size()).arg(refused).toStdString());
+              QStringLiteral("%1 registered, 3 already registered, %2 refused").arg(good.size()).arg(refused).toStdString());
 
     // Exactly the good rows were registered, next to the three that were there.
     QStringList listed = listedCodes();
@@ -187,6 +187,8 @@ TEST_F(AdminCli, ImportOfAThousandRowsRegistersTheGoodOnesAndReportsTheBadOnes)
     // A dry run of the same file: every good row is now present, nothing is written.
     const Result again = ctl({"admin", "device", "import", "--dry-run", write("fleet.csv", csv)});
     EXPECT_EQ(again.lines().filter("\"durum\":\"exists\"").size(), good.size() + 3);
+    EXPECT_EQ(again.err.trimmed().toStdString(),
+              QStringLiteral("0 to register, %1 already registered, %2 refused").arg(good.size() + 3).arg(refused).toStdString());
     EXPECT_EQ(listedCodes(), want);
 }
 
@@ -203,7 +205,7 @@ TEST_F(AdminCli, LabelSheetsDecodeBackToTheCodes)
     const QString bulkPdf = dir.filePath("bulk.pdf");
     const Result imported = ctl({"admin", "device", "import", write("l.csv", csv), "--labels", bulkPdf});
     EXPECT_EQ(imported.code, 1) << imported.err.toStdString();
-    EXPECT_TRUE(imported.err.contains("(23 labels, 2 pages)")) << imported.err.toStdString();
+    EXPECT_TRUE(imported.err.contains(bulkPdf + ": 23 labels on 2 pages")) << imported.err.toStdString();
     EXPECT_EQ(readLabels(bulkPdf, 23), codes) << "the devices the run registered";
 
     // Chosen devices, in the order given (a code typed in lower case counts).
@@ -265,7 +267,7 @@ TEST_F(AdminCli, AddListEditAndDeleteDevices)
     // Deleting asks first; only yes deletes.
     const Result no = ctl({"admin", "device", "delete", "ZUVEK-D1"}, "h\n");
     EXPECT_EQ(no.code, 1);
-    EXPECT_TRUE(no.err.contains("ZUVEK-D1 sistemden kalıcı olarak silinecek. Emin misiniz?"));
+    EXPECT_TRUE(no.err.contains("ZUVEK-D1 sistemden kalıcı olarak silinecek. Emin misiniz?\nContinue? [y/N]")) << no.err.toStdString();
     const Result yes = ctl({"admin", "device", "delete", "ZUVEK-D1"}, "e\n");
     EXPECT_EQ(yes.code, 0);
     EXPECT_EQ(yes.out.trimmed().toStdString(), "Cihaz sistemden silindi.");

@@ -119,7 +119,7 @@ TEST_F(AdminUserCli, RoleEmailAndDelete)
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("adres değil hesabını silmek istediğinize emin misiniz?")) << r.err.toStdString();
     EXPECT_FALSE(profile(userUid).isEmpty());
-    r = ctl({"admin", "user", "delete", userUid}, "e\n");
+    r = ctl({"admin", "user", "delete", userUid}, "y\n");
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "Kullanıcı silindi\n");
     EXPECT_EQ(ctl({"doc", "get", "kullanicilar/" + userUid}).code, 1);

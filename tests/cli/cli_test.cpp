@@ -417,7 +417,7 @@ TEST_F(UserCli, RelayCommandsFollowTheScreensRules)
     // Offline: refused, nothing written.
     Result r = ctl({"relay", "ZUVEK-1001", "role_1", "on"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains("çevrimdışı")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("ZUVEK-1001 is offline")) << r.err.toStdString();
     EXPECT_FALSE(device("ZUVEK-1001").value("kontrol").toObject().value("role_1").toBool());
 
     ASSERT_EQ(ctl({"doc", "update", "cihazlar/ZUVEK-1001", R"(durum="online")"}).code, 0);
@@ -439,7 +439,7 @@ TEST_F(UserCli, RelayCommandsFollowTheScreensRules)
     struct Case { QStringList args; int code; const char *inErr; };
     const Case refusals[] = {
         {{"relay", "ZUVEK-1001", "role_9", "on"}, 1, "no relay role_9"},
-        {{"relay", "ZUVEK-1003", "role_1", "on"}, 1, "cihaz listenizde yok"},   // not the user's device
+        {{"relay", "ZUVEK-1003", "role_1", "on"}, 1, "is not in your device list"},   // not the user's device
         {{"relay", "ZUVEK-1001", "role_1", "maybe"}, 2, "on or off"},
         {{"relay", "ZUVEK-1001", "on"}, 2, "--all"},
         {{"relay", "NOPE-1", "role_1", "on"}, 2, "not a device code"},
@@ -506,7 +506,7 @@ TEST_F(UserCli, SharingCommandsFollowTheScreensRules)
         {{"invite", "ZUVEK-1001", "  "}, 1, "zuvekctl: E-posta girin\n"},
         {{"invite", "ZUVEK-1001", "DEMO@zuvek.local"}, 1, "zuvekctl: Kendinizi ekleyemezsiniz\n"},
         {{"invite", "ZUVEK-1001", "nobody@example.com"}, 1, "zuvekctl: Kullanıcı bulunamadı\n"},
-        {{"invite", "ZUVEK-1003", "bob@example.com"}, 1, "zuvekctl: ZUVEK-1003 cihaz listenizde yok\n"},
+        {{"invite", "ZUVEK-1003", "bob@example.com"}, 1, "zuvekctl: ZUVEK-1003 is not in your device list\n"},
         {{"accept", "no-such-id"}, 1, "zuvekctl: no notification no-such-id\n"},
         {{"unshare", "ZUVEK-1001", "bob@example.com", "--yes"}, 1, "zuvekctl: bob@example.com is not among the shared users of ZUVEK-1001\n"},
     };
@@ -577,7 +577,7 @@ TEST_F(UserCli, SharingCommandsFollowTheScreensRules)
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("bob@example.com kullanıcısını bu cihazdan çıkarmak istiyor musunuz?")) << r.err.toStdString();
     EXPECT_EQ(ctl({"shares", "ZUVEK-1001"}).out.count('\n'), 1) << "cancelled: nothing removed";
-    r = ctl({"unshare", "ZUVEK-1001", entry.value("uid").toString()}, "e\n");
+    r = ctl({"unshare", "ZUVEK-1001", entry.value("uid").toString()}, "yes\n");
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(ctl({"shares", "ZUVEK-1001"}).out, "");
     ASSERT_EQ(ctl({"login", "bob@example.com"}, "secret123\n").code, 0);

@@ -14,25 +14,6 @@ namespace zuvek::test {
 
 namespace {
 
-// Whether the whole of `item` lies inside the window (a page of the tab pages that has
-// swiped into place, a row of a sheet that has risen).
-bool inView(QQuickWindow *w, QQuickItem *item)
-{
-    if (!item || !visibleOnScreen(item))
-        return false;
-    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    return r.left() >= 0 && r.top() >= 0 && r.right() <= w->width() && r.bottom() <= w->height();
-}
-
-// Whether the popup (sheet, dialog) holding `item` has finished opening.
-bool popupOpened(QQuickItem *item)
-{
-    for (QQuickItem *i = item; i; i = i->parentItem())
-        if (i->inherits("QQuickPopupItem"))
-            return i->parent() && i->parent()->property("opened").toBool();
-    return false;
-}
-
 // One field of the stored device document as compact JSON (readable in a failure).
 std::string stored(docstore::DocumentStore &store, const QString &code, const QString &field)
 {

@@ -35,6 +35,22 @@ bool stackBusy(QQuickItem *item)
     return false;
 }
 
+bool inView(QQuickWindow *w, QQuickItem *item)
+{
+    if (!item || !visibleOnScreen(item))
+        return false;
+    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return r.left() >= 0 && r.top() >= 0 && r.right() <= w->width() && r.bottom() <= w->height();
+}
+
+bool popupOpened(QQuickItem *item)
+{
+    for (QQuickItem *i = item; i; i = i->parentItem())
+        if (i->inherits("QQuickPopupItem"))
+            return i->parent() && i->parent()->property("opened").toBool();
+    return false;
+}
+
 AppWindow::AppWindow(docstore::DocumentStore *store, auth::AuthService *auth) : services_(store, auth)
 {
     ui::Services::setInstance(&services_);

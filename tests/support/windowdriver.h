@@ -19,6 +19,11 @@ QQuickItem *findItem(QQuickItem *root, const std::function<bool(QQuickItem *)> &
 bool visibleOnScreen(QQuickItem *item);
 // Whether the navigation stack holding `item` is still animating a push or pop.
 bool stackBusy(QQuickItem *item);
+// Whether the whole of `item` lies inside the window (a page of the tab pages that has
+// swiped into place, a row of a sheet that has risen).
+bool inView(QQuickWindow *w, QQuickItem *item);
+// Whether the popup (sheet, dialog) holding `item` has finished opening.
+bool popupOpened(QQuickItem *item);
 
 // The app's root window on `store` and `auth`, with the settings and the message route it
 // has in the program. `messages` records every bottom message ("<text>" per emission).

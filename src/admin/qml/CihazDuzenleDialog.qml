@@ -65,6 +65,9 @@ Item {
                     objectName: "roleIsmi_" + satir.anahtar
                     Layout.fillWidth: true
                     etiket: satir.anahtar + AppAyarlari.metin.role_ismi_son_eki
+                    // The row's name follows what is typed (isimDegistir), so while typing this
+                    // binding gives the field the text it already holds and the cursor stays; a
+                    // field made again, after its row scrolled away, starts with the typed name.
                     text: satir.isim
                     onTextEdited: k.isimDegistir(satir.anahtar, text)
                 }
