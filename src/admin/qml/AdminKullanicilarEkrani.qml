@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Admin
 
 // The administrators' user list: every profile newest first, filtered as the search is
 // typed, with the e-mail/password action, the role toggle and deletion on each card. A

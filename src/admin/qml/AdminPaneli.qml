@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Admin
 
 // The administrators' tab: a header, then three tabs (every device, registering a device,
 // the users), switched by tapping a tab, by swiping the pages, or by keyboard (Tab to the
@@ -142,7 +144,7 @@ Item {
             id: ucuncuSayfa
             enabled: sayfalar.gorunuyor(ucuncuSayfa)
             // The user administration page (it has no title bar of its own).
-            source: Qt.resolvedUrl("AdminKullanicilarEkrani.qml")
+            sourceComponent: Component { AdminKullanicilarEkrani {} }
         }
     }
 }

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Admin
 
 // One profile of the administrators' user list: avatar, name with the administrator
 // badge, e-mail address and role, then the three actions.

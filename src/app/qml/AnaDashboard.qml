@@ -1,7 +1,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.App
+import Zuvek.Devices
+import Zuvek.Sharing.Views
+import Zuvek.Profile.Views
 
 // The first tab: greeting, the two summary cards and up to three devices, all live.
 Item {
@@ -35,7 +40,7 @@ Item {
             anchors.rightMargin: 16
             spacing: 8
             Image {
-                source: "qrc:/qt/qml/Zuvek/assets/images/zuvek_logo.png"
+                source: "qrc:/qt/qml/Zuvek/Ui/Views/assets/images/zuvek_logo.png"
                 sourceSize: Qt.size(96, 96)
                 Layout.preferredWidth: 40
                 Layout.preferredHeight: 40
@@ -48,8 +53,9 @@ Item {
                 objectName: "avatar"
                 width: 40; height: 40; radius: 20
                 color: Renkler.marka
+                Component { id: profilMenusu; ProfilMenusu {} }
                 function ac() {
-                    const sheet = Nav.bottomSheet(Qt.resolvedUrl("ProfilMenusu.qml"), {})
+                    const sheet = Nav.bottomSheet(profilMenusu, {})
                     sheet.closed.connect(kb.yenile)
                 }
                 activeFocusOnTab: true

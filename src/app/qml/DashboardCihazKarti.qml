@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Devices
 
 // One device row of the dashboard, live on its device document.
 Rectangle {
@@ -16,7 +18,7 @@ Rectangle {
     radius: 14
     color: Renkler.kart
     function ac() {
-        Nav.push(Qt.resolvedUrl("CihazDetayEkrani.qml"), { kod: row.cihazKod, isim: row.cihazIsim, erisim: row.cihazErisim })
+        Nav.git(Nav.CihazDetay, { kod: row.cihazKod, isim: row.cihazIsim, erisim: row.cihazErisim })
     }
     activeFocusOnTab: true
     Accessible.role: Accessible.Button

@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Devices
 
 // Look a device code up, then name the found device and link it.
 Page {
@@ -33,7 +35,7 @@ Page {
             ikon: "qr_code_scanner"
             renk: Renkler.appBarOnPlan
             aciklama: AppAyarlari.metin.qr_kod_okut
-            onClicked: Nav.replace(Qt.resolvedUrl("QRTaramaEkrani.qml"))
+            onClicked: Nav.yerineGit(Nav.QrTarama)
         }
     }
 

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Devices
 
 // One device of the list: live online state, tap to open, bin to remove.
 Rectangle {
@@ -29,7 +31,7 @@ Rectangle {
     OdakHalkasi { goster: kart.activeFocus; yaricap: kart.radius }
 
     function ac() {
-        Nav.push(Qt.resolvedUrl("CihazDetayEkrani.qml"), { kod: kart.cihazKod, isim: kart.cihazIsim, erisim: kart.cihazErisim })
+        Nav.git(Nav.CihazDetay, { kod: kart.cihazKod, isim: kart.cihazIsim, erisim: kart.cihazErisim })
     }
 
     CihazIzleyici { id: cihaz; store: Services.store; kod: kart.cihazKod }

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Sharing
 
 // The notification bell of the dashboard's top bar: a red badge with the number of unread
 // notifications ("9+" from ten on), live; a tap opens the notifications.
@@ -44,5 +46,6 @@ ToolButton {
     OdakHalkasi { goster: zil.visualFocus; yaricap: width / 2; anchors.margins: 2 }
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
-    onClicked: Nav.push(Qt.resolvedUrl("BildirimlerEkrani.qml"))
+    onClicked: Nav.push(bildirimler)
+    Component { id: bildirimler; BildirimlerEkrani {} }
 }

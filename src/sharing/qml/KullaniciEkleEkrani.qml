@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Sharing
 
 // Invite another registered user to a device: their e-mail address and the access offered.
 // The invitation lands in their notifications; the screen closes once it went out.

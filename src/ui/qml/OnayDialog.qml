@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
 
 // A destructive action's question: a cancel text button and a coloured action button.
 // Only the action button confirms; closing the dialog any other way counts as cancel.

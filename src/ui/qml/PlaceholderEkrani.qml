@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Zuvek.Ui
 
 // Stands in for a screen that is not built yet.
 Rectangle {

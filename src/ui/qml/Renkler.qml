@@ -1,7 +1,7 @@
 pragma Singleton
 import QtQuick
 import QtQuick.Controls.Material
-import Zuvek
+import Zuvek.Ui
 
 // The colours of the current theme. A theme change moves all of them from the old theme to
 // the new one over 200 ms along one shared progress (`oran`: 0 light, 1 dark), so everything

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zuvek
+import Zuvek.Ui
 
 // Bottom messages of the message route (MesajYolu): each shows for its duration (four
 // seconds unless the message says otherwise); a new one waits until the one showing has
