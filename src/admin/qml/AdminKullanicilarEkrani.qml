@@ -11,8 +11,8 @@ import Zuvek.Admin
 Item {
     id: ekran
     objectName: "AdminKullanicilarEkrani"
-    readonly property color turuncu: "#FF9800"
-    readonly property color kirmizi: "#F44336"
+    readonly property color turuncu: Renkler.uyari
+    readonly property color kirmizi: Renkler.hata
     // The search text as typed (for drivers of the window such as the screenshot tour).
     property alias aramaMetni: aramaAlani.text
 

@@ -16,7 +16,7 @@ Item {
     // Shows tab `i`. The tab bar and the pages follow each other by bindings, so the index
     // is set through the containers' own function, which keeps those bindings.
     function sekmeSec(i) { sayfalar.setCurrentIndex(Math.max(0, Math.min(2, i))) }
-    readonly property color kirmizi: "#F44336"
+    readonly property color kirmizi: Renkler.hata
     readonly property var sekmeAdlari: [AppAyarlari.metin.tum_cihazlar, AppAyarlari.metin.sisteme_cihaz_ekle,
                                         AppAyarlari.metin.kullanicilar_sekmesi]
 

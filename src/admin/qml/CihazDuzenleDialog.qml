@@ -15,7 +15,7 @@ Item {
     property var cihaz
     property Popup sheet
     readonly property alias kontrol: k
-    readonly property color kirmizi: "#F44336"
+    readonly property color kirmizi: Renkler.hata
     implicitHeight: (sheet && sheet.parent ? sheet.parent.height * 0.7 : 560) - 24
 
     CihazDuzenleKontrol {

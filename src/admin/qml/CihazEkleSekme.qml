@@ -204,8 +204,8 @@ Item {
                             required property int durum
                             required property string nedenAnahtari
                             required property string nedenEk
-                            readonly property color renk: durum === TopluKayitRaporu.Reddedildi ? "#F44336"
-                                                         : durum === TopluKayitRaporu.ZatenVar ? "#FF9800" : "#4CAF50"
+                            readonly property color renk: durum === TopluKayitRaporu.Reddedildi ? Renkler.hata
+                                                         : durum === TopluKayitRaporu.ZatenVar ? Renkler.uyari : Renkler.basari
                             width: ListView.view.width
                             spacing: 8
                             Ikon {

@@ -20,8 +20,8 @@ Rectangle {
     signal rolDegistir()
     signal sil()
 
-    readonly property color turuncu: "#FF9800"
-    readonly property color kirmizi: "#F44336"
+    readonly property color turuncu: Renkler.uyari
+    readonly property color kirmizi: Renkler.hata
     readonly property color vurgu: yonetici ? turuncu : Renkler.birincil
 
     objectName: "kullanici-" + uid

@@ -11,8 +11,8 @@ Item {
     id: sekme
     objectName: "TumCihazlarSekme"
     readonly property alias kontrol: k
-    readonly property color yesil: "#4CAF50"
-    readonly property color kirmizi: "#F44336"
+    readonly property color yesil: Renkler.basari
+    readonly property color kirmizi: Renkler.hata
     readonly property color mavi: "#2196F3"
 
     TumCihazlarKontrol { id: k; store: Services.store; auth: Services.auth; mesajlar: MesajYolu }

@@ -23,7 +23,7 @@ ApplicationWindow {
         anchors.centerIn: parent
         width: parent.width - 48
         spacing: 14
-        Ikon { ad: "error_outline"; boyut: 56; color: "#F44336"; Layout.alignment: Qt.AlignHCenter }
+        Ikon { ad: "error_outline"; boyut: 56; color: Renkler.hata; Layout.alignment: Qt.AlignHCenter }
         Label {
             textFormat: Text.PlainText
             text: AppAyarlari.metin.acilis_hatasi_baslik

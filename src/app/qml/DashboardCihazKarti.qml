@@ -13,7 +13,7 @@ Rectangle {
     property string cihazKod
     property string cihazIsim
     property string cihazErisim
-    readonly property color durumRenk: cihaz.online ? "#4CAF50" : "#F44336"
+    readonly property color durumRenk: cihaz.online ? Renkler.basari : Renkler.hata
     implicitHeight: 68
     radius: 14
     color: Renkler.kart
@@ -40,7 +40,7 @@ Rectangle {
         Rectangle {
             width: 44; height: 44; radius: 12
             color: cihaz.online ? Qt.rgba(0.298, 0.686, 0.314, 0.1) : Qt.rgba(0.169, 0.204, 0.502, 0.1)
-            Ikon { anchors.centerIn: parent; ad: "devices"; color: cihaz.online ? "#4CAF50" : Renkler.marka; boyut: 22 }
+            Ikon { anchors.centerIn: parent; ad: "devices"; color: cihaz.online ? Renkler.basari : Renkler.marka; boyut: 22 }
         }
         Label {
             textFormat: Text.PlainText

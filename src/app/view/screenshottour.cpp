@@ -281,7 +281,7 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
         {QStringLiteral("NepCihazlarim-silmeOnayi"), [&] {
              homeTab(1, 1);
              settle(200);
-             js(QStringLiteral("Nav.confirm({ baslik: AppAyarlari.t(\"cihaz_sil\"), soru: AppAyarlari.t(\"cihaz_sil_onay\"), aksiyonMetni: AppAyarlari.t(\"sil\"), aksiyonRenk: \"#F44336\" })"));
+             js(QStringLiteral("Nav.confirm({ baslik: AppAyarlari.t(\"cihaz_sil\"), soru: AppAyarlari.t(\"cihaz_sil_onay\"), aksiyonMetni: AppAyarlari.t(\"sil\"), aksiyonRenk: Renkler.hata })"));
          }},
         {QStringLiteral("CihazDetayEkrani-online-tam"), [&] { detail(true, QStringLiteral("tam")); }},
         {QStringLiteral("CihazDetayEkrani-offline-normal"), [&] { detail(false, QStringLiteral("normal")); }},
@@ -333,7 +333,7 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
              shareSalon();
              detail(true, QStringLiteral("tam"));
              settle(400);
-             js(QStringLiteral("Nav.confirm({ baslik: AppAyarlari.metin.kullanici_cikar_baslik, soru: AppAyarlari.metin.kullanici_cikar_soru.arg(\"can@zuvek.local\"), aksiyonMetni: AppAyarlari.metin.cikar, aksiyonRenk: \"#F44336\" })"));
+             js(QStringLiteral("Nav.confirm({ baslik: AppAyarlari.metin.kullanici_cikar_baslik, soru: AppAyarlari.metin.kullanici_cikar_soru.arg(\"can@zuvek.local\"), aksiyonMetni: AppAyarlari.metin.cikar, aksiyonRenk: Renkler.hata })"));
          }},
         {QStringLiteral("BildirimlerEkrani-bos"), [&] { signInAs(1); show(QStringLiteral("BildirimlerEkrani")); }},
         {QStringLiteral("AnaDashboard-zil3"), [&] { invitations(3); homeTab(1, 0); }},

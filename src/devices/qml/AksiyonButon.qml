@@ -9,7 +9,7 @@ Rectangle {
     id: tile
     property string etiket
     property string ikon
-    property color renk: "#4CAF50"
+    property color renk: Renkler.basari
     property var aksiyon: null
     readonly property bool etkin: aksiyon !== null
     readonly property color cizgi: etkin ? renk : "#9E9E9E"

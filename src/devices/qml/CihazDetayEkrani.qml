@@ -18,8 +18,8 @@ Page {
     // The shared users' card shown to full access, given by the app (sharing is another
     // feature): none leaves it out.
     property Component paylasimKarti: null
-    readonly property color yesil: "#4CAF50"
-    readonly property color kirmizi: "#F44336"
+    readonly property color yesil: Renkler.basari
+    readonly property color kirmizi: Renkler.hata
     readonly property bool online: k.cihaz.online
     // The scrolling column and the controller, for the screen's drivers (the screenshot tour).
     readonly property alias akis: akis

@@ -13,8 +13,8 @@ Rectangle {
     property string cihazIsim
     property string cihazErisim
     property bool sahipMi: true
-    readonly property color yesil: "#4CAF50"
-    readonly property color kirmizi: "#F44336"
+    readonly property color yesil: Renkler.basari
+    readonly property color kirmizi: Renkler.hata
     implicitHeight: 84
     radius: 16
     color: Renkler.kart
@@ -68,7 +68,7 @@ Rectangle {
                     color: Qt.rgba(1, 0.596, 0, 0.15)
                     implicitWidth: badge.implicitWidth + 10
                     implicitHeight: badge.implicitHeight + 4
-                    Label { textFormat: Text.PlainText; id: badge; anchors.centerIn: parent; text: AppAyarlari.metin.normal_erisim_rozeti; color: "#FF9800"; font.pixelSize: 10; font.bold: true }
+                    Label { textFormat: Text.PlainText; id: badge; anchors.centerIn: parent; text: AppAyarlari.metin.normal_erisim_rozeti; color: Renkler.uyari; font.pixelSize: 10; font.bold: true }
                 }
             }
         }

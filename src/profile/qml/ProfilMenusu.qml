@@ -104,8 +104,8 @@ ColumnLayout {
         ikon: "logout"
         baslik: AppAyarlari.metin.cikis_yap
         altBaslik: AppAyarlari.metin.cikis_aciklama
-        vurgu: "#F44336"
-        baslikRenk: "#F44336"
+        vurgu: Renkler.hata
+        baslikRenk: Renkler.hata
         // No question: the gate answers the sign-out by showing the sign-in screen.
         eylem: function() {
             menu.kapat()

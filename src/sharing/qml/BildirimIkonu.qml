@@ -26,14 +26,14 @@ ToolButton {
             width: Math.max(16, rozetMetni.implicitWidth + 6)
             height: 16
             radius: 8
-            color: "#F44336"
+            color: Renkler.hata
             Label {
                 id: rozetMetni
                 objectName: "bildirimRozetMetni"
                 textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: sayac.rozet
-                color: "white"
+                color: Renkler.hataUzeri
                 font.pixelSize: 10
                 font.bold: true
             }

@@ -21,8 +21,8 @@ Rectangle {
     signal kabul()
     signal ret()
     readonly property color mavi: "#2196F3"
-    readonly property color yesil: "#4CAF50"
-    readonly property color kirmizi: "#F44336"
+    readonly property color yesil: Renkler.basari
+    readonly property color kirmizi: Renkler.hata
     implicitHeight: kolon.implicitHeight + 32
     radius: 16
     color: okundu ? Renkler.kart : Qt.rgba(Renkler.birincil.r, Renkler.birincil.g, Renkler.birincil.b, 0.08)

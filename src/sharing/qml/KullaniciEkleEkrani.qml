@@ -14,7 +14,7 @@ Page {
     property string isim
     // The controller, for the screen's drivers (tests, the screenshot tour).
     readonly property alias kontrol: k
-    readonly property color turuncu: "#FF9800"
+    readonly property color turuncu: Renkler.uyari
     background: Rectangle { color: Renkler.ekranArkaPlan }
 
     KullaniciEkleKontrol {

@@ -12,8 +12,8 @@ Rectangle {
     property string kod
     // The controller, for the card's drivers (tests, the screenshot tour).
     readonly property alias kontrol: k
-    readonly property color turuncu: "#FF9800"
-    readonly property color kirmizi: "#F44336"
+    readonly property color turuncu: Renkler.uyari
+    readonly property color kirmizi: Renkler.hata
     implicitHeight: kolon.implicitHeight + 32
     radius: 16
     color: Renkler.kart

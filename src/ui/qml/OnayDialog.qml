@@ -12,7 +12,7 @@ Dialog {
     property string soru
     property string iptalMetni: AppAyarlari.t("iptal")
     property string aksiyonMetni
-    property color aksiyonRenk: "#F44336"
+    property color aksiyonRenk: Renkler.hata
     signal answered(string result)
     property string _result: "dismissed"
 
