@@ -44,7 +44,7 @@ for dir in ui "${features[@]}"; do
   allowed="Ui|Ui\.Views"
   [ "$dir" != ui ] && allowed="$allowed|$(module_of "$dir")|$(module_of "$dir")\.Views"
   hits=$(grep -HnE '^[[:space:]]*import[[:space:]]+Zuvek([.[:space:]]|$)' "$src/$dir"/qml/*.qml \
-         | grep -vE "import[[:space:]]+Zuvek\.($allowed)[[:space:]]*$" || true)
+         | grep -vE "import[[:space:]]+Zuvek\.($allowed)[[:space:]]*(//.*)?$" || true)
   [ -n "$hits" ] && complain "src/$dir/qml imports a module above it or beside it:"$'\n'"$hits"
 done
 # Views are reached by their types (a component, a route of Nav), which the QML compiler

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Zuvek.Ui
 import Zuvek.Ui.Views
 import Zuvek.Account
+import Zuvek.Account.Views // its C++ parts (InstagramIconPainter)
 
 // Sign-in: the logo on white above, the form on a brand-blue panel below. Fixed colours
 // (the account screens do not follow the dark theme).

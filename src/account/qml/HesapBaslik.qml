@@ -1,9 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek.Ui
-import Zuvek.Ui.Views
-import Zuvek.Account
 
 // Title and subtitle at the top of an account screen's panel.
 ColumnLayout {

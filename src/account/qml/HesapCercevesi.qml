@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zuvek.Ui
 import Zuvek.Ui.Views
-import Zuvek.Account
 
 // The frame of the sign-up, verification and password reset screens: the logo on white
 // above (optionally with a back arrow on the left), a brand-blue panel with rounded top

@@ -1,8 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Zuvek.Ui
-import Zuvek.Ui.Views
-import Zuvek.Account
 
 // A text link on an account screen's panel: a tap or Return/Space runs it.
 Button {

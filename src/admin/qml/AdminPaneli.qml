@@ -4,7 +4,6 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zuvek.Ui
 import Zuvek.Ui.Views
-import Zuvek.Admin
 
 // The administrators' tab: a header, then three tabs (every device, registering a device,
 // the users), switched by tapping a tab, by swiping the pages, or by keyboard (Tab to the

@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zuvek.Ui
 import Zuvek.Ui.Views
-import Zuvek.Admin
 
 // One profile of the administrators' user list: avatar, name with the administrator
 // badge, e-mail address and role, then the three actions.

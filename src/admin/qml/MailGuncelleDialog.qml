@@ -4,7 +4,6 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zuvek.Ui
 import Zuvek.Ui.Views
-import Zuvek.Admin
 
 // The e-mail/password dialog of a user card: the address to record, filled in with the
 // current one. Saving hands the typed text on; cancelling or closing it another way does

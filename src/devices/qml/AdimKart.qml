@@ -1,9 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek.Ui
 import Zuvek.Ui.Views
-import Zuvek.Devices
 
 // A numbered step panel: the number in a filled circle, the title, the content below.
 Rectangle {

@@ -1,8 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zuvek.Ui
 import Zuvek.Ui.Views
-import Zuvek.Devices
 
 // An action tile: icon over label in its colour; grey and inert without an action.
 Rectangle {

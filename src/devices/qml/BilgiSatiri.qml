@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zuvek.Ui
 import Zuvek.Ui.Views
-import Zuvek.Devices
 
 // One information row: icon, label over value, optionally a copy button.
 RowLayout {

@@ -1,9 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek.Ui
 import Zuvek.Ui.Views
-import Zuvek.Devices
 
 // One way of adding a device: icon tile, title over subtitle, forward arrow; the whole
 // card reacts to a tap (or Enter).

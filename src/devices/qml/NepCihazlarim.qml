@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zuvek.Ui
 import Zuvek.Ui.Views
-import Zuvek.Devices
 
 // The second tab: every device linked to the user, owned or shared, live.
 Item {

@@ -1,7 +1,5 @@
 import QtQuick
-import Zuvek.Ui
 import Zuvek.Ui.Views
-import Zuvek.Devices
 
 // A small green dot whose opacity breathes from 0.4 to 1 and back, one second each way.
 Rectangle {

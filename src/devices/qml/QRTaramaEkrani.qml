@@ -6,6 +6,7 @@ import QtMultimedia
 import Zuvek.Ui
 import Zuvek.Ui.Views
 import Zuvek.Devices
+import Zuvek.Devices.Views // its C++ parts (KameraTarayici)
 
 // Reads a device code from the camera (or, without a camera, from an image file) and
 // puts the lookup screen in its place with it.

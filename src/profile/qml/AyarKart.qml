@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek.Ui
 import Zuvek.Ui.Views
 
 // One card of the settings screen: a heading row (icon and title in the title colour), a

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek.Ui
 import Zuvek.Ui.Views
 
 // One entry of the profile menu: an icon tile tinted with the accent, the title over the

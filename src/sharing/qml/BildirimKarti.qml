@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zuvek.Ui
 import Zuvek.Ui.Views
-import Zuvek.Sharing
 
 // One notification: icon square, title over sentence, an unread dot; for a pending
 // invitation the two answer buttons, for an answered one its label.

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Zuvek.Ui
 
 // A sheet that slides up from the bottom edge and holds one screen piece.
 Popup {

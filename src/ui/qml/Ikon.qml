@@ -1,5 +1,4 @@
 import QtQuick
-import Zuvek.Ui
 
 // A Material icon by name ("home", "wifi_off", ...). Screen readers skip it unless it
 // carries meaning of its own: then `aciklama` says it in words (the online state of a

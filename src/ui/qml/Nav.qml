@@ -21,8 +21,9 @@ QtObject {
         KullaniciEkle,  // { kod, isim }
         HesapAyarlari
     }
-    // Set by the app: an object whose ekran(rota) gives the route's component.
-    property QtObject rotalar
+    // Set by the app: its route table, whose ekran(rota) gives the route's component (a
+    // type of the app, which the kit cannot name).
+    property var rotalar
     function ekran(rota) { return rotalar.ekran(rota) }
     function git(rota, properties) { return push(ekran(rota), properties) }
     function yerineGit(rota, properties) { return replace(ekran(rota), properties) }

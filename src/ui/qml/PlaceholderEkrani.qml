@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Zuvek.Ui
 
 // Stands in for a screen that is not built yet.
 Rectangle {

@@ -1,5 +1,4 @@
 import QtQuick
-import Zuvek.Ui
 
 // A small spinning ring (a 20 by 20 arc, stroke 2) used in place of a busy button's label.
 Item {
