@@ -4,7 +4,6 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zuvek.Ui
 import Zuvek.Ui.Views
-import Zuvek.App
 
 // Shown in place of the app when its data could not be opened: which file, why, and what
 // to do. The file was not changed.

@@ -4,7 +4,6 @@ import QtQuick.Layouts
 import Zuvek.Ui
 import Zuvek.Ui.Views
 import Zuvek.App
-import Zuvek.Devices
 import Zuvek.Sharing.Views
 import Zuvek.Profile.Views
 

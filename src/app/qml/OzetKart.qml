@@ -1,8 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zuvek.Ui
 import Zuvek.Ui.Views
-import Zuvek.App
 
 // One summary card: an icon tile tinted with the accent, the value large, the label small.
 Rectangle {

@@ -21,10 +21,7 @@ QtObject {
     }
 
     readonly property Component cihazDetay: Component {
-        CihazDetayEkrani {
-            id: detay
-            paylasimKarti: Component { PaylasilanKullanicilarKarti { kod: detay.kod } }
-        }
+        CihazDetayEkrani { paylasimKarti: Component { PaylasilanKullanicilarKarti {} } }
     }
     readonly property Component cihazEkle: Component { CihazEkleEkrani {} }
     readonly property Component qrTarama: Component { QRTaramaEkrani {} }

@@ -1,7 +1,4 @@
 import QtQuick
-import Zuvek.Ui
-import Zuvek.Ui.Views
-import Zuvek.App
 
 // Brand-coloured screen with the logo, shown until the first sign-in state event.
 Rectangle {

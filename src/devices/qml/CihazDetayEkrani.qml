@@ -16,7 +16,7 @@ Page {
     property string isim
     property string erisim: "tam"
     // The shared users' card shown to full access, given by the app (sharing is another
-    // feature): none leaves it out.
+    // feature); the screen sets its `kod` to the device's. None leaves it out.
     property Component paylasimKarti: null
     readonly property color yesil: Renkler.basari
     readonly property color kirmizi: Renkler.hata
@@ -242,6 +242,7 @@ Page {
                 active: k.tamErisim && ekran.paylasimKarti !== null
                 visible: active
                 sourceComponent: ekran.paylasimKarti
+                onLoaded: item.kod = Qt.binding(function() { return ekran.kod })
             }
         }
     }
