@@ -130,7 +130,7 @@ int main(int argc, char **argv)
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport QtQuick.Controls\nimport Zuvek\n"
+    component.setData("import QtQuick\nimport QtQuick.Controls\nimport Zuvek.Admin.Views\n"
                       "ApplicationWindow { width: 420; height: 860; visible: true\n"
                       "  TumCihazlarSekme { anchors.fill: parent } }\n",
                       QUrl(QStringLiteral("qrc:/bench_admin.qml")));

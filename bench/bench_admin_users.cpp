@@ -145,7 +145,7 @@ int main(int argc, char **argv)
     component.setData(R"(
         import QtQuick
         import QtQuick.Controls
-        import Zuvek
+        import Zuvek.Admin.Views
         ApplicationWindow {
             width: 420; height: 860; visible: true
             property alias liste: view.model

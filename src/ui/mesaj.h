@@ -7,7 +7,6 @@
 
 #include "ui/tekornek.h"
 
-#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -29,10 +28,18 @@ public:
     Q_ENUM(Stil)
 };
 
-// Green for success, orange for a refusal that is no error, red for failures and
-// validation messages, dark grey for a plain notice.
-enum class MesajTuru { Basari, Ret, Hata, Bilgi };
-QColor renk(MesajTuru tur);
+// The kind of a message: success, a refusal that is no error, a failure or validation
+// message, a plain notice. The view shows each in its theme colour (`MesajTur.Basari` ...
+// in QML; green, orange, red, dark grey).
+class MesajTur : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("an enumeration")
+public:
+    enum class Tur { Basari, Ret, Hata, Bilgi };
+    Q_ENUM(Tur)
+};
+using MesajTuru = MesajTur::Tur;
 
 struct Mesaj {
     Mesaj() = default;
@@ -66,7 +73,7 @@ public:
 
 
 Q_SIGNALS:
-    void goster(const QString &metin, const QColor &renk, int stil, int sureMs);
+    void goster(const QString &metin, zuvek::ui::MesajTur::Tur tur, int stil, int sureMs);
 
 private:
     QPointer<AppAyarlari> ayarlar_;

@@ -44,6 +44,14 @@ TemaVerisi lightTheme()
     t.switchThumbKapali = argb(0xFF757575);
     t.switchTrackAcik = t.primary;
     t.switchTrackKapali = argb(0xFFE0E0E0);
+    // Dark enough for text on the white cards and the light grey screen (4.5:1 and more)
+    // and for white text on them.
+    t.basari = argb(0xFF2E7D32);
+    t.uyari = argb(0xFFB45309);
+    t.hata = argb(0xFFD32F2F);
+    t.basariUzeri = t.uyariUzeri = t.hataUzeri = Qt::white;
+    t.bilgi = argb(0xFF323232);
+    t.bilgiUzeri = Qt::white;
     return t;
 }
 
@@ -77,6 +85,13 @@ TemaVerisi darkTheme()
     t.switchThumbKapali = argb(0xFF9E9E9E);
     t.switchTrackAcik = argb(0x665B6FD4);
     t.switchTrackKapali = argb(0x339E9E9E);
+    // Bright enough for the black screen and the near-black cards, with black text on them.
+    t.basari = argb(0xFF4CAF50);
+    t.uyari = argb(0xFFFF9800);
+    t.hata = argb(0xFFF44336);
+    t.basariUzeri = t.uyariUzeri = t.hataUzeri = Qt::black;
+    t.bilgi = argb(0xFF323232);
+    t.bilgiUzeri = Qt::white;
     return t;
 }
 

@@ -40,6 +40,14 @@ struct TemaVerisi {
     Q_PROPERTY(QColor switchThumbKapali MEMBER switchThumbKapali)
     Q_PROPERTY(QColor switchTrackAcik MEMBER switchTrackAcik)
     Q_PROPERTY(QColor switchTrackKapali MEMBER switchTrackKapali)
+    Q_PROPERTY(QColor basari MEMBER basari)
+    Q_PROPERTY(QColor basariUzeri MEMBER basariUzeri)
+    Q_PROPERTY(QColor uyari MEMBER uyari)
+    Q_PROPERTY(QColor uyariUzeri MEMBER uyariUzeri)
+    Q_PROPERTY(QColor hata MEMBER hata)
+    Q_PROPERTY(QColor hataUzeri MEMBER hataUzeri)
+    Q_PROPERTY(QColor bilgi MEMBER bilgi)
+    Q_PROPERTY(QColor bilgiUzeri MEMBER bilgiUzeri)
 public:
     bool karanlik = false;
     QColor primary, onPrimary, secondary, onSecondary, error, onError, surface, onSurface, background, onBackground;
@@ -48,6 +56,10 @@ public:
     QColor navArkaPlan, navGosterge, navEtiket, navIkon;
     QColor kartRenk, ayiriciRenk, metinRenk, kucukMetinRenk, ikonRenk;
     QColor switchThumbAcik, switchThumbKapali, switchTrackAcik, switchTrackKapali;
+    // Colours by meaning: success (green), warning or a refusal that is no error (orange),
+    // error (red) and a plain notice (dark grey), each as text or a mark on the screen and
+    // the cards, and as a fill under its `...Uzeri` colour (the bottom messages).
+    QColor basari, basariUzeri, uyari, uyariUzeri, hata, hataUzeri, bilgi, bilgiUzeri;
 };
 
 inline constexpr QRgb markaRenk = 0xFF2B3480;

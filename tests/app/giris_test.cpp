@@ -73,7 +73,7 @@ TEST(Giris, MessagesForEachOutcome)
         EXPECT_EQ(auth.signInCalls, c.calls) << c.name;
         EXPECT_FALSE(k.yukleniyor()) << c.name;
         for (const auto &args : snacks)
-            EXPECT_EQ(args.at(1).value<QColor>(), QColor(0xF4, 0x43, 0x36)) << "always red: " << c.name;
+            EXPECT_EQ(args.at(1).value<zuvek::ui::MesajTuru>(), zuvek::ui::MesajTuru::Hata) << "always an error: " << c.name;
     }
 }
 

@@ -142,16 +142,25 @@ protected:
     }
 };
 
-// The bottom messages shown through the route, as "<colour>: <text>".
+// The bottom messages shown through the route, as "<colour>: <text>", the colour named
+// for the message's kind (red: error, green: success, orange: refusal, grey: notice).
 inline QStringList snacks(const QSignalSpy &spy)
 {
     QStringList out;
     for (const QList<QVariant> &args : spy) {
-        const QColor c = args.at(1).value<QColor>();
-        const QString name = c == QColor(0xF4, 0x43, 0x36)   ? QStringLiteral("red")
-                             : c == QColor(0x4C, 0xAF, 0x50) ? QStringLiteral("green")
-                             : c == QColor(0xFF, 0x98, 0x00) ? QStringLiteral("orange")
-                                                             : c.name();
+        const QString name = [&] {
+            switch (args.at(1).value<ui::MesajTuru>()) {
+            case ui::MesajTuru::Basari:
+                return QStringLiteral("green");
+            case ui::MesajTuru::Ret:
+                return QStringLiteral("orange");
+            case ui::MesajTuru::Bilgi:
+                return QStringLiteral("grey");
+            case ui::MesajTuru::Hata:
+                break;
+            }
+            return QStringLiteral("red");
+        }();
         out.append(name + QStringLiteral(": ") + args.at(0).toString());
     }
     return out;

@@ -59,7 +59,7 @@ TEST(CloudAdminKullanicilar, APromotedUserFindsTheAdminTabAtTheNextSignIn)
     ASSERT_TRUE(signInAs(yonetici.email));
     ASSERT_TRUE(waitUntil(adminTabShown, 15000));
     QQmlExpression push(qmlContext(app.window()), app.window(),
-                        QStringLiteral("Nav.push(Qt.resolvedUrl(\"qrc:/qt/qml/Zuvek/AdminKullanicilarEkrani.qml\"))"));
+                        QStringLiteral("Nav.push(Qt.resolvedUrl(\"qrc:/qt/qml/Zuvek/Admin/Views/AdminKullanicilarEkrani.qml\"))"));
     push.evaluate();
     ASSERT_FALSE(push.hasError()) << push.error().toString().toStdString();
     ASSERT_TRUE(app.waitForScreen(QStringLiteral("AdminKullanicilarEkrani")));

@@ -3,6 +3,12 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtTest
 import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Account.Views
+import Zuvek.Devices.Views
+import Zuvek.Sharing.Views
+import Zuvek.Admin.Views
 import ZuvekTest
 
 // The views as a person drives them: keyboard and mouse on the real components.
@@ -16,6 +22,14 @@ Item {
     Component { id: confirmComponent; OnayDialog {} }
     SnackHost { id: snacks }
     Component { id: pencereComponent; ZuvekApp {} }
+    // The screens the tests open, and the app's route table for the screens it composes.
+    Component { id: anaSayfa; AnaSayfa {} }
+    Component { id: nepCihazlarim; NepCihazlarim {} }
+    Component { id: placeholderEkrani; PlaceholderEkrani {} }
+    Component { id: adminPaneli; AdminPaneli {} }
+    Component { id: girisEkrani; GirisEkrani {} }
+    Component { id: bildirimlerEkrani; BildirimlerEkrani {} }
+    Rotalar { id: rotalar }
     Component { id: paylasilanlarComponent; PaylasilanKullanicilarKarti { z: 1000; width: 400 } }
     // The style's switch and the kit's, side by side on one plain background.
     Component {
@@ -48,6 +62,7 @@ Item {
             Nav.overlay = root
             Nav.sheetComponent = sheetComponent
             Nav.confirmComponent = confirmComponent
+            Nav.rotalar = rotalar
         }
 
         function answer(action) {
@@ -85,7 +100,7 @@ Item {
         }
 
         function test_tabSwitchRecreatesTheTab() {
-            const shell = Nav.reset(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/AnaSayfa.qml"))
+            const shell = Nav.reset(anaSayfa)
             tryVerify(function() { return shell.seciliSekme === 0 })
             const loader = findChild(shell, function(i) { return i.objectName === "" && i.hasOwnProperty("sourceComponent") && i.item })
             verify(loader)
@@ -102,7 +117,7 @@ Item {
 
         function test_relayRowKeepsItsDelegateAndFocus() {
             TestVerisi.durumYaz("ZUVEK-1001", "online")
-            const ekran = Nav.reset(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/CihazDetayEkrani.qml"),
+            const ekran = Nav.reset(Nav.ekran(Nav.CihazDetay),
                                     { kod: "ZUVEK-1001", isim: "Salon", erisim: "tam" })
             let anahtar = null
             tryVerify(function() { anahtar = bul(ekran, "roleSwitch_role_1"); return anahtar !== null && anahtar.enabled })
@@ -128,7 +143,7 @@ Item {
 
         // The card asks, removes its device and is gone with it; the message still shows.
         function test_removedCardShowsItsMessage() {
-            const sekme = Nav.reset(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/NepCihazlarim.qml"))
+            const sekme = Nav.reset(nepCihazlarim)
             let kart = null
             tryVerify(function() { return (kart = findChild(sekme, function(i) { return i.cihazKod === "ZUVEK-1002" })) !== null })
             mouseClick(bul(kart, "silDugmesi"))
@@ -149,20 +164,20 @@ Item {
             const ad = '<b>x</b><img src="file:///etc/passwd">'
             TestVerisi.bagla("ZUVEK-1003", ad)
             const yerler = [
-                { url: "NepCihazlarim.qml", ozellikler: {} },
-                { url: "AnaSayfa.qml", ozellikler: {} },
-                { url: "CihazDetayEkrani.qml", ozellikler: { kod: "ZUVEK-1003", isim: ad, erisim: "tam" } },
+                { ad: "NepCihazlarim", ekran: nepCihazlarim, ozellikler: {} },
+                { ad: "AnaSayfa", ekran: anaSayfa, ozellikler: {} },
+                { ad: "CihazDetayEkrani", ekran: Nav.ekran(Nav.CihazDetay), ozellikler: { kod: "ZUVEK-1003", isim: ad, erisim: "tam" } },
             ]
             const olcu = createTemporaryQmlObject("import QtQuick; Text { textFormat: Text.PlainText }", root)
             for (const yer of yerler) {
-                const ekran = Nav.reset(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/" + yer.url), yer.ozellikler)
+                const ekran = Nav.reset(yer.ekran, yer.ozellikler)
                 let etiket = null
                 tryVerify(function() { return (etiket = findChild(ekran, function(i) { return i.text === ad && i.visible })) !== null },
-                          5000, yer.url)
-                compare(etiket.textFormat, Text.PlainText, yer.url)
+                          5000, yer.ad)
+                compare(etiket.textFormat, Text.PlainText, yer.ad)
                 olcu.font = etiket.font
                 olcu.text = ad
-                compare(etiket.implicitWidth, olcu.implicitWidth, yer.url + ": drawn as the plain characters")
+                compare(etiket.implicitWidth, olcu.implicitWidth, yer.ad + ": drawn as the plain characters")
             }
         }
 
@@ -173,22 +188,22 @@ Item {
             TestVerisi.bildirimEkle("duyuru", ad, ad + " 2")
             TestVerisi.paylas("ZUVEK-1002", "admin@zuvek.local", "tam", ad + " 3")
             const yerler = [
-                { url: "BildirimlerEkrani.qml", ozellikler: {}, metinler: [ad, ad + " 2"] },
-                { url: "CihazDetayEkrani.qml", ozellikler: { kod: "ZUVEK-1002", isim: "Bahçe", erisim: "tam" }, metinler: [ad + " 3"] },
-                { url: "KullaniciEkleEkrani.qml", ozellikler: { kod: "ZUVEK-1002", isim: ad }, metinler: [ad] },
+                { ad: "BildirimlerEkrani", ekran: bildirimlerEkrani, ozellikler: {}, metinler: [ad, ad + " 2"] },
+                { ad: "CihazDetayEkrani", ekran: Nav.ekran(Nav.CihazDetay), ozellikler: { kod: "ZUVEK-1002", isim: "Bahçe", erisim: "tam" }, metinler: [ad + " 3"] },
+                { ad: "KullaniciEkleEkrani", ekran: Nav.ekran(Nav.KullaniciEkle), ozellikler: { kod: "ZUVEK-1002", isim: ad }, metinler: [ad] },
             ]
             const olcu = createTemporaryQmlObject("import QtQuick; Text { textFormat: Text.PlainText }", root)
             for (const yer of yerler) {
-                const ekran = Nav.reset(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/" + yer.url), yer.ozellikler)
+                const ekran = Nav.reset(yer.ekran, yer.ozellikler)
                 for (const metin of yer.metinler) {
                     let etiket = null
                     tryVerify(function() { return (etiket = findChild(ekran, function(i) { return i.text === metin && i.visible })) !== null },
-                              5000, yer.url + ": " + metin)
-                    compare(etiket.textFormat, Text.PlainText, yer.url)
+                              5000, yer.ad + ": " + metin)
+                    compare(etiket.textFormat, Text.PlainText, yer.ad)
                     olcu.font = etiket.font
                     olcu.text = metin
                     // (a wrapping label rounds its width up)
-                    fuzzyCompare(etiket.implicitWidth, olcu.implicitWidth, 1.5, yer.url + ": drawn as the plain characters")
+                    fuzzyCompare(etiket.implicitWidth, olcu.implicitWidth, 1.5, yer.ad + ": drawn as the plain characters")
                 }
             }
         }
@@ -211,8 +226,8 @@ Item {
         function test_themeChangeMovesMaterialColoursWithOurs() {
             const app = createTemporaryObject(pencereComponent, null)
             tryVerify(function() { return Nav.stack.currentItem && Nav.stack.currentItem.objectName === "AnaSayfa" })
-            const ekle = Nav.push(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/CihazEkleEkrani.qml"), { ilkKod: "" })
-            const detay = Nav.push(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/CihazDetayEkrani.qml"),
+            const ekle = Nav.git(Nav.CihazEkle, { ilkKod: "" })
+            const detay = Nav.git(Nav.CihazDetay,
                                    { kod: "ZUVEK-1001", isim: "Salon", erisim: "tam" })
             let salter = null
             tryVerify(function() { return (salter = findChild(detay, function(i) { return i.objectName === "roleSwitch_role_1" })) !== null })
@@ -286,7 +301,7 @@ Item {
         }
 
         function test_languageRelabelsTheTabsAtOnce() {
-            const shell = Nav.reset(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/AnaSayfa.qml"))
+            const shell = Nav.reset(anaSayfa)
             AppAyarlari.dilDegistir("en")
             verify(findChild(shell, function(i) { return i.text === "NEP Devices" }))
             AppAyarlari.dilDegistir("tr")
@@ -301,8 +316,8 @@ Item {
         // The invite screen by mouse and keyboard: the tiles select, Tab walks the form,
         // Return sends, and the screen closes once the invitation went out.
         function test_inviteByMouseAndKeyboard() {
-            Nav.reset(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/PlaceholderEkrani.qml"), { title: "" })
-            const ekran = Nav.push(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/KullaniciEkleEkrani.qml"), { kod: "ZUVEK-1002", isim: "Bahçe" })
+            Nav.reset(placeholderEkrani, { title: "" })
+            const ekran = Nav.git(Nav.KullaniciEkle, { kod: "ZUVEK-1002", isim: "Bahçe" })
             tryVerify(function() { return !Nav.stack.busy })
             const tam = bul(ekran, "tamErisimKarti"), normal = bul(ekran, "normalErisimKarti")
             verify(!ekran.kontrol.tamSecili && normal.secili && !tam.secili, "normal access at first")
@@ -363,7 +378,7 @@ Item {
         // The admin panel's three tabs: by tapping a tab, by swiping the pages and by the
         // keyboard on the tab bar (Tab and Space, the arrow keys); page and tab agree.
         function test_adminPanelTabsByTapSwipeAndKeys() {
-            const panel = Nav.reset(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/AdminPaneli.qml"))
+            const panel = Nav.reset(adminPaneli)
             waitForRendering(panel)
             const sekmeler = bul(panel, "adminSekmeleri"), sayfalar = bul(panel, "adminSayfalari")
             verify(sekmeler && sayfalar)
@@ -436,7 +451,7 @@ Item {
         }
 
         function test_signInFormByKeyboard() {
-            const screen = Nav.reset(Qt.resolvedUrl("qrc:/qt/qml/Zuvek/GirisEkrani.qml"))
+            const screen = Nav.reset(girisEkrani)
             waitForRendering(screen)
             // Empty fields: Enter in the password field asks for both.
             const password = findChild(screen, function(i) { return i.echoMode === TextInput.Password })

@@ -40,6 +40,23 @@ for dir in ui "${features[@]}"; do
   hits=$(grep -HnwE "($app_types)" "$src/$dir"/qml/*.qml | grep -vE '^[^:]+:[0-9]+:[[:space:]]*//' || true)
   [ -n "$hits" ] && complain "src/$dir/qml uses views of src/app:"$'\n'"$hits"
 done
+# A view's imports point downwards too: a feature's views import the kit's modules and
+# their own feature's, never another feature's or the app's module ("Zuvek"); the kit's
+# views import no feature.
+module_of() { case "$1" in ui) echo Ui;; account) echo Account;; devices) echo Devices;; sharing) echo Sharing;;
+  admin) echo Admin;; profile) echo Profile;; esac; }
+for dir in ui "${features[@]}"; do
+  [ -d "$src/$dir/qml" ] || continue
+  allowed="Ui|Ui\.Views"
+  [ "$dir" != ui ] && allowed="$allowed|$(module_of "$dir")|$(module_of "$dir")\.Views"
+  hits=$(grep -HnE '^[[:space:]]*import[[:space:]]+Zuvek([.[:space:]]|$)' "$src/$dir"/qml/*.qml \
+         | grep -vE "import[[:space:]]+Zuvek\.($allowed)[[:space:]]*(//.*)?$" || true)
+  [ -n "$hits" ] && complain "src/$dir/qml imports a module above it or beside it:"$'\n'"$hits"
+done
+# Views are reached by their types (a component, a route of Nav), which the QML compiler
+# checks, never by the address of a QML file.
+hits=$(grep -rnE 'resolvedUrl|createComponent\(' "$src" --include=*.qml --include=*.cpp --include=*.h || true)
+[ -n "$hits" ] && complain "a view reached by its file's address:"$'\n'"$hits"
 # Nor the C++ types that src/app gives to QML: the classes of its headers that carry
 # QML_ELEMENT or QML_SINGLETON, or the name of QML_NAMED_ELEMENT(Name).
 app_cpp_types=$(awk '

@@ -100,7 +100,7 @@ TEST_F(AdminKullanicilarPenceresi, SearchPromoteMailAndDeleteFromTheList)
 
     signInAs(yonetici.email);
     ASSERT_TRUE(waitUntil([&] { return adminTabShown(); }));
-    js(QStringLiteral("Nav.push(Qt.resolvedUrl(\"qrc:/qt/qml/Zuvek/AdminKullanicilarEkrani.qml\"))"));
+    js(QStringLiteral("Nav.push(Qt.resolvedUrl(\"qrc:/qt/qml/Zuvek/Admin/Views/AdminKullanicilarEkrani.qml\"))"));
     ASSERT_TRUE(app->waitForScreen(QStringLiteral("AdminKullanicilarEkrani")));
     ASSERT_TRUE(waitUntil([&] { return card(yonetici.uid) && card(deniz.uid) && card(giden.uid); }));
 

@@ -229,7 +229,7 @@ TEST_F(ProfilPenceresi, SettingsChangeTheWholeWindowAndTheShellKeepsItsTab)
     click(withText(shell, QStringLiteral("NEP Devices")));
     QPointer<QQuickItem> tab = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (tab = named(QStringLiteral("NepCihazlarim"))); }));
-    js(QStringLiteral("Nav.push(Qt.resolvedUrl(\"qrc:/qt/qml/Zuvek/ProgramAyarlariEkrani.qml\"))"));
+    js(QStringLiteral("Nav.push(Qt.resolvedUrl(\"qrc:/qt/qml/Zuvek/Profile/Views/ProgramAyarlariEkrani.qml\"))"));
     ASSERT_TRUE(settled(QStringLiteral("ProgramAyarlariEkrani")));
     click(named(QStringLiteral("dil_trSecim")));
     click(named(QStringLiteral("karanlikModSalter")));

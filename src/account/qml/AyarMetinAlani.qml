@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zuvek
+import Zuvek.Ui.Views
 
 // A filled text field of the account settings card: its label above the text, an icon on
 // the left. Follows the theme; a disabled field is greyed.

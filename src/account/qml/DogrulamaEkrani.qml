@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Account
 
 // Shown to a signed-in user whose address is not verified: check (only when asked), send
 // the mail again, or sign out to use another account.

@@ -1,12 +1,17 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Account
+import Zuvek.Account.Views // its C++ parts (InstagramIconPainter)
 
 // Sign-in: the logo on white above, the form on a brand-blue panel below. Fixed colours
 // (the account screens do not follow the dark theme).
 Page {
     id: ekran
+    Component { id: sifremiUnuttum; SifremiUnuttumEkrani {} }
+    Component { id: kayitOl; KayitOlEkrani {} }
     objectName: "GirisEkrani"
     background: Rectangle { color: "white" }
 
@@ -27,7 +32,7 @@ Page {
             anchors.centerIn: parent
             width: Math.min(parent.width * 0.6, parent.height * 0.7)
             height: width
-            source: "qrc:/qt/qml/Zuvek/assets/images/zuvek_logo.png"
+            source: "qrc:/qt/qml/Zuvek/Ui/Views/assets/images/zuvek_logo.png"
             sourceSize: Qt.size(512, 512)
             fillMode: Image.PreserveAspectFit
             smooth: true
@@ -100,7 +105,7 @@ Page {
                 saydamlik: 0.8
                 kalin: true
                 KeyNavigation.tab: girisButon
-                onClicked: Nav.push(Qt.resolvedUrl("SifremiUnuttumEkrani.qml"))
+                onClicked: Nav.push(sifremiUnuttum)
             }
             BeyazButon {
                 id: girisButon
@@ -129,7 +134,7 @@ Page {
                     kalin: true
                     saydamlik: 1
                     padding: 2
-                    onClicked: Nav.push(Qt.resolvedUrl("KayitOlEkrani.qml"))
+                    onClicked: Nav.push(kayitOl)
                 }
             }
             Rectangle {

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Account
 
 // Account settings: the profile icon, the display name and a new password. Nothing is
 // saved before "Kaydet"; the back arrow drops unsaved changes. Follows the theme.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
 
 // The frame of the sign-up, verification and password reset screens: the logo on white
 // above (optionally with a back arrow on the left), a brand-blue panel with rounded top
@@ -27,7 +28,7 @@ Item {
             anchors.centerIn: parent
             height: Math.min(parent.height * 0.7, 160)
             width: height
-            source: "qrc:/qt/qml/Zuvek/assets/images/zuvek_logo.png"
+            source: "qrc:/qt/qml/Zuvek/Ui/Views/assets/images/zuvek_logo.png"
             sourceSize: Qt.size(512, 512)
             fillMode: Image.PreserveAspectFit
             smooth: true

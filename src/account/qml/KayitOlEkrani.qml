@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Account
 
 // Sign-up: five fields, the checks, then the account, its name, the verification mail and
 // the profile document. Once all of that is done the verification screen takes this

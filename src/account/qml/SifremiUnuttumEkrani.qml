@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Account
 
 // Password reset: the form, then the confirmation. Every way back returns to the sign-in
 // screen below, which keeps what was typed there.

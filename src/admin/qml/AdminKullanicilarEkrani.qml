@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Admin
 
 // The administrators' user list: every profile newest first, filtered as the search is
 // typed, with the e-mail/password action, the role toggle and deletion on each card. A
@@ -9,8 +11,8 @@ import Zuvek
 Item {
     id: ekran
     objectName: "AdminKullanicilarEkrani"
-    readonly property color turuncu: "#FF9800"
-    readonly property color kirmizi: "#F44336"
+    readonly property color turuncu: Renkler.uyari
+    readonly property color kirmizi: Renkler.hata
     // The search text as typed (for drivers of the window such as the screenshot tour).
     property alias aramaMetni: aramaAlani.text
 

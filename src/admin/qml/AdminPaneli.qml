@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
 
 // The administrators' tab: a header, then three tabs (every device, registering a device,
 // the users), switched by tapping a tab, by swiping the pages, or by keyboard (Tab to the
@@ -14,7 +15,7 @@ Item {
     // Shows tab `i`. The tab bar and the pages follow each other by bindings, so the index
     // is set through the containers' own function, which keeps those bindings.
     function sekmeSec(i) { sayfalar.setCurrentIndex(Math.max(0, Math.min(2, i))) }
-    readonly property color kirmizi: "#F44336"
+    readonly property color kirmizi: Renkler.hata
     readonly property var sekmeAdlari: [AppAyarlari.metin.tum_cihazlar, AppAyarlari.metin.sisteme_cihaz_ekle,
                                         AppAyarlari.metin.kullanicilar_sekmesi]
 
@@ -142,7 +143,7 @@ Item {
             id: ucuncuSayfa
             enabled: sayfalar.gorunuyor(ucuncuSayfa)
             // The user administration page (it has no title bar of its own).
-            source: Qt.resolvedUrl("AdminKullanicilarEkrani.qml")
+            sourceComponent: Component { AdminKullanicilarEkrani {} }
         }
     }
 }

@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Admin
 
 // The relay editor of one device, in a sheet 70 % of the window's height: a name field and a
 // remove button per relay, a new relay, and saving. Closing the sheet otherwise writes nothing.
@@ -13,7 +15,7 @@ Item {
     property var cihaz
     property Popup sheet
     readonly property alias kontrol: k
-    readonly property color kirmizi: "#F44336"
+    readonly property color kirmizi: Renkler.hata
     implicitHeight: (sheet && sheet.parent ? sheet.parent.height * 0.7 : 560) - 24
 
     CihazDuzenleKontrol {

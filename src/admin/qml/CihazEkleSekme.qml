@@ -3,7 +3,9 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Dialogs
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Admin
 
 // Registering devices in the system: one by the form, or many from a CSV file with a report
 // of every row and a sheet of QR labels for the devices it registered.
@@ -202,8 +204,8 @@ Item {
                             required property int durum
                             required property string nedenAnahtari
                             required property string nedenEk
-                            readonly property color renk: durum === TopluKayitRaporu.Reddedildi ? "#F44336"
-                                                         : durum === TopluKayitRaporu.ZatenVar ? "#FF9800" : "#4CAF50"
+                            readonly property color renk: durum === TopluKayitRaporu.Reddedildi ? Renkler.hata
+                                                         : durum === TopluKayitRaporu.ZatenVar ? Renkler.uyari : Renkler.basari
                             width: ListView.view.width
                             spacing: 8
                             Ikon {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui.Views
 
 // One action of a user card: a small icon and a text in one colour, a third of the row.
 ItemDelegate {

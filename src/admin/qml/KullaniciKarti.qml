@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
 
 // One profile of the administrators' user list: avatar, name with the administrator
 // badge, e-mail address and role, then the three actions.
@@ -18,8 +19,8 @@ Rectangle {
     signal rolDegistir()
     signal sil()
 
-    readonly property color turuncu: "#FF9800"
-    readonly property color kirmizi: "#F44336"
+    readonly property color turuncu: Renkler.uyari
+    readonly property color kirmizi: Renkler.hata
     readonly property color vurgu: yonetici ? turuncu : Renkler.birincil
 
     objectName: "kullanici-" + uid

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
 
 // The e-mail/password dialog of a user card: the address to record, filled in with the
 // current one. Saving hands the typed text on; cancelling or closing it another way does

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Admin
 
 // Every device registered in the system, live: its name and code, green when online, and
 // per device the relay editor and the deletion from the system.
@@ -9,14 +11,15 @@ Item {
     id: sekme
     objectName: "TumCihazlarSekme"
     readonly property alias kontrol: k
-    readonly property color yesil: "#4CAF50"
-    readonly property color kirmizi: "#F44336"
+    readonly property color yesil: Renkler.basari
+    readonly property color kirmizi: Renkler.hata
     readonly property color mavi: "#2196F3"
 
     TumCihazlarKontrol { id: k; store: Services.store; auth: Services.auth; mesajlar: MesajYolu }
 
+    Component { id: duzenleme; CihazDuzenleDialog {} }
     function duzenle(kod) {
-        Nav.bottomSheet(Qt.resolvedUrl("CihazDuzenleDialog.qml"), { kod: kod, cihaz: k.liste.belge(kod) })
+        Nav.bottomSheet(duzenleme, { kod: kod, cihaz: k.liste.belge(kod) })
     }
     function sil(kod) {
         Nav.confirm({ baslik: AppAyarlari.metin.cihazi_tamamen_sil, soru: kod + AppAyarlari.metin.kalici_silme_sorusu,

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
 
 // Shown in place of the app when its data could not be opened: which file, why, and what
 // to do. The file was not changed.
@@ -21,7 +22,7 @@ ApplicationWindow {
         anchors.centerIn: parent
         width: parent.width - 48
         spacing: 14
-        Ikon { ad: "error_outline"; boyut: 56; color: "#F44336"; Layout.alignment: Qt.AlignHCenter }
+        Ikon { ad: "error_outline"; boyut: 56; color: Renkler.hata; Layout.alignment: Qt.AlignHCenter }
         Label {
             textFormat: Text.PlainText
             text: AppAyarlari.metin.acilis_hatasi_baslik

@@ -1,7 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.App
+import Zuvek.Sharing.Views
+import Zuvek.Profile.Views
 
 // The first tab: greeting, the two summary cards and up to three devices, all live.
 Item {
@@ -35,7 +39,7 @@ Item {
             anchors.rightMargin: 16
             spacing: 8
             Image {
-                source: "qrc:/qt/qml/Zuvek/assets/images/zuvek_logo.png"
+                source: "qrc:/qt/qml/Zuvek/Ui/Views/assets/images/zuvek_logo.png"
                 sourceSize: Qt.size(96, 96)
                 Layout.preferredWidth: 40
                 Layout.preferredHeight: 40
@@ -48,8 +52,9 @@ Item {
                 objectName: "avatar"
                 width: 40; height: 40; radius: 20
                 color: Renkler.marka
+                Component { id: profilMenusu; ProfilMenusu {} }
                 function ac() {
-                    const sheet = Nav.bottomSheet(Qt.resolvedUrl("ProfilMenusu.qml"), {})
+                    const sheet = Nav.bottomSheet(profilMenusu, {})
                     sheet.closed.connect(kb.yenile)
                 }
                 activeFocusOnTab: true
@@ -115,7 +120,7 @@ Item {
                 Layout.fillWidth: true
                 spacing: 12
                 OzetKart { Layout.fillWidth: true; Layout.preferredWidth: 1; ikon: "devices"; etiket: AppAyarlari.metin.toplam_cihaz; deger: String(kolon.toplam); vurgu: Renkler.marka }
-                OzetKart { Layout.fillWidth: true; Layout.preferredWidth: 1; ikon: "wifi"; etiket: AppAyarlari.metin.cevrimici; deger: String(sayac.sayi); vurgu: "#4CAF50" }
+                OzetKart { Layout.fillWidth: true; Layout.preferredWidth: 1; ikon: "wifi"; etiket: AppAyarlari.metin.cevrimici; deger: String(sayac.sayi); vurgu: Renkler.basari }
             }
             ColumnLayout {
                 visible: kolon.toplam === 0

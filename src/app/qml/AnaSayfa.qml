@@ -1,7 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.App
+import Zuvek.Devices.Views
+import Zuvek.Admin.Views
 
 // The home shell: one tab's screen and the bottom navigation. Only the selected tab's
 // screen exists; switching tabs creates it afresh.
@@ -18,11 +22,15 @@ Page {
         Component.onCompleted: adminKontrol()
     }
 
+    Component { id: anaDashboard; AnaDashboard {} }
+    Component { id: nepCihazlarim; NepCihazlarim {} }
+    Component { id: nepEkle; NepEkle {} }
+    Component { id: adminPaneli; AdminPaneli {} }
     readonly property var sekmeler: [
-        { ikon: "home", url: "AnaDashboard.qml" },
-        { ikon: "devices", url: "NepCihazlarim.qml" },
-        { ikon: "add_circle_outline", seciliIkon: "add_circle", url: "NepEkle.qml" },
-        { ikon: "admin_panel_settings", url: "AdminPaneli.qml" }
+        { ikon: "home", ekran: anaDashboard },
+        { ikon: "devices", ekran: nepCihazlarim },
+        { ikon: "add_circle_outline", seciliIkon: "add_circle", ekran: nepEkle },
+        { ikon: "admin_panel_settings", ekran: adminPaneli }
     ]
     // The tabs' names, apart from the table above so that a language change relabels the
     // tabs without touching the loaded screen.
@@ -37,7 +45,7 @@ Page {
         id: govde
         anchors.fill: parent
         anchors.bottomMargin: nav.height
-        source: Qt.resolvedUrl(shell.sekmeler[k.seciliSekme].url)
+        sourceComponent: shell.sekmeler[k.seciliSekme].ekran
     }
 
     Rectangle {

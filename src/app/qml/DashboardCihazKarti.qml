@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Devices
 
 // One device row of the dashboard, live on its device document.
 Rectangle {
@@ -11,12 +13,12 @@ Rectangle {
     property string cihazKod
     property string cihazIsim
     property string cihazErisim
-    readonly property color durumRenk: cihaz.online ? "#4CAF50" : "#F44336"
+    readonly property color durumRenk: cihaz.online ? Renkler.basari : Renkler.hata
     implicitHeight: 68
     radius: 14
     color: Renkler.kart
     function ac() {
-        Nav.push(Qt.resolvedUrl("CihazDetayEkrani.qml"), { kod: row.cihazKod, isim: row.cihazIsim, erisim: row.cihazErisim })
+        Nav.git(Nav.CihazDetay, { kod: row.cihazKod, isim: row.cihazIsim, erisim: row.cihazErisim })
     }
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
@@ -38,7 +40,7 @@ Rectangle {
         Rectangle {
             width: 44; height: 44; radius: 12
             color: cihaz.online ? Qt.rgba(0.298, 0.686, 0.314, 0.1) : Qt.rgba(0.169, 0.204, 0.502, 0.1)
-            Ikon { anchors.centerIn: parent; ad: "devices"; color: cihaz.online ? "#4CAF50" : Renkler.marka; boyut: 22 }
+            Ikon { anchors.centerIn: parent; ad: "devices"; color: cihaz.online ? Renkler.basari : Renkler.marka; boyut: 22 }
         }
         Label {
             textFormat: Text.PlainText

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zuvek
+import Zuvek.Ui.Views
 
 // One summary card: an icon tile tinted with the accent, the value large, the label small.
 Rectangle {

@@ -8,7 +8,7 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(parent.width, parent.height) * 0.4
         height: width
-        source: "qrc:/qt/qml/Zuvek/assets/images/zuvek_logo.png"
+        source: "qrc:/qt/qml/Zuvek/Ui/Views/assets/images/zuvek_logo.png"
         sourceSize.width: 512
         sourceSize.height: 512
         fillMode: Image.PreserveAspectFit

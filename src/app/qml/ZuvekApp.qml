@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.App
+import Zuvek.Account.Views
 
 // The root: one window whose screens start from the gate's choice. The theme follows
 // AppAyarlari.karanlikMod; screens take their colours from Renkler, which move to the
@@ -49,12 +52,12 @@ ApplicationWindow {
         }
         kapiBekliyor = false
         switch (gate.screen) {
-        case AuthGate.SignIn: Nav.reset(Qt.resolvedUrl("GirisEkrani.qml")); break
+        case AuthGate.SignIn: Nav.reset(girisEkrani); break
         case AuthGate.Verification:
-            Nav.reset(Qt.resolvedUrl("DogrulamaEkrani.qml")).dogrulandi.connect(gate.showHome)
+            Nav.reset(dogrulamaEkrani).dogrulandi.connect(gate.showHome)
             break
-        case AuthGate.Home: Nav.reset(Qt.resolvedUrl("AnaSayfa.qml")); break
-        default: Nav.reset(Qt.resolvedUrl("SplashEkrani.qml"))
+        case AuthGate.Home: Nav.reset(anaSayfa); break
+        default: Nav.reset(splashEkrani)
         }
     }
     function heldGateScreen() {
@@ -79,12 +82,18 @@ ApplicationWindow {
     SnackHost { id: snacks; z: 100 }
     Component { id: sheetComponent; BottomSheet {} }
     Component { id: confirmComponent; OnayDialog {} }
+    Component { id: girisEkrani; GirisEkrani {} }
+    Component { id: dogrulamaEkrani; DogrulamaEkrani {} }
+    Component { id: anaSayfa; AnaSayfa {} }
+    Component { id: splashEkrani; SplashEkrani {} }
+    Rotalar { id: rotalar }
 
     Component.onCompleted: {
         Nav.stack = stack
         Nav.overlay = Overlay.overlay
         Nav.sheetComponent = sheetComponent
         Nav.confirmComponent = confirmComponent
+        Nav.rotalar = rotalar
         showGateScreen()
     }
 }

@@ -15,7 +15,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QHash>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickWindow>
@@ -75,15 +77,34 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
     }
     settle(300); // the gate's first decision
 
-    // Runs a line of QML in the window's own context (its imports: Nav, AppAyarlari, ...).
-    auto js = [window](const QString &code) {
-        QQmlExpression expression(qmlContext(window), window, code);
+    // A view by its type name, as a component (made once): `ekran` in the lines below.
+    QHash<QString, QQmlComponent *> views;
+    auto view = [&](const QString &type) {
+        QQmlComponent *&component = views[type];
+        if (!component) {
+            component = new QQmlComponent(&engine, &engine);
+            component->setData(QByteArrayLiteral("import Zuvek\nimport Zuvek.Ui.Views\nimport Zuvek.Account.Views\n"
+                                                 "import Zuvek.Devices.Views\nimport Zuvek.Sharing.Views\n"
+                                                 "import Zuvek.Admin.Views\nimport Zuvek.Profile.Views\n")
+                                   + type.toUtf8() + " {}\n",
+                               QUrl(QStringLiteral("qrc:/tour/") + type));
+            if (component->isError())
+                qWarning("tour: %s: %s", qPrintable(type), qPrintable(component->errorString()));
+        }
+        return component;
+    };
+    // Runs a line of QML in the window's own context (its imports: Nav, AppAyarlari, ...),
+    // with the view `type` (if any) as `ekran`.
+    auto js = [window, &view](const QString &code, const QString &type = QString()) {
+        QQmlContext context(qmlContext(window));
+        context.setContextProperty(QStringLiteral("ekran"), type.isEmpty() ? nullptr : view(type));
+        QQmlExpression expression(&context, window, code);
         expression.evaluate();
         if (expression.hasError())
             qWarning("tour: %s: %s", qPrintable(code), qPrintable(expression.error().toString()));
     };
-    auto show = [&js](const QString &qml, const QString &props = QStringLiteral("{}")) {
-        js(QStringLiteral("Nav.reset(Qt.resolvedUrl(\"qrc:/qt/qml/Zuvek/%1\"), %2)").arg(qml, props));
+    auto show = [&js](const QString &type, const QString &props = QStringLiteral("{}")) {
+        js(QStringLiteral("Nav.reset(ekran, %1)").arg(props), type);
     };
     auto signInAs = [&](int account) {
         if (accounts.currentUser() && accounts.currentUser()->email == demo.accounts[account].email)
@@ -97,7 +118,7 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
     };
     auto homeTab = [&](int account, int tab) {
         signInAs(account);
-        show(QStringLiteral("AnaSayfa.qml"));
+        show(QStringLiteral("AnaSayfa"));
         settle(100);
         js(QStringLiteral("Nav.stack.currentItem.seciliSekme = %1").arg(tab));
     };
@@ -122,7 +143,7 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
             if (!runSync(store.get(path)).exists)
                 runSync(store.set(path, fields));
         }
-        show(QStringLiteral("AdminKullanicilarEkrani.qml"));
+        show(QStringLiteral("AdminKullanicilarEkrani"));
         settle(200);
         if (!search.isEmpty())
             js(QStringLiteral("Nav.stack.currentItem.aramaMetni = \"%1\"").arg(search));
@@ -132,8 +153,8 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
         setOnline(QStringLiteral("ZUVEK-1001"), online);
         runSync(store.update(docstore::DocumentPath(QStringLiteral("cihazlar/ZUVEK-1001")),
                              docstore::FieldUpdates{{{QStringLiteral("kontrol"), QStringLiteral("role_2")}, true}}));
-        show(QStringLiteral("CihazDetayEkrani.qml"),
-             QStringLiteral("{kod: \"ZUVEK-1001\", isim: \"Salon\", erisim: \"%1\"}").arg(access));
+        // As the app opens it: through its route, with the sharing card.
+        js(QStringLiteral("Nav.reset(Nav.ekran(Nav.CihazDetay), {kod: \"ZUVEK-1001\", isim: \"Salon\", erisim: \"%1\"})").arg(access));
     };
     // The profile menu over the dashboard, for the demo user with the given photo address.
     auto profileMenu = [&](const QString &photo) {
@@ -141,7 +162,7 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
         runSync(accounts.updatePhotoUrl(photo));
         homeTab(1, 0);
         settle(200);
-        js(QStringLiteral("Nav.bottomSheet(Qt.resolvedUrl(\"qrc:/qt/qml/Zuvek/ProfilMenusu.qml\"), {})"));
+        js(QStringLiteral("Nav.bottomSheet(ekran, {})"), QStringLiteral("ProfilMenusu"));
     };
     // Sharing: a second and a third user, invitations to the demo user and answers to them.
     auth::User ayse, can;
@@ -227,27 +248,27 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
         std::function<void()> setUp;
     };
     const QList<Shot> shots = {
-        {QStringLiteral("SplashEkrani"), [&] { show(QStringLiteral("SplashEkrani.qml")); }},
-        {QStringLiteral("GirisEkrani"), [&] { show(QStringLiteral("GirisEkrani.qml")); }},
-        {QStringLiteral("KayitOlEkrani"), [&] { show(QStringLiteral("KayitOlEkrani.qml")); }},
-        {QStringLiteral("DogrulamaEkrani"), [&] { signInAs(1); show(QStringLiteral("DogrulamaEkrani.qml")); }},
+        {QStringLiteral("SplashEkrani"), [&] { show(QStringLiteral("SplashEkrani")); }},
+        {QStringLiteral("GirisEkrani"), [&] { show(QStringLiteral("GirisEkrani")); }},
+        {QStringLiteral("KayitOlEkrani"), [&] { show(QStringLiteral("KayitOlEkrani")); }},
+        {QStringLiteral("DogrulamaEkrani"), [&] { signInAs(1); show(QStringLiteral("DogrulamaEkrani")); }},
         {QStringLiteral("DogrulamaEkrani-tekrarGonderildi"), [&] {
              signInAs(1);
-             show(QStringLiteral("DogrulamaEkrani.qml"));
+             show(QStringLiteral("DogrulamaEkrani"));
              settle(100);
              js(QStringLiteral("Nav.stack.currentItem.kontrol.tekrarGonder()"));
          }},
-        {QStringLiteral("SifremiUnuttumEkrani"), [&] { show(QStringLiteral("SifremiUnuttumEkrani.qml")); }},
+        {QStringLiteral("SifremiUnuttumEkrani"), [&] { show(QStringLiteral("SifremiUnuttumEkrani")); }},
         {QStringLiteral("SifremiUnuttumEkrani-gonderildi"), [&] {
-             show(QStringLiteral("SifremiUnuttumEkrani.qml"));
+             show(QStringLiteral("SifremiUnuttumEkrani"));
              settle(100);
              js(QStringLiteral("Nav.stack.currentItem.kontrol.email = \"%1\"").arg(demo.accounts[1].email));
              js(QStringLiteral("Nav.stack.currentItem.kontrol.gonder()"));
          }},
-        {QStringLiteral("HesapAyarlariEkrani"), [&] { signInAs(1); show(QStringLiteral("HesapAyarlariEkrani.qml")); }},
+        {QStringLiteral("HesapAyarlariEkrani"), [&] { signInAs(1); show(QStringLiteral("HesapAyarlariEkrani")); }},
         {QStringLiteral("HesapAyarlariEkrani-ikiKisilikSimge"), [&] {
              signInAs(1);
-             show(QStringLiteral("HesapAyarlariEkrani.qml"));
+             show(QStringLiteral("HesapAyarlariEkrani"));
              settle(100);
              // The programmer icon: two emoji joined by U+200D, one glyph in its tile.
              js(QStringLiteral("Nav.stack.currentItem.kontrol.secilenEmoji = Nav.stack.currentItem.kontrol.emojiler[8]"));
@@ -260,7 +281,7 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
         {QStringLiteral("NepCihazlarim-silmeOnayi"), [&] {
              homeTab(1, 1);
              settle(200);
-             js(QStringLiteral("Nav.confirm({ baslik: AppAyarlari.t(\"cihaz_sil\"), soru: AppAyarlari.t(\"cihaz_sil_onay\"), aksiyonMetni: AppAyarlari.t(\"sil\"), aksiyonRenk: \"#F44336\" })"));
+             js(QStringLiteral("Nav.confirm({ baslik: AppAyarlari.t(\"cihaz_sil\"), soru: AppAyarlari.t(\"cihaz_sil_onay\"), aksiyonMetni: AppAyarlari.t(\"sil\"), aksiyonRenk: Renkler.hata })"));
          }},
         {QStringLiteral("CihazDetayEkrani-online-tam"), [&] { detail(true, QStringLiteral("tam")); }},
         {QStringLiteral("CihazDetayEkrani-offline-normal"), [&] { detail(false, QStringLiteral("normal")); }},
@@ -277,11 +298,11 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
              js(QStringLiteral("Nav.stack.currentItem.tumu(true)"));
          }},
         {QStringLiteral("NepEkle"), [&] { homeTab(1, 2); }},
-        {QStringLiteral("QRTaramaEkrani"), [&] { signInAs(1); show(QStringLiteral("QRTaramaEkrani.qml")); }},
-        {QStringLiteral("CihazEkleEkrani"), [&] { signInAs(1); show(QStringLiteral("CihazEkleEkrani.qml"), QStringLiteral("{ilkKod: \"\"}")); }},
+        {QStringLiteral("QRTaramaEkrani"), [&] { signInAs(1); show(QStringLiteral("QRTaramaEkrani")); }},
+        {QStringLiteral("CihazEkleEkrani"), [&] { signInAs(1); show(QStringLiteral("CihazEkleEkrani"), QStringLiteral("{ilkKod: \"\"}")); }},
         {QStringLiteral("CihazEkleEkrani-bulundu"), [&] {
              signInAs(1);
-             show(QStringLiteral("CihazEkleEkrani.qml"), QStringLiteral("{ilkKod: \"zuvek-1003\"}"));
+             show(QStringLiteral("CihazEkleEkrani"), QStringLiteral("{ilkKod: \"zuvek-1003\"}"));
              settle(400);
          }},
         {QStringLiteral("ProfilMenusu"), [&] { profileMenu(QString()); }},
@@ -289,15 +310,15 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
         {QStringLiteral("ProgramAyarlariEkrani"), [&] {
              homeTab(1, 0);
              settle(100);
-             js(QStringLiteral("Nav.push(Qt.resolvedUrl(\"qrc:/qt/qml/Zuvek/ProgramAyarlariEkrani.qml\"))"));
+             js(QStringLiteral("Nav.push(ekran)"), QStringLiteral("ProgramAyarlariEkrani"));
          }},
         {QStringLiteral("KullaniciEkleEkrani-normal"), [&] {
              signInAs(1);
-             show(QStringLiteral("KullaniciEkleEkrani.qml"), QStringLiteral("{kod: \"ZUVEK-1001\", isim: \"Salon\"}"));
+             show(QStringLiteral("KullaniciEkleEkrani"), QStringLiteral("{kod: \"ZUVEK-1001\", isim: \"Salon\"}"));
          }},
         {QStringLiteral("KullaniciEkleEkrani-tam"), [&] {
              signInAs(1);
-             show(QStringLiteral("KullaniciEkleEkrani.qml"), QStringLiteral("{kod: \"ZUVEK-1001\", isim: \"Salon\"}"));
+             show(QStringLiteral("KullaniciEkleEkrani"), QStringLiteral("{kod: \"ZUVEK-1001\", isim: \"Salon\"}"));
              settle(100);
              js(QStringLiteral("Nav.stack.currentItem.kontrol.email = \"ayse@zuvek.local\""));
              js(QStringLiteral("Nav.stack.currentItem.kontrol.tamSecili = true"));
@@ -312,15 +333,15 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
              shareSalon();
              detail(true, QStringLiteral("tam"));
              settle(400);
-             js(QStringLiteral("Nav.confirm({ baslik: AppAyarlari.metin.kullanici_cikar_baslik, soru: AppAyarlari.metin.kullanici_cikar_soru.arg(\"can@zuvek.local\"), aksiyonMetni: AppAyarlari.metin.cikar, aksiyonRenk: \"#F44336\" })"));
+             js(QStringLiteral("Nav.confirm({ baslik: AppAyarlari.metin.kullanici_cikar_baslik, soru: AppAyarlari.metin.kullanici_cikar_soru.arg(\"can@zuvek.local\"), aksiyonMetni: AppAyarlari.metin.cikar, aksiyonRenk: Renkler.hata })"));
          }},
-        {QStringLiteral("BildirimlerEkrani-bos"), [&] { signInAs(1); show(QStringLiteral("BildirimlerEkrani.qml")); }},
+        {QStringLiteral("BildirimlerEkrani-bos"), [&] { signInAs(1); show(QStringLiteral("BildirimlerEkrani")); }},
         {QStringLiteral("AnaDashboard-zil3"), [&] { invitations(3); homeTab(1, 0); }},
         {QStringLiteral("BildirimlerEkrani"), [&] {
              if (!answered)
                  invitations(3);
              answerTwo(); // one pending, one accepted, one declined
-             show(QStringLiteral("BildirimlerEkrani.qml"));
+             show(QStringLiteral("BildirimlerEkrani"));
          }},
         {QStringLiteral("AnaDashboard-zil9arti"), [&] { invitations(12); homeTab(1, 0); }},
         {QStringLiteral("AdminKullanicilarEkrani"), [&] { adminUsers(QString()); }},

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui.Views
 
 // A numbered step panel: the number in a filled circle, the title, the content below.
 Rectangle {

@@ -1,13 +1,13 @@
 import QtQuick
 import QtQuick.Controls
-import Zuvek
+import Zuvek.Ui.Views
 
 // An action tile: icon over label in its colour; grey and inert without an action.
 Rectangle {
     id: tile
     property string etiket
     property string ikon
-    property color renk: "#4CAF50"
+    property color renk: Renkler.basari
     property var aksiyon: null
     readonly property bool etkin: aksiyon !== null
     readonly property color cizgi: etkin ? renk : "#9E9E9E"

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
 
 // One information row: icon, label over value, optionally a copy button.
 RowLayout {

@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Controls.Material
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Devices
 
 // One device: online state, relays with switches, all on / all off, code and type; the
 // invite button and shared users for full access. Everything shown comes from the live
@@ -13,8 +15,11 @@ Page {
     property string kod
     property string isim
     property string erisim: "tam"
-    readonly property color yesil: "#4CAF50"
-    readonly property color kirmizi: "#F44336"
+    // The shared users' card shown to full access, given by the app (sharing is another
+    // feature); the screen sets its `kod` to the device's. None leaves it out.
+    property Component paylasimKarti: null
+    readonly property color yesil: Renkler.basari
+    readonly property color kirmizi: Renkler.hata
     readonly property bool online: k.cihaz.online
     // The scrolling column and the controller, for the screen's drivers (the screenshot tour).
     readonly property alias akis: akis
@@ -37,7 +42,7 @@ Page {
             renk: Renkler.appBarOnPlan
             aciklama: AppAyarlari.metin.kullanici_ekle
             objectName: "kullaniciEkleButon"
-            onClicked: Nav.push(Qt.resolvedUrl("KullaniciEkleEkrani.qml"), { kod: ekran.kod, isim: ekran.isim })
+            onClicked: Nav.git(Nav.KullaniciEkle, { kod: ekran.kod, isim: ekran.isim })
         }
     }
 
@@ -234,9 +239,10 @@ Page {
             // Shared users, for full access only
             Loader {
                 Layout.fillWidth: true
-                active: k.tamErisim
+                active: k.tamErisim && ekran.paylasimKarti !== null
                 visible: active
-                sourceComponent: PaylasilanKullanicilarKarti { kod: ekran.kod }
+                sourceComponent: ekran.paylasimKarti
+                onLoaded: item.kod = Qt.binding(function() { return ekran.kod })
             }
         }
     }

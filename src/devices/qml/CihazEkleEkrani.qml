@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Devices
 
 // Look a device code up, then name the found device and link it.
 Page {
@@ -33,7 +35,7 @@ Page {
             ikon: "qr_code_scanner"
             renk: Renkler.appBarOnPlan
             aciklama: AppAyarlari.metin.qr_kod_okut
-            onClicked: Nav.replace(Qt.resolvedUrl("QRTaramaEkrani.qml"))
+            onClicked: Nav.yerineGit(Nav.QrTarama)
         }
     }
 
@@ -64,7 +66,7 @@ Page {
                     focus: true
                     onAccepted: k.koduAra()
                     Ikon { anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter; ad: "qr_code"; color: Renkler.birincil }
-                    Ikon { visible: k.bulundu; anchors.right: parent.right; anchors.rightMargin: 8; anchors.verticalCenter: parent.verticalCenter; ad: "check_circle"; color: "#4CAF50" }
+                    Ikon { visible: k.bulundu; anchors.right: parent.right; anchors.rightMargin: 8; anchors.verticalCenter: parent.verticalCenter; ad: "check_circle"; color: Renkler.basari }
                 }
                 DolguButon {
                     objectName: "araButonu"
@@ -90,12 +92,12 @@ Page {
                         anchors.fill: parent
                         anchors.margins: 12
                         spacing: 12
-                        Ikon { ad: "devices"; color: "#4CAF50" }
+                        Ikon { ad: "devices"; color: Renkler.basari }
                         ColumnLayout {
                             spacing: 2
                             Layout.fillWidth: true
-                            Label { textFormat: Text.PlainText; text: k.bulunanTip; font.bold: true; color: "#4CAF50"; Layout.fillWidth: true; elide: Text.ElideRight }
-                            Label { textFormat: Text.PlainText; text: k.bulunanKod; color: "#4CAF50"; font.pixelSize: 12; Layout.fillWidth: true; elide: Text.ElideRight }
+                            Label { textFormat: Text.PlainText; text: k.bulunanTip; font.bold: true; color: Renkler.basari; Layout.fillWidth: true; elide: Text.ElideRight }
+                            Label { textFormat: Text.PlainText; text: k.bulunanKod; color: Renkler.basari; font.pixelSize: 12; Layout.fillWidth: true; elide: Text.ElideRight }
                         }
                     }
                 }

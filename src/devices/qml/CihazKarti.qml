@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Devices
 
 // One device of the list: live online state, tap to open, bin to remove.
 Rectangle {
@@ -11,8 +13,8 @@ Rectangle {
     property string cihazIsim
     property string cihazErisim
     property bool sahipMi: true
-    readonly property color yesil: "#4CAF50"
-    readonly property color kirmizi: "#F44336"
+    readonly property color yesil: Renkler.basari
+    readonly property color kirmizi: Renkler.hata
     implicitHeight: 84
     radius: 16
     color: Renkler.kart
@@ -29,7 +31,7 @@ Rectangle {
     OdakHalkasi { goster: kart.activeFocus; yaricap: kart.radius }
 
     function ac() {
-        Nav.push(Qt.resolvedUrl("CihazDetayEkrani.qml"), { kod: kart.cihazKod, isim: kart.cihazIsim, erisim: kart.cihazErisim })
+        Nav.git(Nav.CihazDetay, { kod: kart.cihazKod, isim: kart.cihazIsim, erisim: kart.cihazErisim })
     }
 
     CihazIzleyici { id: cihaz; store: Services.store; kod: kart.cihazKod }
@@ -66,7 +68,7 @@ Rectangle {
                     color: Qt.rgba(1, 0.596, 0, 0.15)
                     implicitWidth: badge.implicitWidth + 10
                     implicitHeight: badge.implicitHeight + 4
-                    Label { textFormat: Text.PlainText; id: badge; anchors.centerIn: parent; text: AppAyarlari.metin.normal_erisim_rozeti; color: "#FF9800"; font.pixelSize: 10; font.bold: true }
+                    Label { textFormat: Text.PlainText; id: badge; anchors.centerIn: parent; text: AppAyarlari.metin.normal_erisim_rozeti; color: Renkler.uyari; font.pixelSize: 10; font.bold: true }
                 }
             }
         }

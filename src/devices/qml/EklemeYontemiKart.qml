@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui.Views
 
 // One way of adding a device: icon tile, title over subtitle, forward arrow; the whole
 // card reacts to a tap (or Enter).

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
 
 // The third tab: add a device by QR code or by typing its code.
 Item {
@@ -34,13 +35,13 @@ Item {
             objectName: "qrIleEkle"
             Layout.fillWidth: true
             ikon: "qr_code_scanner"; baslik: AppAyarlari.metin.qr_ile_ekle; altBaslik: AppAyarlari.metin.qr_ile_ekle_aciklama
-            onSecildi: Nav.push(Qt.resolvedUrl("QRTaramaEkrani.qml"))
+            onSecildi: Nav.git(Nav.QrTarama)
         }
         EklemeYontemiKart {
             objectName: "manuelIleEkle"
             Layout.fillWidth: true
             ikon: "keyboard"; baslik: AppAyarlari.metin.manuel_ile_ekle; altBaslik: AppAyarlari.metin.manuel_ile_ekle_aciklama
-            onSecildi: Nav.push(Qt.resolvedUrl("CihazEkleEkrani.qml"), { ilkKod: "" })
+            onSecildi: Nav.git(Nav.CihazEkle, { ilkKod: "" })
         }
     }
 }

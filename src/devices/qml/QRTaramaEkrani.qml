@@ -3,7 +3,10 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtMultimedia
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Devices
+import Zuvek.Devices.Views // its C++ parts (KameraTarayici)
 
 // Reads a device code from the camera (or, without a camera, from an image file) and
 // puts the lookup screen in its place with it.
@@ -17,7 +20,7 @@ Page {
         id: k
         mesajlar: MesajYolu
         kameraVar: tarayici.available
-        onKabulEdildi: (kod) => Nav.replace(Qt.resolvedUrl("CihazEkleEkrani.qml"), { ilkKod: kod })
+        onKabulEdildi: (kod) => Nav.yerineGit(Nav.CihazEkle, { ilkKod: kod })
         onDurumChanged: if (k.isleniyor) tarayici.stop()
     }
     // The camera: its preview, its detections and its failures (scanning starts by itself).
@@ -157,6 +160,6 @@ Page {
             Ikon { ad: "keyboard"; color: "white" }
             Label { textFormat: Text.PlainText; text: AppAyarlari.metin.manuel_kod_gir; color: "white"; font.bold: true; font.pixelSize: 15 }
         }
-        onClicked: Nav.replace(Qt.resolvedUrl("CihazEkleEkrani.qml"), { ilkKod: "" })
+        onClicked: Nav.yerineGit(Nav.CihazEkle, { ilkKod: "" })
     }
 }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui.Views
 
 // One card of the settings screen: a heading row (icon and title in the title colour), a
 // thin divider, then the rows given as its children, one below the other.

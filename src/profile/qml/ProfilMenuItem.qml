@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui.Views
 
 // One entry of the profile menu: an icon tile tinted with the accent, the title over the
 // subtitle, a small forward arrow. The whole row runs `eylem` on a tap, or on Return or

@@ -1,13 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
 
 // The profile menu, in the bottom sheet the dashboard's avatar opens: who is signed in,
 // then the account settings, the program settings and sign-out. Each entry first closes
 // the sheet.
 ColumnLayout {
     id: menu
+    Component { id: programAyarlari; ProgramAyarlariEkrani {} }
     objectName: "ProfilMenusu"
     property var sheet
     spacing: 0
@@ -76,7 +78,7 @@ ColumnLayout {
             altBaslik: AppAyarlari.metin.profil_duzenle
             eylem: function() {
                 menu.kapat()
-                Nav.push(Qt.resolvedUrl("HesapAyarlariEkrani.qml"))
+                Nav.git(Nav.HesapAyarlari)
             }
         }
         ProfilMenuItem {
@@ -87,7 +89,7 @@ ColumnLayout {
             altBaslik: AppAyarlari.metin.tema_dil
             eylem: function() {
                 menu.kapat()
-                Nav.push(Qt.resolvedUrl("ProgramAyarlariEkrani.qml"))
+                Nav.push(programAyarlari)
             }
         }
     }
@@ -102,8 +104,8 @@ ColumnLayout {
         ikon: "logout"
         baslik: AppAyarlari.metin.cikis_yap
         altBaslik: AppAyarlari.metin.cikis_aciklama
-        vurgu: "#F44336"
-        baslikRenk: "#F44336"
+        vurgu: Renkler.hata
+        baslikRenk: Renkler.hata
         // No question: the gate answers the sign-out by showing the sign-in screen.
         eylem: function() {
             menu.kapat()

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
 
 // The program's settings: dark mode, language, the notifications switch, and the about
 // card. It keeps nothing of its own: every control shows the value AppAyarlari holds and

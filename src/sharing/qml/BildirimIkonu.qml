@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Sharing
 
 // The notification bell of the dashboard's top bar: a red badge with the number of unread
 // notifications ("9+" from ten on), live; a tap opens the notifications.
@@ -24,14 +26,14 @@ ToolButton {
             width: Math.max(16, rozetMetni.implicitWidth + 6)
             height: 16
             radius: 8
-            color: "#F44336"
+            color: Renkler.hata
             Label {
                 id: rozetMetni
                 objectName: "bildirimRozetMetni"
                 textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: sayac.rozet
-                color: "white"
+                color: Renkler.hataUzeri
                 font.pixelSize: 10
                 font.bold: true
             }
@@ -44,5 +46,6 @@ ToolButton {
     OdakHalkasi { goster: zil.visualFocus; yaricap: width / 2; anchors.margins: 2 }
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
-    onClicked: Nav.push(Qt.resolvedUrl("BildirimlerEkrani.qml"))
+    onClicked: Nav.push(bildirimler)
+    Component { id: bildirimler; BildirimlerEkrani {} }
 }

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
 
 // One notification: icon square, title over sentence, an unread dot; for a pending
 // invitation the two answer buttons, for an answered one its label.
@@ -19,8 +20,8 @@ Rectangle {
     signal kabul()
     signal ret()
     readonly property color mavi: "#2196F3"
-    readonly property color yesil: "#4CAF50"
-    readonly property color kirmizi: "#F44336"
+    readonly property color yesil: Renkler.basari
+    readonly property color kirmizi: Renkler.hata
     implicitHeight: kolon.implicitHeight + 32
     radius: 16
     color: okundu ? Renkler.kart : Qt.rgba(Renkler.birincil.r, Renkler.birincil.g, Renkler.birincil.b, 0.08)

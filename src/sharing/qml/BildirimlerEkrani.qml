@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Sharing
 
 // The signed-in user's notifications, newest first and live; invitations are answered here.
 Page {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui.Views
 
 // One access option of the invite screen: icon, title over description; the selected one is
 // tinted with its accent, bordered and checked. A tap, Space or Enter selects it.

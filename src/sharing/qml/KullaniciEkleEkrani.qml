@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Sharing
 
 // Invite another registered user to a device: their e-mail address and the access offered.
 // The invitation lands in their notifications; the screen closes once it went out.
@@ -12,7 +14,7 @@ Page {
     property string isim
     // The controller, for the screen's drivers (tests, the screenshot tour).
     readonly property alias kontrol: k
-    readonly property color turuncu: "#FF9800"
+    readonly property color turuncu: Renkler.uyari
     background: Rectangle { color: Renkler.ekranArkaPlan }
 
     KullaniciEkleKontrol {

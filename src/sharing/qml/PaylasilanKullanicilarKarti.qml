@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
+import Zuvek.Ui.Views
+import Zuvek.Sharing
 
 // The users a device is shared with, live, each with a remove button that asks first.
 Rectangle {
@@ -10,8 +12,8 @@ Rectangle {
     property string kod
     // The controller, for the card's drivers (tests, the screenshot tour).
     readonly property alias kontrol: k
-    readonly property color turuncu: "#FF9800"
-    readonly property color kirmizi: "#F44336"
+    readonly property color turuncu: Renkler.uyari
+    readonly property color kirmizi: Renkler.hata
     implicitHeight: kolon.implicitHeight + 32
     radius: 16
     color: Renkler.kart

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
 
 // A tab's header bar: the title bold and large, white on a near-black bar in dark mode,
 // the primary colour on a white bar in light mode.

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Zuvek
 
 // The account screens' white button: full width, 54 high, brand-blue bold label; a small
 // progress ring replaces the label while busy. Without an action it is disabled.

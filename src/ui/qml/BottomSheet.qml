@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Zuvek
 
 // A sheet that slides up from the bottom edge and holds one screen piece.
 Popup {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Zuvek
 
 // A filled button in one colour with white text; grey when disabled; a small white
 // progress ring in place of the text while busy.

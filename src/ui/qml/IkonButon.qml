@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Zuvek
 
 // An icon-only button of a bar or a row: the Material tool button with one icon, named
 // for screen readers by what it does (`aciklama`, from the text table), with the kit's

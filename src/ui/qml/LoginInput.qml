@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Zuvek
+import Zuvek.Ui
 
 // The account screens' form field: filled white, corners 14, brand-blue icon and text,
 // a white outline while focused; optionally hidden text with an eye button.

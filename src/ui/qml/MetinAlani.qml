@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Zuvek
 
 // The Material text field with the colours the style takes from Material.theme alone (hint
 // text, disabled text, the resting underline) from Renkler, so a theme change moves them

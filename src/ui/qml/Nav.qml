@@ -5,10 +5,28 @@ import QtQuick.Controls
 // Navigation in one place: the screen stack, bottom sheets and confirmation dialogs.
 // ZuvekApp hands over its stack and overlay when it starts. Bottom messages go through
 // the message route (MesajYolu).
+//
+// A screen opens a screen of its own feature by its component. A screen that belongs to
+// another feature, or one that the app composes (the device detail with its sharing card),
+// is asked for by its route: the app's route table (`rotalar`) gives the component.
 QtObject {
     id: nav
     property StackView stack
     property Item overlay
+
+    enum Rota {
+        CihazDetay,     // { kod, isim, erisim }
+        CihazEkle,      // { ilkKod }
+        QrTarama,
+        KullaniciEkle,  // { kod, isim }
+        HesapAyarlari
+    }
+    // Set by the app: its route table, whose ekran(rota) gives the route's component (a
+    // type of the app, which the kit cannot name).
+    property var rotalar
+    function ekran(rota) { return rotalar.ekran(rota) }
+    function git(rota, properties) { return push(ekran(rota), properties) }
+    function yerineGit(rota, properties) { return replace(ekran(rota), properties) }
 
     function push(component, properties) { return stack.push(component, properties || {}) }
     function replace(component, properties) { return stack.replace(stack.currentItem, component, properties || {}) }
@@ -31,11 +49,10 @@ QtObject {
         popup.closed.connect(function() { const i = openPopups.indexOf(popup); if (i >= 0) openPopups.splice(i, 1) })
     }
 
-    // A bottom sheet over the current screen; returns the sheet (closing it destroys it).
-    // Takes a Component or the address of a QML file.
+    // A bottom sheet over the current screen with the component's content; returns the
+    // sheet (closing it destroys it).
     function bottomSheet(component, properties) {
-        const content = component && component.createObject ? component : Qt.createComponent(component)
-        const sheet = sheetComponent.createObject(overlay, { content: content, contentProperties: properties || {} })
+        const sheet = sheetComponent.createObject(overlay, { content: component, contentProperties: properties || {} })
         track(sheet)
         sheet.open()
         return sheet

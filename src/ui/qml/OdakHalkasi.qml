@@ -1,5 +1,4 @@
 import QtQuick
-import Zuvek
 
 // The keyboard focus mark of the kit: a 2-pixel outline 3 pixels outside its parent, in a
 // colour that stands out on the screens and cards of both themes (Renkler.odak) unless

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
 
 // A destructive action's question: a cancel text button and a coloured action button.
 // Only the action button confirms; closing the dialog any other way counts as cancel.
@@ -12,7 +12,7 @@ Dialog {
     property string soru
     property string iptalMetni: AppAyarlari.t("iptal")
     property string aksiyonMetni
-    property color aksiyonRenk: "#F44336"
+    property color aksiyonRenk: Renkler.hata
     signal answered(string result)
     property string _result: "dismissed"
 

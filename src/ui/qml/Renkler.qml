@@ -1,7 +1,7 @@
 pragma Singleton
 import QtQuick
 import QtQuick.Controls.Material
-import Zuvek
+import Zuvek.Ui
 
 // The colours of the current theme. A theme change moves all of them from the old theme to
 // the new one over 200 ms along one shared progress (`oran`: 0 light, 1 dark), so everything
@@ -52,6 +52,34 @@ QtObject {
     // The keyboard focus mark: the brand colour on the light theme's white and grey, white
     // on the dark theme's black and near-black cards (both above 10:1).
     readonly property color odak: gecis(Tema.marka, "white")
+
+    // Colours by meaning, as text or a mark on the screen and the cards; `...Uzeri` is the
+    // text on the colour as a fill.
+    readonly property color basari: gecis(_acik.basari, _koyu.basari)
+    readonly property color basariUzeri: gecis(_acik.basariUzeri, _koyu.basariUzeri)
+    readonly property color uyari: gecis(_acik.uyari, _koyu.uyari)
+    readonly property color uyariUzeri: gecis(_acik.uyariUzeri, _koyu.uyariUzeri)
+    readonly property color hata: gecis(_acik.hata, _koyu.hata)
+    readonly property color hataUzeri: gecis(_acik.hataUzeri, _koyu.hataUzeri)
+    readonly property color bilgi: gecis(_acik.bilgi, _koyu.bilgi)
+    readonly property color bilgiUzeri: gecis(_acik.bilgiUzeri, _koyu.bilgiUzeri)
+    // A bottom message's fill and text by its kind (MesajTur).
+    function mesajRengi(tur: int): color {
+        switch (tur) {
+        case MesajTur.Basari: return basari
+        case MesajTur.Ret: return uyari
+        case MesajTur.Bilgi: return bilgi
+        }
+        return hata
+    }
+    function mesajMetinRengi(tur: int): color {
+        switch (tur) {
+        case MesajTur.Basari: return basariUzeri
+        case MesajTur.Ret: return uyariUzeri
+        case MesajTur.Bilgi: return bilgiUzeri
+        }
+        return hataUzeri
+    }
 
     // The Material style's own theme colours for the parts of its controls that the kit
     // draws itself (Salter, MetinAlani, the dialogs' dimming): the style derives them from

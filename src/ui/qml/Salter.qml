@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl
-import Zuvek
 
 // The Material switch with its indicator drawn by the kit: the same track, handle, shadow
 // and ripple, but the colours that the style takes from Material.theme alone (off and

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Zuvek
+import Zuvek.Ui
 
 // Bottom messages of the message route (MesajYolu): each shows for its duration (four
 // seconds unless the message says otherwise); a new one waits until the one showing has
@@ -15,11 +15,12 @@ Item {
 
     Connections {
         target: MesajYolu
-        function onGoster(metin, renk, stil, sureMs) { host.show(metin, renk, stil, sureMs) }
+        function onGoster(metin, tur, stil, sureMs) { host.show(metin, tur, stil, sureMs) }
     }
 
-    function show(text, color, style, duration) {
-        queue.push({ text: text, color: color, style: style === undefined ? SnackStil.Yuvarlak : style,
+    // `kind`: the message's MesajTur, which picks its colours from the theme.
+    function show(text, kind, style, duration) {
+        queue.push({ text: text, kind: kind, style: style === undefined ? SnackStil.Yuvarlak : style,
                      duration: duration === undefined ? host.duration : duration })
         if (!showing) next()
     }
@@ -35,7 +36,7 @@ Item {
         if (queue.length === 0) { showing = false; return }
         const m = queue.shift()
         label.text = m.text
-        box.color = m.color
+        box.tur = m.kind
         box.style = m.style
         showing = true
         box.opacity = 1
@@ -45,6 +46,8 @@ Item {
 
     Rectangle {
         id: box
+        property int tur: MesajTur.Hata
+        color: Renkler.mesajRengi(tur)
         property int style: SnackStil.Yuvarlak
         readonly property bool strip: style === SnackStil.Serit
         visible: opacity > 0
@@ -64,7 +67,7 @@ Item {
             anchors.rightMargin: 16
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.WordWrap
-            color: "white"
+            color: Renkler.mesajMetinRengi(box.tur)
             font.pixelSize: 14
         }
     }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zuvek
+import Zuvek.Ui
 
 // A pushed screen's title bar: back arrow, bold title, optional actions on the right.
 ToolBar {

@@ -1,0 +1,30 @@
+import QtQuick
+import Zuvek.Ui.Views
+import Zuvek.Account.Views
+import Zuvek.Devices.Views
+import Zuvek.Sharing.Views
+
+// The app's route table: the screen behind each route a view asks Nav for, composed here
+// where a screen of one feature shows a part of another (the device detail holds the
+// sharing card of the device).
+QtObject {
+    function ekran(rota: int): Component {
+        switch (rota) {
+        case Nav.CihazDetay: return cihazDetay
+        case Nav.CihazEkle: return cihazEkle
+        case Nav.QrTarama: return qrTarama
+        case Nav.KullaniciEkle: return kullaniciEkle
+        case Nav.HesapAyarlari: return hesapAyarlari
+        }
+        console.warn("Nav: no screen for route", rota)
+        return null
+    }
+
+    readonly property Component cihazDetay: Component {
+        CihazDetayEkrani { paylasimKarti: Component { PaylasilanKullanicilarKarti {} } }
+    }
+    readonly property Component cihazEkle: Component { CihazEkleEkrani {} }
+    readonly property Component qrTarama: Component { QRTaramaEkrani {} }
+    readonly property Component kullaniciEkle: Component { KullaniciEkleEkrani {} }
+    readonly property Component hesapAyarlari: Component { HesapAyarlariEkrani {} }
+}
