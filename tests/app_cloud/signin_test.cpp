@@ -83,6 +83,7 @@ TEST(CloudWindow, SignInSwitchARelayFollowTheControllerAndSignOut)
     ui::MesajYolu mesajlar(&ayarlar);
     ui::MesajYolu::setInstance(&mesajlar);
     QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zuvek/ZuvekApp.qml")));
     ASSERT_FALSE(engine.rootObjects().isEmpty());
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());

@@ -58,6 +58,7 @@ AppWindow::AppWindow(docstore::DocumentStore *store, auth::AuthService *auth) : 
     ui::MesajYolu::setInstance(&mesajlar_);
     shown_ = std::make_unique<QSignalSpy>(&mesajlar_, &ui::MesajYolu::goster);
     engine_ = std::make_unique<QQmlApplicationEngine>();
+    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Zuvek/ZuvekApp.qml")));
     if (!engine_->rootObjects().isEmpty())
         window_ = qobject_cast<QQuickWindow *>(engine_->rootObjects().first());

@@ -66,6 +66,7 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
     // with a screen reader running before the window opens.
     ui::erisilebilirligiAc();
     QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml")); // the views' modules, in the resources
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zuvek/ZuvekApp.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
