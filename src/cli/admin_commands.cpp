@@ -10,11 +10,12 @@
 #include "admin/etiketler.h"
 #include "admin/toplukayit.h"
 #include "admin/tumcihazlarkontrol.h"
-#include "admin/yetki.h"
+#include "ui/operation.h"
 #include "data/device.h"
 #include "data/paths.h"
 #include "data/schema.h"
 #include "ui/appayarlari.h"
+#include "ui/services.h"
 #include "util/sync.h"
 
 #include <QEventLoop>
@@ -54,7 +55,10 @@ private:
 void requireAdmin(Context &ctx)
 {
     requireUser(ctx);
-    if (!runSync(admin::yoneticiMi(ctx.store(), ctx.auth())))
+    const ui::RoleCheck role = runSync(ui::checkAdmin(ctx.store(), ctx.auth()));
+    if (role.answer == ui::RoleCheck::Unknown)
+        throw Failure{QStringLiteral("the role could not be read: ") + role.error};
+    if (role.answer == ui::RoleCheck::No)
         throw Failure{Metinler()(admin::mesaj(admin::Sonuc::Silme::Yetkisiz))};
 }
 
@@ -124,9 +128,8 @@ void addAdminDeviceCommands(QList<Command> &commands)
             requireAdmin(ctx);
             Metinler m;
             admin::CihazEkleSekmeKontrol k;
-            k.setProperty("store", QVariant::fromValue(&ctx.store()));
-            k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
-            k.setMesajlar(m.yol());
+            ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, m.yol());
+            k.setServisler(&servisler);
             k.setKod(a.positional[0]);
             k.setTip(a.value("type"));
             k.setRoleSayisi(a.value("relays", QStringLiteral("4")));
@@ -149,12 +152,12 @@ void addAdminDeviceCommands(QList<Command> &commands)
             requireAdmin(ctx);
             const Metinler m;
             admin::TopluKayitKontrol t;
-            t.setProperty("store", QVariant::fromValue(&ctx.store()));
-            t.setProperty("auth", QVariant::fromValue(&ctx.auth()));
+            ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, nullptr);
+            t.setServisler(&servisler);
             t.setProperty("kuruCalisma", a.has("dry-run"));
             const bool tty = ::isatty(STDERR_FILENO);
             QObject::connect(&t, &admin::TopluKayitKontrol::ilerledi, [&] {
-                if (tty && t.calisiyor())
+                if (tty && t.yukleniyor())
                     ctx.err << "\r" << m.t(QStringLiteral("toplu_ilerleme")).arg(t.islenen()).arg(t.toplam()) << Qt::flush;
             });
             const QString file = a.positional[0];
@@ -230,7 +233,8 @@ void addAdminDeviceCommands(QList<Command> &commands)
         [](Context &ctx, const Args &a) {
             requireAdmin(ctx);
             admin::TumCihazlarKontrol k;
-            k.setStore(&ctx.store());
+            ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, nullptr);
+            k.setServisler(&servisler);
             admin::TumCihazlarListesi &list = *k.liste();
             if (!list.yuklendi() && !list.hata()) {
                 QEventLoop loop;
@@ -268,8 +272,8 @@ void addAdminDeviceCommands(QList<Command> &commands)
                                                     code + m.t(QStringLiteral("kalici_silme_sorusu"))))
                 throw Failure{QStringLiteral("cancelled; nothing was deleted")};
             admin::TumCihazlarKontrol k;
-            k.setProperty("store", QVariant::fromValue(&ctx.store()));
-            k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
+            ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, nullptr);
+            k.setServisler(&servisler);
             const admin::Sonuc::Silme sonuc = runSync(k.cihazSilAsync(code));
             if (sonuc != admin::Sonuc::Silme::Silindi)
                 throw Failure{sonuc == admin::Sonuc::Silme::Yetkisiz ? m(admin::mesaj(sonuc)) : QStringLiteral("the device could not be deleted")};
@@ -297,8 +301,8 @@ void addAdminDeviceCommands(QList<Command> &commands)
             const bool edits = a.has("name") || a.has("add") || a.has("remove");
             if (edits) {
                 admin::CihazDuzenleKontrol k;
-                k.setProperty("store", QVariant::fromValue(&ctx.store()));
-                k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
+                ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, nullptr);
+                k.setServisler(&servisler);
                 k.setProperty("kod", code);
                 k.setCihaz(device.data);
                 for (const QString &key : a.options.value("remove")) {

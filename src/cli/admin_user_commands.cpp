@@ -6,10 +6,11 @@
 
 #include "admin/kullanicilistesi.h"
 #include "admin/kullaniciyonetimi.h"
-#include "admin/yetki.h"
+#include "ui/operation.h"
 #include "data/paths.h"
 #include "data/profile.h"
 #include "ui/appayarlari.h"
+#include "ui/services.h"
 #include "ui/mesaj.h"
 #include "util/sync.h"
 
@@ -26,7 +27,10 @@ namespace {
 void requireAdministrator(Context &ctx)
 {
     requireUser(ctx);
-    if (!runSync(admin::yoneticiMi(ctx.store(), ctx.auth())))
+    const ui::RoleCheck role = runSync(ui::checkAdmin(ctx.store(), ctx.auth()));
+    if (role.answer == ui::RoleCheck::Unknown)
+        throw Failure{QStringLiteral("the role could not be read: ") + role.error};
+    if (role.answer == ui::RoleCheck::No)
         throw Failure{ui::AppAyarlari(nullptr).t(QStringLiteral("yonetici_yetkisi_gerekli"))};
 }
 
@@ -61,14 +65,13 @@ bool confirmed(Context &ctx, const QString &title, const QString &text)
 struct Yonetim {
     ui::AppAyarlari ayarlar{nullptr};
     ui::MesajYolu mesajlar{&ayarlar};
+    ui::Services servisler;
     admin::KullaniciYonetimi k;
     QStringList shown;
 
-    explicit Yonetim(Context &ctx)
+    explicit Yonetim(Context &ctx) : servisler(&ctx.store(), &ctx.auth(), &ayarlar, &mesajlar)
     {
-        k.setProperty("store", QVariant::fromValue(&ctx.store()));
-        k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
-        k.setMesajlar(&mesajlar);
+        k.setServisler(&servisler);
         QObject::connect(&mesajlar, &ui::MesajYolu::goster, [this](const QString &text) { shown.append(text); });
     }
     QString last() const { return shown.isEmpty() ? QString() : shown.last(); }
@@ -89,7 +92,8 @@ void addAdminUserCommands(QList<Command> &commands)
             QEventLoop loop;
             QObject::connect(&list, &admin::KullaniciListesi::durumChanged, &loop, &QEventLoop::quit);
             QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-            list.setStore(&ctx.store());
+            ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, nullptr);
+            list.setServisler(&servisler);
             if (!list.yuklendi() && !list.hata())
                 loop.exec();
             if (!list.yuklendi())
@@ -128,6 +132,7 @@ void addAdminUserCommands(QList<Command> &commands)
                 throw Failure{y.last()};
             case admin::KullaniciSonuc::Rol::Hata:
             case admin::KullaniciSonuc::Rol::Gecersiz:
+            case admin::KullaniciSonuc::Rol::Kurulmadi:
                 break;
             }
             throw Failure{QStringLiteral("the role could not be changed: %1").arg(y.k.sonHata())};
@@ -151,8 +156,11 @@ void addAdminUserCommands(QList<Command> &commands)
                 throw Failure{QStringLiteral("the address was recorded, but the reset mail could not be sent: %1").arg(y.k.sonHata())};
             case admin::KullaniciSonuc::Eposta::KayitHatasi:
                 throw Failure{QStringLiteral("the profile could not be updated (no mail was sent): %1").arg(y.k.sonHata())};
+            case admin::KullaniciSonuc::Eposta::Hata:
+                throw Failure{QStringLiteral("the role could not be read: %1").arg(y.k.sonHata())};
             case admin::KullaniciSonuc::Eposta::Bos:
             case admin::KullaniciSonuc::Eposta::Gecersiz:
+            case admin::KullaniciSonuc::Eposta::Kurulmadi:
                 break;
             }
             throw Failure{QStringLiteral("nothing was changed")};
@@ -179,6 +187,7 @@ void addAdminUserCommands(QList<Command> &commands)
                 throw Failure{y.last()};
             case admin::KullaniciSonuc::Silme::Hata:
             case admin::KullaniciSonuc::Silme::Gecersiz:
+            case admin::KullaniciSonuc::Silme::Kurulmadi:
                 break;
             }
             throw Failure{QStringLiteral("the profile could not be deleted: %1").arg(y.k.sonHata())};

@@ -4,6 +4,7 @@
 #include "cli.h"
 
 #include "ui/appayarlari.h"
+#include "ui/services.h"
 #include "ui/mesaj.h"
 #include "devices/cihazdetaykontrol.h"
 #include "devices/cihazeklekontrol.h"
@@ -79,7 +80,8 @@ void addUserDeviceCommands(QList<Command> &commands)
             const QString code = deviceCodeArgument(a.positional[0]);
             const DocumentSnapshot link = requireLink(ctx, user, code);
             devices::CihazIzleyici device;
-            device.setStore(&ctx.store());
+            ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, nullptr);
+            device.setServisler(&servisler);
             device.setKod(code);
             awaitFirstSnapshot(device);
             QJsonObject o = linkJson(link, device.snapshot());
@@ -108,7 +110,8 @@ void addUserDeviceCommands(QList<Command> &commands)
             requireLink(ctx, user, code);
 
             devices::CihazDetayKontrol detail;
-            detail.setStore(&ctx.store());
+            ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, nullptr);
+            detail.setServisler(&servisler);
             detail.setKod(code);
             awaitFirstSnapshot(*detail.cihaz());
             if (all) {
@@ -139,9 +142,8 @@ void addUserDeviceCommands(QList<Command> &commands)
             QString last;
             QObject::connect(&mesajlar, &ui::MesajYolu::goster, [&](const QString &text) { last = text; });
             devices::CihazEkleKontrol k;
-            k.setProperty("store", QVariant::fromValue(&ctx.store()));
-            k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
-            k.setMesajlar(&mesajlar);
+            ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, &mesajlar);
+            k.setServisler(&servisler);
             k.kapatmaGecikmesiMs = 0;
             k.setProperty("kod", a.positional[0]);
             if (runSync(k.koduAraAsync()) != devices::Sonuc::Arama::Bulundu)
@@ -164,9 +166,8 @@ void addUserDeviceCommands(QList<Command> &commands)
             ui::MesajYolu mesajlar(&ayarlar);
             QObject::connect(&mesajlar, &ui::MesajYolu::goster, [&](const QString &text) { ctx.out << text << Qt::endl; });
             devices::CihazKartiKontrol k;
-            k.setProperty("store", QVariant::fromValue(&ctx.store()));
-            k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
-            k.setMesajlar(&mesajlar);
+            ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, &mesajlar);
+            k.setServisler(&servisler);
             const data::DeviceLink entry = data::readLink(link);
             if (runSync(k.cihazSilAsync(code, entry.sahip)) != devices::Sonuc::Silme::Silindi)
                 throw Failure{QStringLiteral("the device could not be removed")};

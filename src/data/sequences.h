@@ -27,6 +27,8 @@ inline constexpr int maxRelays = 64;
 // number too large for the form (however many digits) reads as more than maxRelays.
 int parseRelayCount(const QString &typed);
 enum class RegisterResult { Created, AlreadyExists, TooManyRelays };
+// The checks of registerDevice without its write: Created means it would be created.
+QCoro::Task<RegisterResult> checkRegistration(DocumentStore &store, QString code, int relayCount);
 // Registers a free controller with its relays all off (nothing written when it exists,
 // or when it would have more than maxRelays relays).
 QCoro::Task<RegisterResult> registerDevice(DocumentStore &store, QString code, QString type, int relayCount);
@@ -54,6 +56,9 @@ enum class InviteResult {
     AlreadyShared, // the invitee is already among the device's shared users; nothing written
     Sent,
 };
+// The checks of inviteUser that need no database: EmptyEmail for nothing typed (spaces
+// count as nothing), Self for the sender's own address; nullopt when both pass.
+std::optional<InviteResult> checkInvite(const auth::User &sender, const QString &typedEmail);
 // Sends an invitation to the device `code` (the sender's name for it: `deviceName`) with the
 // access level `access` ("tam" or "normal"). The typed address is trimmed and lower-cased
 // before the profile query. `title` is the invitation title in the sender's language.

@@ -35,7 +35,7 @@ bool stackBusy(QQuickItem *item)
     return false;
 }
 
-AppWindow::AppWindow(docstore::DocumentStore *store, auth::AuthService *auth) : services_(store, auth)
+AppWindow::AppWindow(docstore::DocumentStore *store, auth::AuthService *auth) : services_(store, auth, &ayarlar_, &mesajlar_)
 {
     ui::Services::setInstance(&services_);
     ui::AppAyarlari::setInstance(&ayarlar_);

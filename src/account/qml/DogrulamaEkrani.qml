@@ -17,8 +17,7 @@ Page {
 
     DogrulamaKontrol {
         id: k
-        auth: Services.auth
-        mesajlar: MesajYolu
+        servisler: Services
         onDogrulandi: ekran.dogrulandi()
     }
 

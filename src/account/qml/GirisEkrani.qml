@@ -12,10 +12,9 @@ Page {
 
     GirisKontrol {
         id: k
-        auth: Services.auth
+        servisler: Services
         email: emailAlan.text
         sifre: sifreAlan.text
-        mesajlar: MesajYolu
     }
 
     Item {

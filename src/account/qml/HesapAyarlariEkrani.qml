@@ -18,9 +18,8 @@ Page {
 
     HesapAyarlariKontrol {
         id: k
-        auth: Services.auth
+        servisler: Services
         sifre: sifreAlan.text
-        mesajlar: MesajYolu
         onKaydedildi: Nav.pop()
     }
 

@@ -20,14 +20,12 @@ Page {
 
     KayitKontrol {
         id: k
-        auth: Services.auth
-        store: Services.store
+        servisler: Services
         ad: adAlan.text
         soyad: soyadAlan.text
         email: emailAlan.text
         sifre: sifreAlan.text
         sifreTekrar: tekrarAlan.text
-        mesajlar: MesajYolu
         onTamamlandi: ekran.kapiyiBeklet = false
     }
 

@@ -14,9 +14,8 @@ Page {
 
     SifreSifirlamaKontrol {
         id: k
-        auth: Services.auth
+        servisler: Services
         email: emailAlan.text
-        mesajlar: MesajYolu
         onGonderildiChanged: if (gonderildi) donButon.forceActiveFocus()
     }
 

@@ -13,8 +13,8 @@ Item {
     readonly property alias kontrol: k
     readonly property alias toplu: t
 
-    CihazEkleSekmeKontrol { id: k; store: Services.store; auth: Services.auth; mesajlar: MesajYolu }
-    TopluKayitKontrol { id: t; store: Services.store; auth: Services.auth; mesajlar: MesajYolu }
+    CihazEkleSekmeKontrol { id: k; servisler: Services }
+    TopluKayitKontrol { id: t; servisler: Services }
 
     FileDialog {
         id: csvSec
@@ -136,12 +136,12 @@ Item {
                         objectName: "csvDugmesi"
                         Layout.fillWidth: true
                         implicitHeight: 44
-                        visible: !t.calisiyor
+                        visible: !t.yukleniyor
                         text: AppAyarlari.metin.csv_dosyasi_sec
                         onClicked: csvSec.open()
                     }
                     ColumnLayout {
-                        visible: t.calisiyor || t.bitti
+                        visible: t.yukleniyor || t.bitti
                         spacing: 6
                         Layout.fillWidth: true
                         ProgressBar {
@@ -163,7 +163,7 @@ Item {
                             }
                             Button {
                                 id: durdur
-                                visible: t.calisiyor
+                                visible: t.yukleniyor
                                 flat: true
                                 text: AppAyarlari.metin.toplu_durdur
                                 Accessible.name: text

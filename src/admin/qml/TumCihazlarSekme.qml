@@ -13,7 +13,7 @@ Item {
     readonly property color kirmizi: "#F44336"
     readonly property color mavi: "#2196F3"
 
-    TumCihazlarKontrol { id: k; store: Services.store; auth: Services.auth; mesajlar: MesajYolu }
+    TumCihazlarKontrol { id: k; servisler: Services }
 
     function duzenle(kod) {
         Nav.bottomSheet(Qt.resolvedUrl("CihazDuzenleDialog.qml"), { kod: kod, cihaz: k.liste.belge(kod) })

@@ -13,8 +13,7 @@ Page {
 
     AnaSayfaKontrol {
         id: k
-        store: Services.store
-        auth: Services.auth
+        servisler: Services
         Component.onCompleted: adminKontrol()
     }
 

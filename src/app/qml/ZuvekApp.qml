@@ -33,7 +33,7 @@ ApplicationWindow {
 
     AuthGate {
         id: gate
-        auth: Services.auth
+        servisler: Services
         onScreenChanged: root.showGateScreen()
     }
 

@@ -17,10 +17,7 @@ Page {
 
     KullaniciEkleKontrol {
         id: k
-        store: Services.store
-        auth: Services.auth
-        ayarlar: AppAyarlari
-        mesajlar: MesajYolu
+        servisler: Services
         kod: ekran.kod
         isim: ekran.isim
         onKapat: Nav.pop()
