@@ -1,34 +1,28 @@
 #include "account/dogrulamakontrol.h"
 
+#include "account/logging.h"
+#include "ui/operation.h"
+
 namespace zuvek::account {
 
-DogrulamaKontrol::DogrulamaKontrol(QObject *parent) : ui::MesajVeren(parent) {}
+DogrulamaKontrol::DogrulamaKontrol(QObject *parent) : ui::Controller(parent) {}
 
-void DogrulamaKontrol::setAuth(auth::AuthService *a)
+void DogrulamaKontrol::servislerDegisti()
 {
-    if (auth_ == a)
-        return;
     if (userConnection_)
         disconnect(userConnection_);
-    auth_ = a;
-    if (auth_)
-        userConnection_ = connect(auth_, &auth::AuthService::userChanged, this, &DogrulamaKontrol::authChanged);
+    if (auth())
+        userConnection_ = connect(auth(), &auth::AuthService::userChanged, this, &DogrulamaKontrol::authChanged);
     Q_EMIT authChanged();
 }
 
+
 QString DogrulamaKontrol::email() const
 {
-    const auto user = auth_ ? auth_->currentUser() : std::nullopt;
+    const auto user = auth() ? auth()->currentUser() : std::nullopt;
     return user ? user->email : QString();
 }
 
-void DogrulamaKontrol::setYukleniyor(bool v)
-{
-    if (yukleniyor_ == v)
-        return;
-    yukleniyor_ = v;
-    Q_EMIT yukleniyorChanged();
-}
 
 ui::Mesaj DogrulamaKontrol::mesaj(Sonuc s)
 {
@@ -43,7 +37,9 @@ ui::Mesaj DogrulamaKontrol::mesaj(Sonuc s)
     case Sonuc::Gonderilemedi:
         return {QStringLiteral("mail_gonderilemedi"), MesajTuru::Hata};
     case Sonuc::Dogrulandi:
+    case Sonuc::Hata:
     case Sonuc::Mesgul:
+    case Sonuc::Kurulmadi:
         break;
     }
     return {};
@@ -56,35 +52,31 @@ void DogrulamaKontrol::kontrol()
 
 QCoro::Task<DogrulamaKontrol::Sonuc> DogrulamaKontrol::kontrolAsync()
 {
-    if (yukleniyor_ || !auth_)
-        co_return Sonuc::Mesgul;
-    setYukleniyor(true);
-    QPointer<DogrulamaKontrol> self(this);
-    QPointer<auth::AuthService> service(auth_);
-    const QPointer<ui::MesajYolu> yol = mesajlar_;
-    Sonuc sonuc = Sonuc::Dogrulanmadi;
-    try {
-        co_await service->reload();
-        const auto user = service ? service->currentUser() : std::nullopt;
-        if (user && user->emailVerified)
-            sonuc = Sonuc::Dogrulandi;
-    } catch (const auth::AuthError &e) {
-        // The service answered (the session is gone, for instance): not verified. Only
-        // a request that never got an answer is a connection failure.
-        if (e.code() == QLatin1String("network-request-failed"))
-            sonuc = Sonuc::BaglantiHatasi;
-    } catch (const std::exception &) {
-        // The verified state could not be asked: saying "not verified" would be a guess,
-        // so the user is told what happened instead.
-        sonuc = Sonuc::BaglantiHatasi;
-    }
-    bildir(yol, mesaj(sonuc));
-    if (self) {
-        self->setYukleniyor(false);
-        if (sonuc == Sonuc::Dogrulandi)
-            Q_EMIT self->dogrulandi();
-    }
-    co_return sonuc;
+    QPointer<auth::AuthService> service(auth());
+    using O = ui::Outcome<Sonuc>;
+    auto islem = ui::runOperation<Sonuc>(
+        this, {.name = "check verification", .category = &lcAccount, .needsStore = false},
+        [service]() -> QCoro::Task<O> {
+            try {
+                co_await service->reload();
+            } catch (const auth::AuthError &e) {
+                // The service answered (the session is gone, for instance): not verified.
+                // Only a request that never got an answer is a connection failure: saying
+                // "not verified" then would be a guess, so the user is told what happened.
+                if (e.code() == QLatin1String("network-request-failed"))
+                    co_return O(Sonuc::BaglantiHatasi, e.message());
+                co_return O(Sonuc::Dogrulanmadi, e.message());
+            }
+            const auto user = service ? service->currentUser() : std::nullopt;
+            co_return O(user && user->emailVerified ? Sonuc::Dogrulandi : Sonuc::Dogrulanmadi);
+        },
+        [this](const O &o) {
+            if (o.value == Sonuc::Dogrulandi)
+                Q_EMIT dogrulandi();
+        });
+    // Awaited on its own: no temporaries of the call live across the await.
+    const auto sonuc = co_await std::move(islem);
+    co_return sonuc.value;
 }
 
 void DogrulamaKontrol::tekrarGonder()
@@ -95,23 +87,28 @@ void DogrulamaKontrol::tekrarGonder()
 
 QCoro::Task<DogrulamaKontrol::Sonuc> DogrulamaKontrol::tekrarGonderAsync()
 {
-    if (!auth_)
-        co_return Sonuc::Mesgul;
-    QPointer<DogrulamaKontrol> self(this);
-    QPointer<auth::AuthService> service(auth_);
-    const QPointer<ui::MesajYolu> yol = mesajlar_;
-    Sonuc sonuc = Sonuc::Gonderildi;
-    try {
-        co_await service->sendEmailVerification();
-    } catch (const std::exception &) {
-        sonuc = Sonuc::Gonderilemedi;
-    }
-    if (self && sonuc == Sonuc::Gonderildi && !self->mailGonderildi_) {
-        self->mailGonderildi_ = true;
-        Q_EMIT self->mailGonderildiChanged();
-    }
-    bildir(yol, mesaj(sonuc));
-    co_return sonuc;
+    QPointer<auth::AuthService> service(auth());
+    using O = ui::Outcome<Sonuc>;
+    // Sending again while a check runs is allowed: no busy flag.
+    auto islem = ui::runOperation<Sonuc>(
+        this, {.name = "send verification mail", .category = &lcAccount, .needsStore = false, .busy = false},
+        [service]() -> QCoro::Task<O> {
+            try {
+                co_await service->sendEmailVerification();
+            } catch (const auth::AuthError &e) {
+                co_return O(Sonuc::Gonderilemedi, e.message());
+            }
+            co_return O(Sonuc::Gonderildi);
+        },
+        [this](const O &o) {
+            if (o.value == Sonuc::Gonderildi && !mailGonderildi_) {
+                mailGonderildi_ = true;
+                Q_EMIT mailGonderildiChanged();
+            }
+        });
+    // Awaited on its own: no temporaries of the call live across the await.
+    const auto sonuc = co_await std::move(islem);
+    co_return sonuc.value;
 }
 
 } // namespace zuvek::account

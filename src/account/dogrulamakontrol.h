@@ -2,6 +2,7 @@
 // The verification screen's operations: check whether the address is verified now, send
 // the verification mail again. Nothing checks by itself; only the button asks.
 
+#include "ui/controller.h"
 #include "auth/authservice.h"
 #include "ui/mesaj.h"
 
@@ -11,12 +12,10 @@
 
 namespace zuvek::account {
 
-class DogrulamaKontrol : public ui::MesajVeren {
+class DogrulamaKontrol : public ui::Controller {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(zuvek::auth::AuthService *auth READ auth WRITE setAuth NOTIFY authChanged)
     Q_PROPERTY(QString email READ email NOTIFY authChanged)
-    Q_PROPERTY(bool yukleniyor READ yukleniyor NOTIFY yukleniyorChanged)
     Q_PROPERTY(bool mailGonderildi READ mailGonderildi NOTIFY mailGonderildiChanged)
 public:
     enum class Sonuc {
@@ -26,17 +25,16 @@ public:
         Gonderildi,
         Gonderilemedi,
         Mesgul,
+        Hata,      // another failure of the account service: no message
+        Kurulmadi, // no services
     };
     Q_ENUM(Sonuc)
     static ui::Mesaj mesaj(Sonuc s);
 
     explicit DogrulamaKontrol(QObject *parent = nullptr);
 
-    auth::AuthService *auth() const { return auth_; }
-    void setAuth(auth::AuthService *a);
     // The signed-in user's address (empty when there is none).
     QString email() const;
-    bool yukleniyor() const { return yukleniyor_; }
     bool mailGonderildi() const { return mailGonderildi_; }
 
     Q_INVOKABLE void kontrol();
@@ -47,18 +45,20 @@ public:
 
 Q_SIGNALS:
     void authChanged();
-    void yukleniyorChanged();
     void mailGonderildiChanged();
     // The address is verified: the home shell takes the screen's place.
     void dogrulandi();
 
-private:
-    void setYukleniyor(bool v);
+protected:
+    void servislerDegisti() override;
 
-    QPointer<auth::AuthService> auth_;
+private:
+
     QMetaObject::Connection userConnection_;
-    bool yukleniyor_ = false;
     bool mailGonderildi_ = false;
 };
+
+// The message of an outcome, for the operation helper.
+inline ui::Mesaj mesaj(DogrulamaKontrol::Sonuc s, const QString &) { return DogrulamaKontrol::mesaj(s); }
 
 } // namespace zuvek::account

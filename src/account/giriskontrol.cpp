@@ -1,17 +1,13 @@
 #include "account/giriskontrol.h"
 
+#include "account/logging.h"
+#include "ui/operation.h"
+
 namespace zuvek::account {
 
 
-GirisKontrol::GirisKontrol(QObject *parent) : ui::MesajVeren(parent) {}
+GirisKontrol::GirisKontrol(QObject *parent) : ui::Controller(parent) {}
 
-void GirisKontrol::setAuth(auth::AuthService *a)
-{
-    if (auth_ == a)
-        return;
-    auth_ = a;
-    Q_EMIT authChanged();
-}
 
 void GirisKontrol::sifreGizliDegistir()
 {
@@ -19,13 +15,6 @@ void GirisKontrol::sifreGizliDegistir()
     Q_EMIT sifreGizliChanged();
 }
 
-void GirisKontrol::setYukleniyor(bool v)
-{
-    if (yukleniyor_ == v)
-        return;
-    yukleniyor_ = v;
-    Q_EMIT yukleniyorChanged();
-}
 
 GirisKontrol::Sonuc GirisKontrol::hataSonucu(const QString &code)
 {
@@ -53,8 +42,9 @@ ui::Mesaj GirisKontrol::mesaj(Sonuc s)
     case Sonuc::DigerHata:
         return {QStringLiteral("bir_hata_olustu"), MesajTuru::Hata};
     case Sonuc::GirisYapildi:
-    case Sonuc::SessizHata:
+    case Sonuc::Hata:
     case Sonuc::Mesgul:
+    case Sonuc::Kurulmadi:
         break;
     }
     return {};
@@ -67,32 +57,31 @@ void GirisKontrol::giris()
 
 QCoro::Task<GirisKontrol::Sonuc> GirisKontrol::girisAsync()
 {
-    if (yukleniyor_ || !auth_)
+    if (!servisler() || !auth())
+        co_return Sonuc::Kurulmadi;
+    if (yukleniyor())
         co_return Sonuc::Mesgul;
     // Emptiness is tested as typed: a field of spaces passes and is sent trimmed.
     if (email_.isEmpty() || sifre_.isEmpty()) {
         bildir(mesaj(Sonuc::EksikAlan));
         co_return Sonuc::EksikAlan;
     }
-    setYukleniyor(true);
-    QPointer<GirisKontrol> self(this);
-    QPointer<auth::AuthService> service(auth_);
-    const QPointer<ui::MesajYolu> yol = mesajlar_;
-    Sonuc sonuc = Sonuc::GirisYapildi;
-    try {
-        const auth::User user = co_await service->signIn(email_.trimmed(), sifre_.trimmed());
-        if (!user.emailVerified && service)
-            co_await service->sendEmailVerification();
-    } catch (const auth::AuthError &e) {
-        sonuc = hataSonucu(e.code());
-    } catch (const std::exception &) {
-        sonuc = Sonuc::SessizHata;
-    }
-    if (self)
-        bildir(yol, mesaj(sonuc));
-    if (self)
-        self->setYukleniyor(false);
-    co_return sonuc;
+    QPointer<auth::AuthService> service(auth());
+    auto islem = ui::runOperation<Sonuc>(
+        this, {.name = "sign in", .category = &lcAccount, .needsStore = false, .messageWhenGone = false},
+        [service, email = email_.trimmed(), sifre = sifre_.trimmed()]() -> QCoro::Task<ui::Outcome<Sonuc>> {
+            try {
+                const auth::User user = co_await service->signIn(email, sifre);
+                if (!user.emailVerified && service)
+                    co_await service->sendEmailVerification();
+            } catch (const auth::AuthError &e) {
+                co_return ui::Outcome<Sonuc>(hataSonucu(e.code()), e.message());
+            }
+            co_return ui::Outcome<Sonuc>(Sonuc::GirisYapildi);
+        });
+    // Awaited on its own: no temporaries of the call live across the await.
+    const auto sonuc = co_await std::move(islem);
+    co_return sonuc.value;
 }
 
 } // namespace zuvek::account

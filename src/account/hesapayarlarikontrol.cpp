@@ -3,6 +3,9 @@
 #include "auth/accountrules.h"
 #include "ui/avatar.h"
 
+#include "account/logging.h"
+#include "ui/operation.h"
+
 namespace zuvek::account {
 
 const QStringList &HesapAyarlariKontrol::simgeler()
@@ -35,29 +38,26 @@ QString HesapAyarlariKontrol::fotoAdresi(const QString &emoji)
     return ui::emojiPhotoUrl(emoji);
 }
 
-HesapAyarlariKontrol::HesapAyarlariKontrol(QObject *parent) : ui::MesajVeren(parent)
+HesapAyarlariKontrol::HesapAyarlariKontrol(QObject *parent) : ui::Controller(parent)
 {
     secilenEmoji_ = simgeler().constFirst();
 }
 
-void HesapAyarlariKontrol::setAuth(auth::AuthService *a)
+void HesapAyarlariKontrol::servislerDegisti()
 {
-    if (auth_ == a)
-        return;
-    auth_ = a;
     yukle();
     Q_EMIT authChanged();
 }
 
 QString HesapAyarlariKontrol::email() const
 {
-    const auto user = auth_ ? auth_->currentUser() : std::nullopt;
+    const auto user = auth() ? auth()->currentUser() : std::nullopt;
     return user ? user->email : QString();
 }
 
 void HesapAyarlariKontrol::yukle()
 {
-    const auto user = auth_ ? auth_->currentUser() : std::nullopt;
+    const auto user = auth() ? auth()->currentUser() : std::nullopt;
     ad_ = user ? user->displayName : QString();
     sifre_.clear();
     // An "emoji:" address shows whatever follows it, also an icon this list does not offer
@@ -76,13 +76,6 @@ void HesapAyarlariKontrol::sec(const QString &emoji)
     Q_EMIT secilenEmojiChanged();
 }
 
-void HesapAyarlariKontrol::setYukleniyor(bool v)
-{
-    if (yukleniyor_ == v)
-        return;
-    yukleniyor_ = v;
-    Q_EMIT yukleniyorChanged();
-}
 
 ui::Mesaj HesapAyarlariKontrol::mesaj(Sonuc s, const QString &hataMetni)
 {
@@ -96,8 +89,9 @@ ui::Mesaj HesapAyarlariKontrol::mesaj(Sonuc s, const QString &hataMetni)
         return {QStringLiteral("tekrar_giris_yapin"), MesajTuru::Hata};
     case Sonuc::AuthHatasi:
         return {QStringLiteral("hata_on"), MesajTuru::Hata, hataMetni};
-    case Sonuc::SessizHata:
+    case Sonuc::Hata:
     case Sonuc::Mesgul:
+    case Sonuc::Kurulmadi:
         break;
     }
     return {};
@@ -110,51 +104,42 @@ void HesapAyarlariKontrol::kaydet()
 
 QCoro::Task<HesapAyarlariKontrol::Sonuc> HesapAyarlariKontrol::kaydetAsync()
 {
-    if (yukleniyor_ || !auth_)
-        co_return Sonuc::Mesgul;
-    setYukleniyor(true);
-    QPointer<HesapAyarlariKontrol> self(this);
-    QPointer<auth::AuthService> service(auth_);
-    const QPointer<ui::MesajYolu> yol = mesajlar_;
-    const QString foto = fotoAdresi(secilenEmoji_);
-    const QString ad = ad_;
-    const QString sifre = sifre_;
-
-    Sonuc sonuc = Sonuc::Kaydedildi;
-    QString hataMetni;
-    try {
-        // The icon is always written, also when it did not change.
-        co_await service->updatePhotoUrl(foto);
-        // An empty name field keeps the display name; a field of spaces is not empty.
-        if (!ad.isEmpty() && service)
-            co_await service->updateDisplayName(ad.trimmed());
-        if (!sifre.isEmpty()) {
-            if (auth::passwordTooShort(sifre))
-                sonuc = Sonuc::SifreKisa; // icon and name stay saved
-            else if (service)
-                co_await service->updatePassword(sifre.trimmed());
-        }
-        if (sonuc == Sonuc::Kaydedildi && service)
-            co_await service->reload();
-    } catch (const auth::AuthError &e) {
-        if (e.code() == QLatin1String("requires-recent-login")) {
-            sonuc = Sonuc::YenidenGirisGerekli;
-        } else {
-            sonuc = Sonuc::AuthHatasi;
-            hataMetni = e.message();
-        }
-    } catch (const std::exception &) {
-        sonuc = Sonuc::SessizHata;
-    }
-    if (!service && sonuc == Sonuc::Kaydedildi)
-        sonuc = Sonuc::SessizHata;
-    bildir(yol, mesaj(sonuc, hataMetni));
-    if (self) {
-        self->setYukleniyor(false);
-        if (sonuc == Sonuc::Kaydedildi)
-            Q_EMIT self->kaydedildi();
-    }
-    co_return sonuc;
+    QPointer<auth::AuthService> service(auth());
+    using O = ui::Outcome<Sonuc>;
+    auto islem = ui::runOperation<Sonuc>(
+        this, {.name = "save account", .category = &lcAccount, .needsStore = false},
+        [service, foto = fotoAdresi(secilenEmoji_), ad = ad_, sifre = sifre_]() -> QCoro::Task<O> {
+            Sonuc s = Sonuc::Kaydedildi;
+            try {
+                // The icon is always written, also when it did not change.
+                co_await service->updatePhotoUrl(foto);
+                // An empty name field keeps the display name; a field of spaces is not empty.
+                if (!ad.isEmpty() && service)
+                    co_await service->updateDisplayName(ad.trimmed());
+                if (!sifre.isEmpty()) {
+                    if (auth::passwordTooShort(sifre))
+                        s = Sonuc::SifreKisa; // icon and name stay saved
+                    else if (service)
+                        co_await service->updatePassword(sifre.trimmed());
+                }
+                if (s == Sonuc::Kaydedildi && service)
+                    co_await service->reload();
+            } catch (const auth::AuthError &e) {
+                if (e.code() == QLatin1String("requires-recent-login"))
+                    co_return O(Sonuc::YenidenGirisGerekli, e.message());
+                co_return O(Sonuc::AuthHatasi, e.message());
+            }
+            if (!service && s == Sonuc::Kaydedildi)
+                co_return O(Sonuc::Hata, QStringLiteral("the account service is gone"));
+            co_return O(s);
+        },
+        [this](const O &o) {
+            if (o.value == Sonuc::Kaydedildi)
+                Q_EMIT kaydedildi();
+        });
+    // Awaited on its own: no temporaries of the call live across the await.
+    const auto sonuc = co_await std::move(islem);
+    co_return sonuc.value;
 }
 
 } // namespace zuvek::account

@@ -2,6 +2,7 @@
 // The account settings screen: the profile icon (one of 24 emoji, kept in the photo
 // address as "emoji:<icon>"), the display name and the password.
 
+#include "ui/controller.h"
 #include "auth/authservice.h"
 #include "ui/mesaj.h"
 
@@ -12,24 +13,23 @@
 
 namespace zuvek::account {
 
-class HesapAyarlariKontrol : public ui::MesajVeren {
+class HesapAyarlariKontrol : public ui::Controller {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(zuvek::auth::AuthService *auth READ auth WRITE setAuth NOTIFY authChanged)
     Q_PROPERTY(QString email READ email NOTIFY authChanged)
     Q_PROPERTY(QString ad MEMBER ad_ NOTIFY adChanged)
     Q_PROPERTY(QString sifre MEMBER sifre_ NOTIFY sifreChanged)
     Q_PROPERTY(QString secilenEmoji READ secilenEmoji WRITE sec NOTIFY secilenEmojiChanged)
     Q_PROPERTY(QStringList emojiler READ emojiler CONSTANT)
-    Q_PROPERTY(bool yukleniyor READ yukleniyor NOTIFY yukleniyorChanged)
 public:
     enum class Sonuc {
         Kaydedildi,
         SifreKisa,           // the new password has fewer than 6 characters as typed
         YenidenGirisGerekli, // "requires-recent-login"
         AuthHatasi,          // another authentication error: "Hata: " and its message
-        SessizHata,          // another failure: no message
+        Hata,                // another failure: no message
         Mesgul,
+        Kurulmadi, // no services
     };
     Q_ENUM(Sonuc)
     static ui::Mesaj mesaj(Sonuc s, const QString &hataMetni = {});
@@ -43,15 +43,12 @@ public:
 
     explicit HesapAyarlariKontrol(QObject *parent = nullptr);
 
-    auth::AuthService *auth() const { return auth_; }
     // Also (re)fills the fields from the signed-in user's profile.
-    void setAuth(auth::AuthService *a);
     QString email() const;
     QString secilenEmoji() const { return secilenEmoji_; }
     // Chooses one of the offered icons; anything else is ignored.
     void sec(const QString &emoji);
     QStringList emojiler() const { return simgeler(); }
-    bool yukleniyor() const { return yukleniyor_; }
 
     // Fills the fields from the signed-in user's profile (the screen opening).
     Q_INVOKABLE void yukle();
@@ -63,17 +60,19 @@ Q_SIGNALS:
     void adChanged();
     void sifreChanged();
     void secilenEmojiChanged();
-    void yukleniyorChanged();
     // Everything was saved: the screen closes.
     void kaydedildi();
 
-private:
-    void setYukleniyor(bool v);
+protected:
+    void servislerDegisti() override;
 
-    QPointer<auth::AuthService> auth_;
+private:
+
     QString ad_, sifre_;
     QString secilenEmoji_;
-    bool yukleniyor_ = false;
 };
+
+// The message of an outcome, for the operation helper.
+inline ui::Mesaj mesaj(HesapAyarlariKontrol::Sonuc s, const QString &ek) { return HesapAyarlariKontrol::mesaj(s, ek); }
 
 } // namespace zuvek::account

@@ -3,9 +3,12 @@
 #include "auth/accountrules.h"
 #include "data/sequences.h"
 
+#include "account/logging.h"
+#include "ui/operation.h"
+
 namespace zuvek::account {
 
-KayitKontrol::KayitKontrol(QObject *parent) : ui::MesajVeren(parent) {}
+KayitKontrol::KayitKontrol(QObject *parent) : ui::Controller(parent) {}
 
 void KayitKontrol::sifreGizliDegistir()
 {
@@ -19,13 +22,6 @@ void KayitKontrol::sifreTekrarGizliDegistir()
     Q_EMIT gizlilikChanged();
 }
 
-void KayitKontrol::setYukleniyor(bool v)
-{
-    if (yukleniyor_ == v)
-        return;
-    yukleniyor_ = v;
-    Q_EMIT yukleniyorChanged();
-}
 
 KayitKontrol::Sonuc KayitKontrol::hataSonucu(const QString &code)
 {
@@ -57,8 +53,9 @@ ui::Mesaj KayitKontrol::mesaj(Sonuc s)
     case Sonuc::DigerHata:
         return {QStringLiteral("bir_hata_olustu"), MesajTuru::Hata};
     case Sonuc::KayitOldu:
-    case Sonuc::SessizHata:
+    case Sonuc::Hata:
     case Sonuc::Mesgul:
+    case Sonuc::Kurulmadi:
         break;
     }
     return {};
@@ -85,48 +82,48 @@ void KayitKontrol::kayit()
 
 QCoro::Task<KayitKontrol::Sonuc> KayitKontrol::kayitAsync()
 {
-    if (yukleniyor_ || !auth_ || !store_)
+    if (!servisler() || !auth() || !store())
+        co_return Sonuc::Kurulmadi;
+    if (yukleniyor())
         co_return Sonuc::Mesgul;
     const Sonuc kontrol = dogrula(ad_, soyad_, email_, sifre_, sifreTekrar_);
     if (kontrol != Sonuc::KayitOldu) {
         bildir(mesaj(kontrol));
         co_return kontrol;
     }
-    setYukleniyor(true);
     // Everything the steps need is copied: the screen may be replaced under a running
     // sign-up (the new account is signed in at its first step).
-    QPointer<KayitKontrol> self(this);
-    QPointer<auth::AuthService> service(auth_);
-    QPointer<docstore::DocumentStore> store(store_);
-    const QPointer<ui::MesajYolu> yol = mesajlar_;
+    QPointer<auth::AuthService> service(auth());
+    QPointer<docstore::DocumentStore> store(this->store());
     const QString adSoyad = ad_.trimmed() + QLatin1Char(' ') + soyad_.trimmed();
-    const QString email = email_.trimmed();
-    const QString sifre = sifre_.trimmed();
-
-    Sonuc sonuc = Sonuc::KayitOldu;
-    try {
-        const auth::User user = co_await service->createAccount(email, sifre);
-        if (!service)
-            throw std::runtime_error("the account service is gone");
-        co_await service->updateDisplayName(adSoyad);
-        if (!service)
-            throw std::runtime_error("the account service is gone");
-        co_await service->sendEmailVerification();
-        if (!store)
-            throw std::runtime_error("the document store is gone");
-        co_await data::writeSignUpProfile(*store, user.uid, adSoyad, email);
-    } catch (const auth::AuthError &e) {
-        sonuc = hataSonucu(e.code());
-    } catch (const std::exception &) {
-        sonuc = Sonuc::SessizHata;
-    }
-    bildir(yol, mesaj(sonuc));
-    if (self) {
-        self->setYukleniyor(false);
-        if (sonuc == Sonuc::KayitOldu)
-            Q_EMIT self->tamamlandi();
-    }
-    co_return sonuc;
+    using O = ui::Outcome<Sonuc>;
+    auto islem = ui::runOperation<Sonuc>(
+        this, {.name = "sign up", .category = &lcAccount},
+        [service, store, adSoyad, email = email_.trimmed(), sifre = sifre_.trimmed()]() -> QCoro::Task<O> {
+            try {
+                const auth::User user = co_await service->createAccount(email, sifre);
+                if (!service)
+                    co_return O(Sonuc::Hata, QStringLiteral("the account service is gone"));
+                co_await service->updateDisplayName(adSoyad);
+                if (!service)
+                    co_return O(Sonuc::Hata, QStringLiteral("the account service is gone"));
+                co_await service->sendEmailVerification();
+                if (!store)
+                    co_return O(Sonuc::Hata, QStringLiteral("the document store is gone"));
+                // A refused profile write is the helper's: no message, one log line.
+                co_await data::writeSignUpProfile(*store, user.uid, adSoyad, email);
+            } catch (const auth::AuthError &e) {
+                co_return O(hataSonucu(e.code()), e.message());
+            }
+            co_return O(Sonuc::KayitOldu);
+        },
+        [this](const O &o) {
+            if (o.value == Sonuc::KayitOldu)
+                Q_EMIT tamamlandi();
+        });
+    // Awaited on its own: no temporaries of the call live across the await.
+    const auto sonuc = co_await std::move(islem);
+    co_return sonuc.value;
 }
 
 } // namespace zuvek::account

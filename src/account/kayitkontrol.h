@@ -2,6 +2,7 @@
 // State and the sign-up operation of the sign-up screen: create the account, name it,
 // send the verification mail, write the profile document.
 
+#include "ui/controller.h"
 #include "auth/authservice.h"
 #include "docstore/documentstore.h"
 #include "ui/mesaj.h"
@@ -12,11 +13,9 @@
 
 namespace zuvek::account {
 
-class KayitKontrol : public ui::MesajVeren {
+class KayitKontrol : public ui::Controller {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(zuvek::auth::AuthService *auth MEMBER auth_ NOTIFY authChanged)
-    Q_PROPERTY(zuvek::docstore::DocumentStore *store MEMBER store_ NOTIFY storeChanged)
     Q_PROPERTY(QString ad MEMBER ad_ NOTIFY alanChanged)
     Q_PROPERTY(QString soyad MEMBER soyad_ NOTIFY alanChanged)
     Q_PROPERTY(QString email MEMBER email_ NOTIFY alanChanged)
@@ -24,7 +23,6 @@ class KayitKontrol : public ui::MesajVeren {
     Q_PROPERTY(QString sifreTekrar MEMBER sifreTekrar_ NOTIFY alanChanged)
     Q_PROPERTY(bool sifreGizli READ sifreGizli NOTIFY gizlilikChanged)
     Q_PROPERTY(bool sifreTekrarGizli READ sifreTekrarGizli NOTIFY gizlilikChanged)
-    Q_PROPERTY(bool yukleniyor READ yukleniyor NOTIFY yukleniyorChanged)
 public:
     enum class Sonuc {
         KayitOldu,
@@ -35,8 +33,9 @@ public:
         EpostaKullanimda, // "email-already-in-use"
         GecersizEposta,   // "invalid-email"
         DigerHata,        // another authentication error, also while naming or mailing
-        SessizHata,       // another failure (the profile write): no message
+        Hata,             // another failure (the profile write): no message
         Mesgul,           // a sign-up runs already
+        Kurulmadi, // no services
     };
     Q_ENUM(Sonuc)
     static ui::Mesaj mesaj(Sonuc s);
@@ -49,7 +48,6 @@ public:
 
     bool sifreGizli() const { return sifreGizli_; }
     bool sifreTekrarGizli() const { return sifreTekrarGizli_; }
-    bool yukleniyor() const { return yukleniyor_; }
 
     Q_INVOKABLE void sifreGizliDegistir();
     Q_INVOKABLE void sifreTekrarGizliDegistir();
@@ -60,23 +58,19 @@ public:
     QCoro::Task<Sonuc> kayitAsync();
 
 Q_SIGNALS:
-    void authChanged();
-    void storeChanged();
     void alanChanged();
     void gizlilikChanged();
-    void yukleniyorChanged();
     // Every step succeeded: the verification screen takes the form's place.
     void tamamlandi();
 
 private:
-    void setYukleniyor(bool v);
 
-    QPointer<auth::AuthService> auth_;
-    QPointer<docstore::DocumentStore> store_;
     QString ad_, soyad_, email_, sifre_, sifreTekrar_;
     bool sifreGizli_ = true;
     bool sifreTekrarGizli_ = true;
-    bool yukleniyor_ = false;
 };
+
+// The message of an outcome, for the operation helper.
+inline ui::Mesaj mesaj(KayitKontrol::Sonuc s, const QString &) { return KayitKontrol::mesaj(s); }
 
 } // namespace zuvek::account

@@ -1,16 +1,12 @@
 #include "account/sifresifirlamakontrol.h"
 
+#include "account/logging.h"
+#include "ui/operation.h"
+
 namespace zuvek::account {
 
-SifreSifirlamaKontrol::SifreSifirlamaKontrol(QObject *parent) : ui::MesajVeren(parent) {}
+SifreSifirlamaKontrol::SifreSifirlamaKontrol(QObject *parent) : ui::Controller(parent) {}
 
-void SifreSifirlamaKontrol::setYukleniyor(bool v)
-{
-    if (yukleniyor_ == v)
-        return;
-    yukleniyor_ = v;
-    Q_EMIT yukleniyorChanged();
-}
 
 ui::Mesaj SifreSifirlamaKontrol::mesaj(Sonuc s)
 {
@@ -21,8 +17,9 @@ ui::Mesaj SifreSifirlamaKontrol::mesaj(Sonuc s)
     case Sonuc::AuthHatasi:
         return {QStringLiteral("hata_olustu"), MesajTuru::Hata};
     case Sonuc::Gonderildi:
-    case Sonuc::SessizHata:
+    case Sonuc::Hata:
     case Sonuc::Mesgul:
+    case Sonuc::Kurulmadi:
         break;
     }
     return {};
@@ -35,35 +32,36 @@ void SifreSifirlamaKontrol::gonder()
 
 QCoro::Task<SifreSifirlamaKontrol::Sonuc> SifreSifirlamaKontrol::gonderAsync()
 {
-    if (yukleniyor_ || !auth_)
+    if (!servisler() || !auth())
+        co_return Sonuc::Kurulmadi;
+    if (yukleniyor())
         co_return Sonuc::Mesgul;
     // Tested as typed: a field of spaces passes and is sent as the empty text.
     if (email_.isEmpty()) {
         bildir(mesaj(Sonuc::EksikAlan));
         co_return Sonuc::EksikAlan;
     }
-    setYukleniyor(true);
-    QPointer<SifreSifirlamaKontrol> self(this);
-    QPointer<auth::AuthService> service(auth_);
-    const QPointer<ui::MesajYolu> yol = mesajlar_;
-    const QString email = email_.trimmed();
-    Sonuc sonuc = Sonuc::Gonderildi;
-    try {
-        co_await service->sendPasswordResetEmail(email);
-    } catch (const auth::AuthError &) {
-        sonuc = Sonuc::AuthHatasi;
-    } catch (const std::exception &) {
-        sonuc = Sonuc::SessizHata;
-    }
-    bildir(yol, mesaj(sonuc));
-    if (self) {
-        if (sonuc == Sonuc::Gonderildi) {
-            self->gonderildi_ = true;
-            Q_EMIT self->gonderildiChanged();
-        }
-        self->setYukleniyor(false);
-    }
-    co_return sonuc;
+    QPointer<auth::AuthService> service(auth());
+    using O = ui::Outcome<Sonuc>;
+    auto islem = ui::runOperation<Sonuc>(
+        this, {.name = "password reset", .category = &lcAccount, .needsStore = false},
+        [service, email = email_.trimmed()]() -> QCoro::Task<O> {
+            try {
+                co_await service->sendPasswordResetEmail(email);
+            } catch (const auth::AuthError &e) {
+                co_return O(Sonuc::AuthHatasi, e.message());
+            }
+            co_return O(Sonuc::Gonderildi);
+        },
+        [this](const O &o) {
+            if (o.value != Sonuc::Gonderildi)
+                return;
+            gonderildi_ = true;
+            Q_EMIT gonderildiChanged();
+        });
+    // Awaited on its own: no temporaries of the call live across the await.
+    const auto sonuc = co_await std::move(islem);
+    co_return sonuc.value;
 }
 
 } // namespace zuvek::account

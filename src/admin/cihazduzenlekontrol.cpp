@@ -1,6 +1,7 @@
 #include "admin/cihazduzenlekontrol.h"
 
-#include "admin/yetki.h"
+#include "admin/logging.h"
+#include "ui/operation.h"
 #include "data/paths.h"
 #include "data/sequences.h"
 
@@ -51,7 +52,7 @@ QHash<int, QByteArray> DuzenlemeSatirlari::roleNames() const
     return {{AnahtarRole, "anahtar"}, {IsimRole, "isim"}};
 }
 
-CihazDuzenleKontrol::CihazDuzenleKontrol(QObject *parent) : ui::MesajVeren(parent), satirlar_(new DuzenlemeSatirlari(this)) {}
+CihazDuzenleKontrol::CihazDuzenleKontrol(QObject *parent) : ui::Controller(parent), satirlar_(new DuzenlemeSatirlari(this)) {}
 
 void CihazDuzenleKontrol::setCihaz(const QVariant &v)
 {
@@ -64,14 +65,6 @@ void CihazDuzenleKontrol::setCihaz(const QVariant &v)
 void CihazDuzenleKontrol::setCihaz(const docstore::Map &fields)
 {
     setCihaz(QVariant::fromValue(fields));
-}
-
-void CihazDuzenleKontrol::setKaydediliyor(bool v)
-{
-    if (kaydediliyor_ != v) {
-        kaydediliyor_ = v;
-        Q_EMIT kaydediliyorChanged();
-    }
 }
 
 QStringList CihazDuzenleKontrol::anahtarlar() const
@@ -107,31 +100,22 @@ void CihazDuzenleKontrol::kaydet() { kaydetAsync(); }
 
 QCoro::Task<Sonuc::Duzenleme> CihazDuzenleKontrol::kaydetAsync()
 {
-    if (kaydediliyor_ || !store_ || !auth_ || !data::isDocumentId(kod_))
-        co_return Sonuc::Duzenleme::Mesgul;
-    setKaydediliyor(true);
-    QPointer<CihazDuzenleKontrol> self(this);
-    const QPointer<ui::MesajYolu> yol = mesajlar_;
-    QPointer<docstore::DocumentStore> store = store_;
-    const QString kod = kod_;
-    const data::RelayEdit edit = editor_.edit();
-    Sonuc::Duzenleme sonuc = Sonuc::Duzenleme::Yetkisiz;
-    const bool yonetici = co_await yoneticiMi(*store_, *auth_);
-    if (yonetici && store) {
-        try {
+    if (!data::isDocumentId(kod_))
+        co_return Sonuc::Duzenleme::Gecersiz;
+    QPointer<docstore::DocumentStore> store = this->store();
+    auto islem = ui::runOperation<Sonuc::Duzenleme>(
+        this, {.name = "save relay edit", .category = &lcAdmin, .adminOnly = true},
+        [store, kod = kod_, edit = editor_.edit()]() -> QCoro::Task<ui::Outcome<Sonuc::Duzenleme>> {
             co_await data::saveRelayEdit(*store, kod, edit);
-            sonuc = Sonuc::Duzenleme::Kaydedildi;
-        } catch (const docstore::StoreError &) {
-            sonuc = Sonuc::Duzenleme::Hata;
-        }
-    }
-    bildir(yol, mesaj(sonuc));
-    if (!self)
-        co_return sonuc;
-    setKaydediliyor(false);
-    if (sonuc == Sonuc::Duzenleme::Kaydedildi)
-        Q_EMIT kapat();
-    co_return sonuc;
+            co_return ui::Outcome<Sonuc::Duzenleme>(Sonuc::Duzenleme::Kaydedildi);
+        },
+        [this](const ui::Outcome<Sonuc::Duzenleme> &o) {
+            if (o.value == Sonuc::Duzenleme::Kaydedildi)
+                Q_EMIT kapat();
+        });
+    // Awaited on its own: no temporaries of the call live across the await.
+    const auto sonuc = co_await std::move(islem);
+    co_return sonuc.value;
 }
 
 } // namespace zuvek::admin

@@ -3,6 +3,7 @@
 // added and removed, saved in one update that leaves the other relays' states as they are
 // in the database.
 
+#include "ui/controller.h"
 #include "admin/sonuclar.h"
 #include "auth/authservice.h"
 #include "data/relayeditor.h"
@@ -46,17 +47,14 @@ private:
     QList<Satir> rows_;
 };
 
-class CihazDuzenleKontrol : public ui::MesajVeren {
+class CihazDuzenleKontrol : public ui::Controller {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(zuvek::docstore::DocumentStore *store MEMBER store_ NOTIFY servislerChanged)
-    Q_PROPERTY(zuvek::auth::AuthService *auth MEMBER auth_ NOTIFY servislerChanged)
     Q_PROPERTY(QString kod MEMBER kod_ NOTIFY kodChanged)
     // The device document's fields as the opening list last received them (a docstore::Map);
     // setting them starts the edit afresh.
     Q_PROPERTY(QVariant cihaz READ cihaz WRITE setCihaz NOTIFY cihazChanged)
     Q_PROPERTY(zuvek::admin::DuzenlemeSatirlari *satirlar READ satirlar CONSTANT)
-    Q_PROPERTY(bool kaydediliyor READ kaydediliyor NOTIFY kaydediliyorChanged)
 public:
     explicit CihazDuzenleKontrol(QObject *parent = nullptr);
 
@@ -64,7 +62,6 @@ public:
     void setCihaz(const QVariant &v);
     void setCihaz(const docstore::Map &fields);
     DuzenlemeSatirlari *satirlar() const { return satirlar_; }
-    bool kaydediliyor() const { return kaydediliyor_; }
 
     // The relay keys in the editor's order, and the name field of each.
     QStringList anahtarlar() const;
@@ -81,23 +78,17 @@ public:
     QCoro::Task<Sonuc::Duzenleme> kaydetAsync();
 
 Q_SIGNALS:
-    void servislerChanged();
     void kodChanged();
     void cihazChanged();
-    void kaydediliyorChanged();
     // The edit is saved: close the sheet.
     void kapat();
 
 private:
-    void setKaydediliyor(bool v);
 
-    QPointer<docstore::DocumentStore> store_;
-    QPointer<auth::AuthService> auth_;
     QString kod_;
     QVariant cihaz_;
     data::RelayEditor editor_{docstore::Map()};
     DuzenlemeSatirlari *satirlar_;
-    bool kaydediliyor_ = false;
 };
 
 } // namespace zuvek::admin

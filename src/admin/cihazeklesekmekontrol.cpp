@@ -1,11 +1,12 @@
 #include "admin/cihazeklesekmekontrol.h"
 
 #include "admin/kayit.h"
-#include "admin/yetki.h"
+#include "admin/logging.h"
+#include "ui/operation.h"
 
 namespace zuvek::admin {
 
-CihazEkleSekmeKontrol::CihazEkleSekmeKontrol(QObject *parent) : ui::MesajVeren(parent) {}
+CihazEkleSekmeKontrol::CihazEkleSekmeKontrol(QObject *parent) : ui::Controller(parent) {}
 
 void CihazEkleSekmeKontrol::setKod(const QString &v)
 {
@@ -31,45 +32,39 @@ void CihazEkleSekmeKontrol::setRoleSayisi(const QString &v)
     }
 }
 
-void CihazEkleSekmeKontrol::setYukleniyor(bool v)
-{
-    if (yukleniyor_ != v) {
-        yukleniyor_ = v;
-        Q_EMIT yukleniyorChanged();
-    }
-}
 
 void CihazEkleSekmeKontrol::cihazEkle() { cihazEkleAsync(); }
 
 QCoro::Task<Sonuc::Kayit> CihazEkleSekmeKontrol::cihazEkleAsync()
 {
-    if (yukleniyor_ || !store_ || !auth_)
+    if (!servisler() || !store() || !auth())
+        co_return Sonuc::Kayit::Kurulmadi;
+    if (yukleniyor())
         co_return Sonuc::Kayit::Mesgul;
     const Denetim denetim = denetle(kod_, tip_, roleSayisi_);
     if (!denetim.gecti()) {
         bildir(mesaj(denetim.sonuc));
         co_return denetim.sonuc;
     }
-    setYukleniyor(true);
-    QPointer<CihazEkleSekmeKontrol> self(this);
-    const QPointer<ui::MesajYolu> yol = mesajlar_;
-    QPointer<docstore::DocumentStore> store = store_;
-    Sonuc::Kayit sonuc = Sonuc::Kayit::Yetkisiz;
-    QString hata;
-    const bool yonetici = co_await yoneticiMi(*store_, *auth_);
-    if (yonetici && store)
-        sonuc = co_await kaydet(*store, denetim.form, &hata);
-    bildir(yol, mesaj(sonuc, hata));
-    if (!self)
-        co_return sonuc;
-    if (sonuc == Sonuc::Kayit::Eklendi) {
-        // Ready for the next device.
-        setKod(QString());
-        setTip(QString());
-        setRoleSayisi(QStringLiteral("4"));
-    }
-    setYukleniyor(false);
-    co_return sonuc;
+    QPointer<docstore::DocumentStore> store = this->store();
+    auto islem = ui::runOperation<Sonuc::Kayit>(
+        this, {.name = "register device", .category = &lcAdmin, .adminOnly = true},
+        [store, form = denetim.form]() -> QCoro::Task<ui::Outcome<Sonuc::Kayit>> {
+            QString hata;
+            const Sonuc::Kayit s = co_await kaydet(*store, form, &hata);
+            co_return ui::Outcome<Sonuc::Kayit>(s, hata);
+        },
+        [this](const ui::Outcome<Sonuc::Kayit> &o) {
+            if (o.value != Sonuc::Kayit::Eklendi)
+                return;
+            // Ready for the next device.
+            setKod(QString());
+            setTip(QString());
+            setRoleSayisi(QStringLiteral("4"));
+        });
+    // Awaited on its own: no temporaries of the call live across the await.
+    const auto sonuc = co_await std::move(islem);
+    co_return sonuc.value;
 }
 
 } // namespace zuvek::admin

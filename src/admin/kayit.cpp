@@ -31,10 +31,12 @@ Denetim denetle(const QString &kod, const QString &tip, const QString &roleSayis
     return d;
 }
 
-QCoro::Task<Sonuc::Kayit> kaydet(docstore::DocumentStore &store, KayitFormu form, QString *hata)
+namespace {
+
+QCoro::Task<Sonuc::Kayit> kayitSonucu(QCoro::Task<data::RegisterResult> islem, QString *hata)
 {
     try {
-        const data::RegisterResult r = co_await data::registerDevice(store, form.kod, form.tip, form.roleSayisi);
+        const data::RegisterResult r = co_await std::move(islem);
         switch (r) {
         case data::RegisterResult::Created:
             co_return Sonuc::Kayit::Eklendi;
@@ -50,6 +52,18 @@ QCoro::Task<Sonuc::Kayit> kaydet(docstore::DocumentStore &store, KayitFormu form
             *hata = e.message();
     }
     co_return Sonuc::Kayit::Hata;
+}
+
+} // namespace
+
+QCoro::Task<Sonuc::Kayit> kaydet(docstore::DocumentStore &store, KayitFormu form, QString *hata)
+{
+    return kayitSonucu(data::registerDevice(store, form.kod, form.tip, form.roleSayisi), hata);
+}
+
+QCoro::Task<Sonuc::Kayit> kayitDenetle(docstore::DocumentStore &store, KayitFormu form, QString *hata)
+{
+    return kayitSonucu(data::checkRegistration(store, form.kod, form.roleSayisi), hata);
 }
 
 } // namespace zuvek::admin

@@ -30,5 +30,7 @@ Denetim denetle(const QString &kod, const QString &tip, const QString &roleSayis
 // Registers a checked form: reads the device document once, writes it when it does not
 // exist. Returns Eklendi, ZatenVar, or Hata with the database's text in `hata`.
 QCoro::Task<Sonuc::Kayit> kaydet(docstore::DocumentStore &store, KayitFormu form, QString *hata);
+// The same answers without the write (a dry run): Eklendi means it would be registered.
+QCoro::Task<Sonuc::Kayit> kayitDenetle(docstore::DocumentStore &store, KayitFormu form, QString *hata);
 
 } // namespace zuvek::admin

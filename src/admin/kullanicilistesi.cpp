@@ -1,5 +1,7 @@
 #include "admin/kullanicilistesi.h"
 
+#include "admin/logging.h"
+
 #include "data/paths.h"
 #include "ui/avatar.h"
 
@@ -122,6 +124,7 @@ void KullaniciListesi::restart()
         Q_EMIT countChanged();
     const bool wasLoaded = yuklendi_, wasError = hata_;
     yuklendi_ = hata_ = false;
+    hataMetni_.clear();
     if (wasLoaded || wasError)
         Q_EMIT durumChanged();
     if (!store_)
@@ -130,8 +133,10 @@ void KullaniciListesi::restart()
     Query q(data::usersCol());
     q.orderDescending(data::f::olusturmaTarihi);
     sub_ = store_->listen(q, [this](const QuerySnapshot &s) { uygula(s); },
-                          [this](const StoreError &) {
+                          [this](const StoreError &e) {
+                              qCWarning(lcAdmin) << "the user list failed:" << e.message();
                               hata_ = true;
+                              hataMetni_ = e.message();
                               Q_EMIT durumChanged();
                           });
 }

@@ -5,6 +5,7 @@
 // changed profile update the rows in place: rows leave and enter in ranges, a changed
 // profile is one changed row, and the view keeps every other delegate.
 
+#include "ui/services.h"
 #include "data/profile.h"
 #include "docstore/documentstore.h"
 #include "ui/anahtarlilistemodeli.h"
@@ -22,13 +23,14 @@ QString kucukHarf(const QString &text);
 class KullaniciListesi : public ui::AnahtarliListeModeli {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(zuvek::docstore::DocumentStore *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(zuvek::ui::Services *servisler READ servisler WRITE setServisler NOTIFY storeChanged)
     // The search text as typed; kept lower-cased, not trimmed.
     Q_PROPERTY(QString arama READ arama WRITE setArama NOTIFY aramaChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)    // rows shown (passing the search)
     Q_PROPERTY(int toplam READ toplam NOTIFY countChanged)  // profiles listed
     Q_PROPERTY(bool yuklendi READ yuklendi NOTIFY durumChanged) // first result arrived
     Q_PROPERTY(bool hata READ hata NOTIFY durumChanged)         // the subscription failed
+    Q_PROPERTY(QString hataMetni READ hataMetni NOTIFY durumChanged) // the failure's own text
 public:
     enum Roles {
         UidRole = Qt::UserRole + 1,
@@ -44,6 +46,13 @@ public:
 
     docstore::DocumentStore *store() const { return store_; }
     void setStore(docstore::DocumentStore *s);
+    // The store comes from the services handle.
+    ui::Services *servisler() const { return servisler_; }
+    void setServisler(ui::Services *s)
+    {
+        servisler_ = s;
+        setStore(s ? s->store() : nullptr);
+    }
     QString arama() const { return arama_; }
     void setArama(const QString &typed);
 
@@ -51,6 +60,7 @@ public:
     int toplam() const { return int(tum_.size()); }
     bool yuklendi() const { return yuklendi_; }
     bool hata() const { return hata_; }
+    QString hataMetni() const { return hataMetni_; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -68,6 +78,7 @@ Q_SIGNALS:
     void durumChanged();
 
 private:
+    QPointer<ui::Services> servisler_;
     struct Satir;
     using SatirPtr = std::shared_ptr<Satir>;
 
@@ -81,6 +92,7 @@ private:
     QString arama_;
     bool yuklendi_ = false;
     bool hata_ = false;
+    QString hataMetni_;
 
     // Every listed profile, in query order.
     QList<SatirPtr> tum_;

@@ -11,7 +11,7 @@ static Mesaj yetkisiz()
     return {QStringLiteral("yonetici_yetkisi_gerekli"), MesajTuru::Hata};
 }
 
-Mesaj mesaj(KullaniciSonuc::Rol s)
+Mesaj mesaj(KullaniciSonuc::Rol s, const QString &)
 {
     switch (s) {
     case KullaniciSonuc::Rol::Verildi:
@@ -22,12 +22,13 @@ Mesaj mesaj(KullaniciSonuc::Rol s)
         return yetkisiz();
     case KullaniciSonuc::Rol::Hata:
     case KullaniciSonuc::Rol::Gecersiz:
+    case KullaniciSonuc::Rol::Kurulmadi:
         break;
     }
     return {};
 }
 
-Mesaj mesaj(KullaniciSonuc::Eposta s)
+Mesaj mesaj(KullaniciSonuc::Eposta s, const QString &)
 {
     switch (s) {
     case KullaniciSonuc::Eposta::Guncellendi:
@@ -35,15 +36,17 @@ Mesaj mesaj(KullaniciSonuc::Eposta s)
     case KullaniciSonuc::Eposta::Yetkisiz:
         return yetkisiz();
     case KullaniciSonuc::Eposta::Bos:
+    case KullaniciSonuc::Eposta::Hata:
     case KullaniciSonuc::Eposta::KayitHatasi:
     case KullaniciSonuc::Eposta::MailHatasi:
     case KullaniciSonuc::Eposta::Gecersiz:
+    case KullaniciSonuc::Eposta::Kurulmadi:
         break;
     }
     return {};
 }
 
-Mesaj mesaj(KullaniciSonuc::Silme s)
+Mesaj mesaj(KullaniciSonuc::Silme s, const QString &)
 {
     switch (s) {
     case KullaniciSonuc::Silme::Silindi:
@@ -52,6 +55,7 @@ Mesaj mesaj(KullaniciSonuc::Silme s)
         return yetkisiz();
     case KullaniciSonuc::Silme::Hata:
     case KullaniciSonuc::Silme::Gecersiz:
+    case KullaniciSonuc::Silme::Kurulmadi:
         break;
     }
     return {};

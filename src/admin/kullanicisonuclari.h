@@ -21,8 +21,10 @@ public:
         Verildi,
         Alindi,
         Yetkisiz, // the signed-in user is no administrator; nothing written
-        Hata,     // the write failed (the profile is gone, the service refused it)
-        Gecersiz, // no services, or an id that names no document
+        Hata,     // the write failed (the profile is gone, the service refused it), or the role
+                  // could not be read
+        Gecersiz, // an id that names no document
+        Kurulmadi, // no services
     };
     Q_ENUM(Rol)
     // Recording a new e-mail address, then sending the password-reset mail there.
@@ -32,18 +34,20 @@ public:
         Yetkisiz,
         KayitHatasi, // the profile was not updated; no mail was sent
         MailHatasi,  // the address is recorded, the reset mail was refused
+        Hata,        // the role could not be read; nothing written
         Gecersiz,
+        Kurulmadi,
     };
     Q_ENUM(Eposta)
     // Deleting a profile document.
-    enum class Silme { Silindi, Yetkisiz, Hata, Gecersiz };
+    enum class Silme { Silindi, Yetkisiz, Hata, Gecersiz, Kurulmadi };
     Q_ENUM(Silme)
 };
 
 // Failures of the database or the account service show no message: the list shows the
 // profile as it stays. A refusal for a non-administrator is said.
-ui::Mesaj mesaj(KullaniciSonuc::Rol s);
-ui::Mesaj mesaj(KullaniciSonuc::Eposta s);
-ui::Mesaj mesaj(KullaniciSonuc::Silme s);
+ui::Mesaj mesaj(KullaniciSonuc::Rol s, const QString &ek = {});
+ui::Mesaj mesaj(KullaniciSonuc::Eposta s, const QString &ek = {});
+ui::Mesaj mesaj(KullaniciSonuc::Silme s, const QString &ek = {});
 
 } // namespace zuvek::admin

@@ -3,6 +3,7 @@
 // address with a password-reset mail, and deleting a profile. Each first checks that the
 // signed-in user is an administrator; a refusal writes nothing.
 
+#include "ui/controller.h"
 #include "admin/kullanicisonuclari.h"
 #include "auth/authservice.h"
 #include "docstore/documentstore.h"
@@ -12,11 +13,9 @@
 
 namespace zuvek::admin {
 
-class KullaniciYonetimi : public ui::MesajVeren {
+class KullaniciYonetimi : public ui::Controller {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(zuvek::docstore::DocumentStore *store MEMBER store_ NOTIFY servislerChanged)
-    Q_PROPERTY(zuvek::auth::AuthService *auth MEMBER auth_ NOTIFY servislerChanged)
 public:
     explicit KullaniciYonetimi(QObject *parent = nullptr);
 
@@ -37,11 +36,8 @@ public:
     QString sonHata() const { return sonHata_; }
 
 Q_SIGNALS:
-    void servislerChanged();
 
 private:
-    QPointer<docstore::DocumentStore> store_;
-    QPointer<auth::AuthService> auth_;
     QString sonHata_;
 };
 

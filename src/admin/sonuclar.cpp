@@ -50,6 +50,7 @@ Mesaj mesaj(Sonuc::Kayit s, const QString &ek)
         return m;
     }
     case Sonuc::Kayit::Mesgul:
+    case Sonuc::Kayit::Kurulmadi:
         break;
     }
     return {};
@@ -67,13 +68,16 @@ Mesaj mesaj(Sonuc::TopluKayit s, const QString &ek)
         m.stil = SnackStil::Kare;
         return m;
     }
+    case Sonuc::TopluKayit::Hata:
+        return kare("hata_on", MesajTuru::Hata, ek);
     case Sonuc::TopluKayit::Mesgul:
+    case Sonuc::TopluKayit::Kurulmadi:
         break;
     }
     return {};
 }
 
-Mesaj mesaj(Sonuc::Silme s)
+Mesaj mesaj(Sonuc::Silme s, const QString &)
 {
     switch (s) {
     case Sonuc::Silme::Silindi:
@@ -83,12 +87,13 @@ Mesaj mesaj(Sonuc::Silme s)
         return yetkisiz();
     case Sonuc::Silme::Hata:
     case Sonuc::Silme::Gecersiz:
+    case Sonuc::Silme::Kurulmadi:
         break; // a failed delete says nothing: the device simply stays in the list
     }
     return {};
 }
 
-Mesaj mesaj(Sonuc::Duzenleme s)
+Mesaj mesaj(Sonuc::Duzenleme s, const QString &)
 {
     // A failed save keeps the dialog open without a message; a saved one just closes.
     return s == Sonuc::Duzenleme::Yetkisiz ? yetkisiz() : Mesaj{};

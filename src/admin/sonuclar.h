@@ -1,6 +1,9 @@
 #pragma once
 // The outcomes of the administrators' operations, and the one place their bottom messages
 // are derived from. The command line decides its exit status from the same outcomes.
+// Every operation's outcome has Kurulmadi (the controller has no services), Yetkisiz (the
+// signed-in user is no administrator; nothing written) and Hata (a database call failed,
+// the role check's read included; the error's text goes with it).
 
 #include "ui/mesaj.h"
 
@@ -26,19 +29,20 @@ public:
         RoleFazla,    // more relays than a controller can have
         SatirBicimi,  // a bulk file's row without the columns kod,tip[,role_sayisi]
         ZatenVar,     // a device document with the code exists; nothing written
-        Hata,         // a database call failed
-        Yetkisiz,     // the signed-in user is no administrator; nothing written
+        Hata,
+        Yetkisiz,
         Mesgul,       // an operation of the same screen runs
+        Kurulmadi,
     };
     Q_ENUM(Kayit)
     // Reading a bulk registration file as a whole.
-    enum class TopluKayit { Bitti, DosyaOkunamadi, Yetkisiz, Mesgul };
+    enum class TopluKayit { Bitti, DosyaOkunamadi, Yetkisiz, Hata, Mesgul, Kurulmadi };
     Q_ENUM(TopluKayit)
     // Deleting a device from the system.
-    enum class Silme { Silindi, Hata, Yetkisiz, Gecersiz };
+    enum class Silme { Silindi, Hata, Yetkisiz, Gecersiz, Kurulmadi };
     Q_ENUM(Silme)
     // Saving a relay edit.
-    enum class Duzenleme { Kaydedildi, Hata, Yetkisiz, Mesgul };
+    enum class Duzenleme { Kaydedildi, Hata, Yetkisiz, Mesgul, Gecersiz, Kurulmadi };
     Q_ENUM(Duzenleme)
     // Writing a sheet of code labels.
     enum class Etiket { Yazildi, CihazYok, DosyaYazilamadi };
@@ -48,8 +52,8 @@ public:
 // `ek` is the failure's own text where the message shows it.
 ui::Mesaj mesaj(Sonuc::Kayit s, const QString &ek = {});
 ui::Mesaj mesaj(Sonuc::TopluKayit s, const QString &ek = {});
-ui::Mesaj mesaj(Sonuc::Silme s);
-ui::Mesaj mesaj(Sonuc::Duzenleme s);
+ui::Mesaj mesaj(Sonuc::Silme s, const QString &ek = {});
+ui::Mesaj mesaj(Sonuc::Duzenleme s, const QString &ek = {});
 ui::Mesaj mesaj(Sonuc::Etiket s, const QString &ek = {});
 
 } // namespace zuvek::admin

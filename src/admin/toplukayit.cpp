@@ -1,7 +1,8 @@
 #include "admin/toplukayit.h"
 
 #include "admin/kayit.h"
-#include "admin/yetki.h"
+#include "admin/logging.h"
+#include "ui/operation.h"
 #include "data/paths.h"
 
 #include <QFile>
@@ -121,18 +122,16 @@ QHash<int, QByteArray> TopluKayitRaporu::roleNames() const
 
 // ---- the run ------------------------------------------------------------------------------
 
-TopluKayitKontrol::TopluKayitKontrol(QObject *parent) : ui::MesajVeren(parent), rapor_(new TopluKayitRaporu(this)) {}
+TopluKayitKontrol::TopluKayitKontrol(QObject *parent) : ui::Controller(parent), rapor_(new TopluKayitRaporu(this))
+{
+    // The run's state and the label button follow the busy flag.
+    connect(this, &ui::Controller::yukleniyorChanged, this, &TopluKayitKontrol::durumChanged);
+    connect(this, &ui::Controller::yukleniyorChanged, this, &TopluKayitKontrol::ilerledi);
+}
 
 int TopluKayitKontrol::say(TopluKayitRaporu::Durum d) const
 {
     return sayac_.value(int(d));
-}
-
-void TopluKayitKontrol::setCalisiyor(bool v)
-{
-    calisiyor_ = v;
-    Q_EMIT durumChanged();
-    Q_EMIT ilerledi();
 }
 
 QList<EtiketBilgisi> TopluKayitKontrol::kaydedilenler() const
@@ -151,7 +150,7 @@ void TopluKayitKontrol::dosyadanKaydet(const QUrl &dosya)
 
 QCoro::Task<Sonuc::TopluKayit> TopluKayitKontrol::dosyadanKaydetAsync(QString yol)
 {
-    if (calisiyor_)
+    if (yukleniyor())
         co_return Sonuc::TopluKayit::Mesgul;
     QFile f(yol);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -165,7 +164,9 @@ QCoro::Task<Sonuc::TopluKayit> TopluKayitKontrol::dosyadanKaydetAsync(QString yo
 
 QCoro::Task<Sonuc::TopluKayit> TopluKayitKontrol::metindenKaydetAsync(QByteArray metin)
 {
-    if (calisiyor_ || !store_ || !auth_)
+    if (!servisler() || !store() || !auth())
+        co_return Sonuc::TopluKayit::Kurulmadi;
+    if (yukleniyor())
         co_return Sonuc::TopluKayit::Mesgul;
     const QList<CsvSatiri> satirlar = csvOku(metin);
     rapor_->temizle();
@@ -173,81 +174,63 @@ QCoro::Task<Sonuc::TopluKayit> TopluKayitKontrol::metindenKaydetAsync(QByteArray
     bitti_ = false;
     durdur_ = false;
     toplam_ = int(satirlar.size());
-    setCalisiyor(true);
 
-    QPointer<TopluKayitKontrol> self(this);
-    const QPointer<ui::MesajYolu> yol = mesajlar_;
-    QPointer<docstore::DocumentStore> store = store_;
+    const QPointer<TopluKayitKontrol> self(this);
+    QPointer<docstore::DocumentStore> store = this->store();
     const bool kuru = kuruCalisma_;
-    const bool yonetici = co_await yoneticiMi(*store_, *auth_);
-    if (!self)
-        co_return Sonuc::TopluKayit::Yetkisiz;
-    if (!yonetici) {
-        bildir(yol, mesaj(Sonuc::TopluKayit::Yetkisiz));
-        bitti_ = true;
-        setCalisiyor(false);
-        co_return Sonuc::TopluKayit::Yetkisiz;
-    }
-
-    QSet<QString> gorulen; // codes of earlier rows (a dry run writes none of them)
-    for (const CsvSatiri &csv : satirlar) {
-        if (!self || !store)
-            co_return Sonuc::TopluKayit::Mesgul;
-        if (durdur_)
-            break;
-        TopluKayitRaporu::Satir satir;
-        satir.satir = csv.satir;
-        satir.kod = csv.alanlar.value(0).trimmed();
-        Denetim denetim;
-        if (csv.alanlar.size() < 2 || csv.alanlar.size() > 3) {
-            denetim.sonuc = Sonuc::Kayit::SatirBicimi;
-        } else {
-            // A row with two columns leaves the relay count empty, as an emptied form field.
-            denetim = denetle(csv.alanlar[0], csv.alanlar[1], csv.alanlar.value(2));
-            if (!denetim.form.kod.isEmpty())
-                satir.kod = denetim.form.kod;
-            satir.tip = denetim.form.tip;
-        }
-        if (!denetim.gecti()) {
-            satir.sonuc = denetim.sonuc;
-            satir.durum = TopluKayitRaporu::Reddedildi;
-        } else if (kuru) {
-            Sonuc::Kayit s = gorulen.contains(denetim.form.kod) ? Sonuc::Kayit::ZatenVar : Sonuc::Kayit::Eklendi;
-            if (s == Sonuc::Kayit::Eklendi) {
-                try {
-                    const docstore::DocumentSnapshot mevcut = co_await store->get(data::deviceDoc(denetim.form.kod));
-                    if (mevcut.exists)
-                        s = Sonuc::Kayit::ZatenVar;
-                } catch (const docstore::StoreError &e) {
-                    s = Sonuc::Kayit::Hata;
-                    satir.ek = e.message();
+    using O = ui::Outcome<Sonuc::TopluKayit>;
+    auto islem = ui::runOperation<Sonuc::TopluKayit>(
+        this, {.name = "bulk registration", .category = &lcAdmin, .adminOnly = true, .messageWhenGone = false},
+        [self, store, kuru, satirlar]() -> QCoro::Task<O> {
+            QSet<QString> gorulen; // codes of earlier rows (a dry run writes none of them)
+            for (const CsvSatiri &csv : satirlar) {
+                if (!self || !store)
+                    co_return O(Sonuc::TopluKayit::Mesgul);
+                if (self->durdur_)
+                    break;
+                TopluKayitRaporu::Satir satir;
+                satir.satir = csv.satir;
+                satir.kod = csv.alanlar.value(0).trimmed();
+                Denetim denetim;
+                if (csv.alanlar.size() < 2 || csv.alanlar.size() > 3) {
+                    denetim.sonuc = Sonuc::Kayit::SatirBicimi;
+                } else {
+                    // A row with two columns leaves the relay count empty, as an emptied form field.
+                    denetim = denetle(csv.alanlar[0], csv.alanlar[1], csv.alanlar.value(2));
+                    if (!denetim.form.kod.isEmpty())
+                        satir.kod = denetim.form.kod;
+                    satir.tip = denetim.form.tip;
                 }
+                if (!denetim.gecti()) {
+                    satir.sonuc = denetim.sonuc;
+                    satir.durum = TopluKayitRaporu::Reddedildi;
+                } else {
+                    QString hata;
+                    Sonuc::Kayit s = Sonuc::Kayit::ZatenVar; // an earlier row of a dry run has the code
+                    if (!kuru)
+                        s = co_await kaydet(*store, denetim.form, &hata);
+                    else if (!gorulen.contains(denetim.form.kod))
+                        s = co_await kayitDenetle(*store, denetim.form, &hata);
+                    satir.sonuc = s;
+                    satir.ek = hata;
+                    satir.durum = s == Sonuc::Kayit::Eklendi    ? (kuru ? TopluKayitRaporu::Kaydedilecek : TopluKayitRaporu::Kaydedildi)
+                                : s == Sonuc::Kayit::ZatenVar ? TopluKayitRaporu::ZatenVar
+                                                              : TopluKayitRaporu::Reddedildi;
+                }
+                if (denetim.gecti())
+                    gorulen.insert(denetim.form.kod);
+                if (!self)
+                    co_return O(Sonuc::TopluKayit::Mesgul);
+                ++self->sayac_[int(satir.durum)];
+                self->rapor_->ekle(satir);
+                Q_EMIT self->ilerledi();
             }
-            satir.sonuc = s;
-            satir.durum = s == Sonuc::Kayit::Eklendi ? TopluKayitRaporu::Kaydedilecek
-                        : s == Sonuc::Kayit::ZatenVar ? TopluKayitRaporu::ZatenVar
-                                                      : TopluKayitRaporu::Reddedildi;
-        } else {
-            QString hata;
-            const Sonuc::Kayit s = co_await kaydet(*store, denetim.form, &hata);
-            satir.sonuc = s;
-            satir.ek = hata;
-            satir.durum = s == Sonuc::Kayit::Eklendi ? TopluKayitRaporu::Kaydedildi
-                        : s == Sonuc::Kayit::ZatenVar ? TopluKayitRaporu::ZatenVar
-                                                      : TopluKayitRaporu::Reddedildi;
-        }
-        if (denetim.gecti())
-            gorulen.insert(denetim.form.kod);
-        if (!self)
-            co_return Sonuc::TopluKayit::Mesgul;
-        ++sayac_[int(satir.durum)];
-        rapor_->ekle(satir);
-        Q_EMIT ilerledi();
-    }
-    bitti_ = true;
-    setCalisiyor(false);
-    bildir(yol, mesaj(Sonuc::TopluKayit::Bitti));
-    co_return Sonuc::TopluKayit::Bitti;
+            co_return O(Sonuc::TopluKayit::Bitti);
+        },
+        [this](const O &) { bitti_ = true; });
+    // Awaited on its own: no temporaries of the call live across the await.
+    const auto sonuc = co_await std::move(islem);
+    co_return sonuc.value;
 }
 
 void TopluKayitKontrol::etiketleriYaz(const QUrl &dosya)

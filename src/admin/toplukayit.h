@@ -4,6 +4,7 @@
 // document per row, so a refused row writes nothing. A report lists every row with what
 // became of it.
 
+#include "ui/controller.h"
 #include "admin/etiketler.h"
 #include "admin/sonuclar.h"
 #include "auth/authservice.h"
@@ -61,14 +62,11 @@ private:
     QList<Satir> rows_;
 };
 
-class TopluKayitKontrol : public ui::MesajVeren {
+class TopluKayitKontrol : public ui::Controller {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(zuvek::docstore::DocumentStore *store MEMBER store_ NOTIFY servislerChanged)
-    Q_PROPERTY(zuvek::auth::AuthService *auth MEMBER auth_ NOTIFY servislerChanged)
     // Check and look up every row, write nothing.
     Q_PROPERTY(bool kuruCalisma MEMBER kuruCalisma_ NOTIFY kuruCalismaChanged)
-    Q_PROPERTY(bool calisiyor READ calisiyor NOTIFY durumChanged)
     Q_PROPERTY(bool bitti READ bitti NOTIFY durumChanged)         // a run has ended; its report stays
     Q_PROPERTY(int toplam READ toplam NOTIFY durumChanged)        // rows of the file
     Q_PROPERTY(int islenen READ islenen NOTIFY ilerledi)          // rows done so far
@@ -80,7 +78,6 @@ class TopluKayitKontrol : public ui::MesajVeren {
 public:
     explicit TopluKayitKontrol(QObject *parent = nullptr);
 
-    bool calisiyor() const { return calisiyor_; }
     bool bitti() const { return bitti_; }
     int toplam() const { return toplam_; }
     int islenen() const { return int(rapor_->count()); }
@@ -88,7 +85,7 @@ public:
     int zatenVar() const { return say(TopluKayitRaporu::ZatenVar); }
     int reddedilen() const { return say(TopluKayitRaporu::Reddedildi); }
     TopluKayitRaporu *rapor() const { return rapor_; }
-    bool etiketEtkin() const { return !calisiyor_ && !kuruCalisma_ && say(TopluKayitRaporu::Kaydedildi) > 0; }
+    bool etiketEtkin() const { return !yukleniyor() && !kuruCalisma_ && say(TopluKayitRaporu::Kaydedildi) > 0; }
 
     // The devices this run registered, in file order (for their labels).
     QList<EtiketBilgisi> kaydedilenler() const;
@@ -105,7 +102,6 @@ public:
     Sonuc::Etiket etiketleriYaz(const QString &yol);
 
 Q_SIGNALS:
-    void servislerChanged();
     void kuruCalismaChanged();
     void durumChanged();
     // A row is done (its report line is in `rapor`).
@@ -113,13 +109,9 @@ Q_SIGNALS:
 
 private:
     int say(TopluKayitRaporu::Durum d) const;
-    void setCalisiyor(bool v);
 
-    QPointer<docstore::DocumentStore> store_;
-    QPointer<auth::AuthService> auth_;
     TopluKayitRaporu *rapor_;
     bool kuruCalisma_ = false;
-    bool calisiyor_ = false;
     bool bitti_ = false;
     bool durdur_ = false;
     int toplam_ = 0;

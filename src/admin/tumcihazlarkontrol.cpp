@@ -1,6 +1,7 @@
 #include "admin/tumcihazlarkontrol.h"
 
-#include "admin/yetki.h"
+#include "admin/logging.h"
+#include "ui/operation.h"
 #include "data/device.h"
 #include "data/paths.h"
 #include "data/sequences.h"
@@ -50,37 +51,26 @@ QVariant TumCihazlarListesi::belge(const QString &kod) const
     return QVariant::fromValue(i < 0 ? docstore::Map() : snapshot(i).data);
 }
 
-TumCihazlarKontrol::TumCihazlarKontrol(QObject *parent) : ui::MesajVeren(parent), liste_(new TumCihazlarListesi(this)) {}
+TumCihazlarKontrol::TumCihazlarKontrol(QObject *parent) : ui::Controller(parent), liste_(new TumCihazlarListesi(this)) {}
 
-void TumCihazlarKontrol::setStore(docstore::DocumentStore *s)
-{
-    if (store_ == s)
-        return;
-    store_ = s;
-    liste_->setStore(s);
-    Q_EMIT servislerChanged();
-}
-
+void TumCihazlarKontrol::servislerDegisti() { liste_->setServisler(servisler()); }
 void TumCihazlarKontrol::cihazSil(const QString &kod) { cihazSilAsync(kod); }
 
 QCoro::Task<Sonuc::Silme> TumCihazlarKontrol::cihazSilAsync(QString kod)
 {
-    if (!store_ || !auth_ || !data::isDocumentId(kod))
+    if (!data::isDocumentId(kod))
         co_return Sonuc::Silme::Gecersiz;
-    const QPointer<ui::MesajYolu> yol = mesajlar_;
-    QPointer<docstore::DocumentStore> store = store_;
-    Sonuc::Silme sonuc = Sonuc::Silme::Yetkisiz;
-    const bool yonetici = co_await yoneticiMi(*store_, *auth_);
-    if (yonetici && store) {
-        try {
+    QPointer<docstore::DocumentStore> store = this->store();
+    // Deletes of different devices may run side by side: no busy flag.
+    auto islem = ui::runOperation<Sonuc::Silme>(
+        this, {.name = "delete device", .category = &lcAdmin, .busy = false, .adminOnly = true},
+        [store, kod]() -> QCoro::Task<ui::Outcome<Sonuc::Silme>> {
             co_await data::deleteDevice(*store, kod);
-            sonuc = Sonuc::Silme::Silindi;
-        } catch (const docstore::StoreError &) {
-            sonuc = Sonuc::Silme::Hata;
-        }
-    }
-    bildir(yol, mesaj(sonuc));
-    co_return sonuc;
+            co_return ui::Outcome<Sonuc::Silme>(Sonuc::Silme::Silindi);
+        });
+    // Awaited on its own: no temporaries of the call live across the await.
+    const auto sonuc = co_await std::move(islem);
+    co_return sonuc.value;
 }
 
 } // namespace zuvek::admin

@@ -2,6 +2,7 @@
 // The administrators' list of every registered device, live, and the deletion of a device
 // from the system.
 
+#include "ui/controller.h"
 #include "admin/sonuclar.h"
 #include "auth/authservice.h"
 #include "ui/documentlistmodel.h"
@@ -31,17 +32,13 @@ public:
     Q_INVOKABLE int satir(const QString &kod) const;
 };
 
-class TumCihazlarKontrol : public ui::MesajVeren {
+class TumCihazlarKontrol : public ui::Controller {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(zuvek::docstore::DocumentStore *store READ store WRITE setStore NOTIFY servislerChanged)
-    Q_PROPERTY(zuvek::auth::AuthService *auth MEMBER auth_ NOTIFY servislerChanged)
     Q_PROPERTY(zuvek::admin::TumCihazlarListesi *liste READ liste CONSTANT)
 public:
     explicit TumCihazlarKontrol(QObject *parent = nullptr);
 
-    docstore::DocumentStore *store() const { return store_; }
-    void setStore(docstore::DocumentStore *s);
     TumCihazlarListesi *liste() const { return liste_; }
 
     // Deletes the device document (after the view's question was answered yes); its
@@ -50,11 +47,11 @@ public:
     QCoro::Task<Sonuc::Silme> cihazSilAsync(QString kod);
 
 Q_SIGNALS:
-    void servislerChanged();
+
+protected:
+    void servislerDegisti() override;
 
 private:
-    QPointer<docstore::DocumentStore> store_;
-    QPointer<auth::AuthService> auth_;
     TumCihazlarListesi *liste_;
 };
 

@@ -5,7 +5,7 @@
 
 namespace zuvek::app {
 
-AnaSayfaKontrol::AnaSayfaKontrol(QObject *parent) : QObject(parent) {}
+AnaSayfaKontrol::AnaSayfaKontrol(QObject *parent) : ui::Controller(parent) {}
 
 void AnaSayfaKontrol::setSeciliSekme(int index)
 {
@@ -19,15 +19,15 @@ void AnaSayfaKontrol::adminKontrol() { adminKontrolAsync(); }
 
 QCoro::Task<> AnaSayfaKontrol::adminKontrolAsync()
 {
-    if (!auth_ || !store_)
+    if (!auth() || !store())
         co_return;
-    const auto user = auth_->currentUser();
+    const auto user = auth()->currentUser();
     if (!user || !data::isDocumentId(user->uid))
         co_return;
     QPointer<AnaSayfaKontrol> self(this);
     bool admin = false;
     try {
-        admin = co_await data::isAdmin(*store_, user->uid);
+        admin = co_await data::isAdmin(*store(), user->uid);
     } catch (const docstore::StoreError &) {
         co_return; // the admin tab stays hidden, no message
     }

@@ -1,8 +1,7 @@
 #pragma once
 // The home shell: the selected tab and whether the user gets the admin tab.
 
-#include "auth/authservice.h"
-#include "docstore/documentstore.h"
+#include "ui/controller.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,11 +10,9 @@
 namespace zuvek::app {
 
 
-class AnaSayfaKontrol : public QObject {
+class AnaSayfaKontrol : public ui::Controller {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(zuvek::docstore::DocumentStore *store MEMBER store_ NOTIFY servislerChanged)
-    Q_PROPERTY(zuvek::auth::AuthService *auth MEMBER auth_ NOTIFY servislerChanged)
     Q_PROPERTY(int seciliSekme READ seciliSekme WRITE setSeciliSekme NOTIFY seciliSekmeChanged)
     Q_PROPERTY(bool adminMi READ adminMi NOTIFY adminMiChanged)
     Q_PROPERTY(int sekmeSayisi READ sekmeSayisi NOTIFY adminMiChanged)
@@ -32,13 +29,10 @@ public:
     QCoro::Task<> adminKontrolAsync();
 
 Q_SIGNALS:
-    void servislerChanged();
     void seciliSekmeChanged();
     void adminMiChanged();
 
 private:
-    QPointer<docstore::DocumentStore> store_;
-    QPointer<auth::AuthService> auth_;
     int seciliSekme_ = 0;
     bool adminMi_ = false;
 };

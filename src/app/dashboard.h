@@ -1,6 +1,7 @@
 #pragma once
 // Pieces of the dashboard: the online counter.
 
+#include "ui/services.h"
 #include "ui/baglantilistesi.h"
 
 #include <QObject>
@@ -16,7 +17,7 @@ QCoro::Task<int> onlineSay(docstore::DocumentStore &store, QList<docstore::Docum
 class OnlineCihazSayaci : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(zuvek::docstore::DocumentStore *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(zuvek::ui::Services *servisler READ servisler WRITE setServisler NOTIFY storeChanged)
     Q_PROPERTY(QString uid READ uid WRITE setUid NOTIFY uidChanged)
     Q_PROPERTY(int sayi READ sayi NOTIFY sayiChanged)
 public:
@@ -24,6 +25,13 @@ public:
 
     docstore::DocumentStore *store() const { return links_.store(); }
     void setStore(docstore::DocumentStore *s) { links_.setStore(s); Q_EMIT storeChanged(); }
+    // The store comes from the services handle.
+    ui::Services *servisler() const { return servisler_; }
+    void setServisler(ui::Services *s)
+    {
+        servisler_ = s;
+        setStore(s ? s->store() : nullptr);
+    }
     QString uid() const { return uid_; }
     void setUid(const QString &uid);
     int sayi() const { return sayi_; }
@@ -38,6 +46,7 @@ Q_SIGNALS:
     void sayiChanged();
 
 private:
+    QPointer<ui::Services> servisler_;
     void setSayi(int n);
 
     ui::BaglantiListesi links_;

@@ -82,7 +82,7 @@ int main(int argc, char **argv)
         app.exec();
         return 1;
     }
-    zuvek::ui::Services qmlServices(services.store.get(), services.auth.get());
+    zuvek::ui::Services qmlServices(services.store.get(), services.auth.get(), &ayarlar, &mesajlar);
     zuvek::ui::Services::setInstance(&qmlServices);
 
     if (touring) {

@@ -10,6 +10,7 @@
 #include "account/hesapayarlarikontrol.h"
 #include "account/kayitkontrol.h"
 #include "account/sifresifirlamakontrol.h"
+#include "ui/services.h"
 #include "util/sync.h"
 
 #include <QJsonObject>
@@ -73,9 +74,8 @@ static void addSignUpCommands(QList<Command> &commands)
             awaitReady(ctx.auth());
             Messages messages;
             account::KayitKontrol k;
-            k.setMesajlar(messages.route());
-            k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
-            k.setProperty("store", QVariant::fromValue(&ctx.store()));
+            ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, messages.route());
+            k.setServisler(&servisler);
             k.setProperty("ad", a.value("name"));
             k.setProperty("soyad", a.value("surname"));
             k.setProperty("email", a.positional[0]);
@@ -98,8 +98,8 @@ static void addSignUpCommands(QList<Command> &commands)
             requireUser(ctx);
             Messages messages;
             account::DogrulamaKontrol k;
-            k.setMesajlar(messages.route());
-            k.setAuth(&ctx.auth());
+            ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, messages.route());
+            k.setServisler(&servisler);
             const auto sonuc = runSync(k.kontrolAsync());
             // The check also ends a session that was revoked elsewhere.
             if (!ctx.auth().currentUser())
@@ -121,8 +121,8 @@ static void addSignUpCommands(QList<Command> &commands)
             requireUser(ctx);
             Messages messages;
             account::DogrulamaKontrol k;
-            k.setMesajlar(messages.route());
-            k.setAuth(&ctx.auth());
+            ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, messages.route());
+            k.setServisler(&servisler);
             const auto sonuc = runSync(k.tekrarGonderAsync());
             if (sonuc != account::DogrulamaKontrol::Sonuc::Gonderildi)
                 throw Failure{messages.last(QStringLiteral("the verification mail could not be sent"))};
@@ -135,8 +135,8 @@ static void addSignUpCommands(QList<Command> &commands)
         [](Context &ctx, const Args &a) {
             Messages messages;
             account::SifreSifirlamaKontrol k;
-            k.setMesajlar(messages.route());
-            k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
+            ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, messages.route());
+            k.setServisler(&servisler);
             k.setProperty("email", a.positional[0]);
             const auto sonuc = runSync(k.gonderAsync());
             if (sonuc != account::SifreSifirlamaKontrol::Sonuc::Gonderildi)
@@ -154,7 +154,8 @@ static void addAccountSettingsCommands(QList<Command> &commands)
         [](Context &ctx, const Args &) {
             const auth::User user = reloadedUser(ctx);
             account::HesapAyarlariKontrol k;
-            k.setAuth(&ctx.auth()); // fills the fields from the profile
+            ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, nullptr);
+            k.setServisler(&servisler); // fills the fields from the profile
             QJsonObject o = userJson(user);
             o.insert(QStringLiteral("icon"), k.secilenEmoji());
             ctx.out << toJsonLine(o) << Qt::endl;
@@ -189,8 +190,8 @@ static void addAccountSettingsCommands(QList<Command> &commands)
             reloadedUser(ctx);
             Messages messages;
             account::HesapAyarlariKontrol k;
-            k.setMesajlar(messages.route());
-            k.setAuth(&ctx.auth()); // the current name and icon, as the screen opens with them
+            ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, messages.route());
+            k.setServisler(&servisler); // the current name and icon, as the screen opens with them
             // An empty name field leaves the display name as it is.
             k.setProperty("ad", a.value("name"));
             if (a.has("emoji"))

@@ -12,10 +12,11 @@
 #include "admin/etiketler.h"
 #include "admin/toplukayit.h"
 #include "admin/tumcihazlarkontrol.h"
-#include "admin/yetki.h"
+#include "ui/operation.h"
 #include "data/device.h"
 #include "data/paths.h"
 #include "data/schema.h"
+#include "ui/services.h"
 #include "util/sync.h"
 
 #include <QFileInfo>
@@ -92,9 +93,8 @@ void addAdminDeviceCommands(QList<Command> &commands)
             requireAdmin(ctx);
             Messages m;
             admin::CihazEkleSekmeKontrol k;
-            k.setProperty("store", QVariant::fromValue(&ctx.store()));
-            k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
-            k.setMesajlar(m.route());
+            ui::Services servisler(&ctx.store(), &ctx.auth(), m.settings(), m.route());
+            k.setServisler(&servisler);
             k.setKod(a.positional[0]);
             k.setTip(a.value("type"));
             k.setRoleSayisi(a.value("relays", QStringLiteral("4")));
@@ -117,12 +117,12 @@ void addAdminDeviceCommands(QList<Command> &commands)
             requireAdmin(ctx);
             const Messages m;
             admin::TopluKayitKontrol t;
-            t.setProperty("store", QVariant::fromValue(&ctx.store()));
-            t.setProperty("auth", QVariant::fromValue(&ctx.auth()));
+            ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, nullptr);
+            t.setServisler(&servisler);
             t.setProperty("kuruCalisma", a.has("dry-run"));
             const bool tty = ::isatty(STDERR_FILENO);
             QObject::connect(&t, &admin::TopluKayitKontrol::ilerledi, [&] {
-                if (tty && t.calisiyor())
+                if (tty && t.yukleniyor())
                     ctx.err << "\r" << QStringLiteral("row %1 of %2").arg(t.islenen()).arg(t.toplam()) << Qt::flush;
             });
             const QString file = a.positional[0];
@@ -198,7 +198,8 @@ void addAdminDeviceCommands(QList<Command> &commands)
         [](Context &ctx, const Args &a) {
             requireAdmin(ctx);
             admin::TumCihazlarKontrol k;
-            k.setStore(&ctx.store());
+            ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, nullptr);
+            k.setServisler(&servisler);
             admin::TumCihazlarListesi &list = *k.liste();
             awaitFirstResult(list, QStringLiteral("the devices"), 60000);
             for (int i = 0; i < list.count(); ++i) {
@@ -228,8 +229,8 @@ void addAdminDeviceCommands(QList<Command> &commands)
                                           code + m.text(QStringLiteral("kalici_silme_sorusu"))))
                 throw Failure{QStringLiteral("cancelled; nothing was deleted")};
             admin::TumCihazlarKontrol k;
-            k.setProperty("store", QVariant::fromValue(&ctx.store()));
-            k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
+            ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, nullptr);
+            k.setServisler(&servisler);
             const admin::Sonuc::Silme sonuc = runSync(k.cihazSilAsync(code));
             if (sonuc != admin::Sonuc::Silme::Silindi)
                 throw Failure{sonuc == admin::Sonuc::Silme::Yetkisiz ? m.text(admin::mesaj(sonuc)) : QStringLiteral("the device could not be deleted")};
@@ -257,8 +258,8 @@ void addAdminDeviceCommands(QList<Command> &commands)
             const bool edits = a.has("name") || a.has("add") || a.has("remove");
             if (edits) {
                 admin::CihazDuzenleKontrol k;
-                k.setProperty("store", QVariant::fromValue(&ctx.store()));
-                k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
+                ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, nullptr);
+                k.setServisler(&servisler);
                 k.setProperty("kod", code);
                 k.setCihaz(device.data);
                 for (const QString &key : a.options.value("remove")) {

@@ -10,6 +10,7 @@
 #include "admin/kullaniciyonetimi.h"
 #include "data/paths.h"
 #include "data/profile.h"
+#include "ui/services.h"
 #include "util/sync.h"
 
 #include <QJsonObject>
@@ -38,13 +39,12 @@ docstore::DocumentSnapshot requireProfile(Context &ctx, const QString &uid)
 // The screen's controller on the command line's services; its messages are recorded.
 struct Yonetim {
     Messages messages;
+    ui::Services servisler;
     admin::KullaniciYonetimi k;
 
-    explicit Yonetim(Context &ctx)
+    explicit Yonetim(Context &ctx) : servisler(&ctx.store(), &ctx.auth(), messages.settings(), messages.route())
     {
-        k.setProperty("store", QVariant::fromValue(&ctx.store()));
-        k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
-        k.setMesajlar(messages.route());
+        k.setServisler(&servisler);
     }
     QString last() const { return messages.last(); }
 };
@@ -97,6 +97,7 @@ void addAdminUserCommands(QList<Command> &commands)
                 throw Failure{y.last()};
             case admin::KullaniciSonuc::Rol::Hata:
             case admin::KullaniciSonuc::Rol::Gecersiz:
+            case admin::KullaniciSonuc::Rol::Kurulmadi:
                 break;
             }
             throw Failure{QStringLiteral("the role could not be changed: %1").arg(y.k.sonHata())};
@@ -120,8 +121,11 @@ void addAdminUserCommands(QList<Command> &commands)
                 throw Failure{QStringLiteral("the address was recorded, but the reset mail could not be sent: %1").arg(y.k.sonHata())};
             case admin::KullaniciSonuc::Eposta::KayitHatasi:
                 throw Failure{QStringLiteral("the profile could not be updated (no mail was sent): %1").arg(y.k.sonHata())};
+            case admin::KullaniciSonuc::Eposta::Hata:
+                throw Failure{QStringLiteral("the role could not be read: %1").arg(y.k.sonHata())};
             case admin::KullaniciSonuc::Eposta::Bos:
             case admin::KullaniciSonuc::Eposta::Gecersiz:
+            case admin::KullaniciSonuc::Eposta::Kurulmadi:
                 break;
             }
             throw Failure{QStringLiteral("nothing was changed")};
@@ -148,6 +152,7 @@ void addAdminUserCommands(QList<Command> &commands)
                 throw Failure{y.last()};
             case admin::KullaniciSonuc::Silme::Hata:
             case admin::KullaniciSonuc::Silme::Gecersiz:
+            case admin::KullaniciSonuc::Silme::Kurulmadi:
                 break;
             }
             throw Failure{QStringLiteral("the profile could not be deleted: %1").arg(y.k.sonHata())};

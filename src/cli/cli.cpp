@@ -1,11 +1,11 @@
 #include "cli.h"
 #include "messages.h"
 
-#include "admin/yetki.h"
 #include "auth/autherror.h"
 #include "data/paths.h"
 #include "docstore/storeerror.h"
 #include "ui/appayarlari.h"
+#include "ui/operation.h"
 #include "util/sync.h"
 
 #include <QCoreApplication>
@@ -85,7 +85,10 @@ bool confirm(Context &ctx, const QString &title, const QString &text)
 auth::User requireAdmin(Context &ctx)
 {
     const auth::User user = requireUser(ctx);
-    if (!runSync(admin::yoneticiMi(ctx.store(), ctx.auth())))
+    const ui::RoleCheck role = runSync(ui::checkAdmin(ctx.store(), ctx.auth()));
+    if (role.answer == ui::RoleCheck::Unknown)
+        throw Failure{QStringLiteral("the role could not be read: ") + role.error};
+    if (role.answer == ui::RoleCheck::No)
         throw Failure{Messages().text(QStringLiteral("yonetici_yetkisi_gerekli"))};
     return user;
 }

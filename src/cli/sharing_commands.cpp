@@ -13,6 +13,7 @@
 #include "sharing/kullanicieklekontrol.h"
 #include "sharing/paylasilankullanicilar.h"
 #include "ui/appayarlari.h"
+#include "ui/services.h"
 #include "util/signalwatcher.h"
 #include "util/sync.h"
 
@@ -42,7 +43,8 @@ QString openSharedUsers(Context &ctx, const QString &codeArgument, sharing::Payl
     const auth::User user = requireUser(ctx);
     const QString code = deviceCodeArgument(codeArgument);
     requireManager(ctx, user, code);
-    k.setStore(&ctx.store());
+    // The services live as long as the controller they are given to.
+    k.setServisler(new ui::Services(&ctx.store(), &ctx.auth(), nullptr, nullptr, &k));
     k.setKod(code);
     awaitFirstResult(*k.liste(), QStringLiteral("the shared users"));
     return code;
@@ -100,9 +102,8 @@ int answer(Context &ctx, const Args &a, bool accept)
     const DocumentSnapshot n = runSync(ctx.store().get(data::notificationsCol(user.uid).document(id)));
     Messages m;
     sharing::BildirimKontrol k;
-    k.setProperty("store", QVariant::fromValue(&ctx.store()));
-    k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
-    k.setMesajlar(m.route());
+    ui::Services servisler(&ctx.store(), &ctx.auth(), m.settings(), m.route());
+    k.setServisler(&servisler);
     const Sonuc::Cevap outcome = runSync(accept ? k.davetKabulAsync(n) : k.davetReddetAsync(n));
     return answerOutcome(ctx, id, outcome, n, m);
 }
@@ -124,10 +125,8 @@ void addSharingCommands(QList<Command> &commands)
             const data::DeviceLink link = requireManager(ctx, user, code);
             Messages m;
             sharing::KullaniciEkleKontrol k;
-            k.setProperty("store", QVariant::fromValue(&ctx.store()));
-            k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
-            k.setProperty("ayarlar", QVariant::fromValue(m.settings()));
-            k.setMesajlar(m.route());
+            ui::Services servisler(&ctx.store(), &ctx.auth(), m.settings(), m.route());
+            k.setServisler(&servisler);
             k.setProperty("kod", code);
             k.setProperty("isim", link.isim);
             k.setProperty("erisim", access);
@@ -147,8 +146,8 @@ void addSharingCommands(QList<Command> &commands)
             const auth::User user = requireUser(ctx);
             ui::AppAyarlari ayarlar(nullptr);
             sharing::BildirimListesi list;
-            list.setAyarlar(&ayarlar);
-            list.setStore(&ctx.store());
+            ui::Services servisler(&ctx.store(), &ctx.auth(), &ayarlar, nullptr);
+            list.setServisler(&servisler);
             list.setUid(user.uid);
             if (!a.has("watch")) {
                 awaitFirstResult(list, QStringLiteral("the notifications"));

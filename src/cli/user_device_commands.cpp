@@ -6,6 +6,7 @@
 #include "wait.h"
 
 #include "ui/appayarlari.h"
+#include "ui/services.h"
 #include "devices/cihazdetaykontrol.h"
 #include "devices/cihazeklekontrol.h"
 #include "devices/cihazkartikontrol.h"
@@ -73,7 +74,8 @@ void addUserDeviceCommands(QList<Command> &commands)
             const QString code = deviceCodeArgument(a.positional[0]);
             const DocumentSnapshot link = requireLink(ctx, user, code);
             devices::CihazIzleyici device;
-            device.setStore(&ctx.store());
+            ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, nullptr);
+            device.setServisler(&servisler);
             device.setKod(code);
             awaitFirstSnapshot(device);
             QJsonObject o = linkJson(link, device.snapshot());
@@ -102,7 +104,8 @@ void addUserDeviceCommands(QList<Command> &commands)
             requireLink(ctx, user, code);
 
             devices::CihazDetayKontrol detail;
-            detail.setStore(&ctx.store());
+            ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, nullptr);
+            detail.setServisler(&servisler);
             detail.setKod(code);
             awaitFirstSnapshot(*detail.cihaz());
             if (all) {
@@ -130,9 +133,8 @@ void addUserDeviceCommands(QList<Command> &commands)
             requireUser(ctx);
             Messages m;
             devices::CihazEkleKontrol k;
-            k.setProperty("store", QVariant::fromValue(&ctx.store()));
-            k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
-            k.setMesajlar(m.route());
+            ui::Services servisler(&ctx.store(), &ctx.auth(), m.settings(), m.route());
+            k.setServisler(&servisler);
             k.kapatmaGecikmesiMs = 0;
             k.setProperty("kod", a.positional[0]);
             if (runSync(k.koduAraAsync()) != devices::Sonuc::Arama::Bulundu)
@@ -153,9 +155,8 @@ void addUserDeviceCommands(QList<Command> &commands)
             const DocumentSnapshot link = requireLink(ctx, user, code);
             Messages m;
             devices::CihazKartiKontrol k;
-            k.setProperty("store", QVariant::fromValue(&ctx.store()));
-            k.setProperty("auth", QVariant::fromValue(&ctx.auth()));
-            k.setMesajlar(m.route());
+            ui::Services servisler(&ctx.store(), &ctx.auth(), m.settings(), m.route());
+            k.setServisler(&servisler);
             const data::DeviceLink entry = data::readLink(link);
             const devices::Sonuc::Silme outcome = runSync(k.cihazSilAsync(code, entry.sahip));
             for (const QString &text : m.shown())

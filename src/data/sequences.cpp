@@ -23,15 +23,21 @@ QCoro::Task<> writeSignUpProfile(DocumentStore &store, QString uid, QString full
     co_await store.setMerge(userDoc(uid), profile);
 }
 
-QCoro::Task<RegisterResult> registerDevice(DocumentStore &store, QString code, QString type, int relayCount)
+QCoro::Task<RegisterResult> checkRegistration(DocumentStore &store, QString code, int relayCount)
 {
     if (relayCount < 1)
         co_return RegisterResult::TooFewRelays;
     if (relayCount > maxRelays)
         co_return RegisterResult::TooManyRelays;
     const DocumentSnapshot existing = co_await store.get(deviceDoc(code));
-    if (existing.exists)
-        co_return RegisterResult::AlreadyExists;
+    co_return existing.exists ? RegisterResult::AlreadyExists : RegisterResult::Created;
+}
+
+QCoro::Task<RegisterResult> registerDevice(DocumentStore &store, QString code, QString type, int relayCount)
+{
+    const RegisterResult check = co_await checkRegistration(store, code, relayCount);
+    if (check != RegisterResult::Created)
+        co_return check;
     Map kontrol, names;
     for (int i = 1; i <= relayCount; ++i) {
         kontrol.insert(relayKey(i), false);
@@ -103,14 +109,22 @@ QString invitationMessage(const auth::User &sender, const QString &deviceName)
     return who + QStringLiteral(" sizi \"") + deviceName + QStringLiteral("\" cihazına davet etti.");
 }
 
-QCoro::Task<InviteResult> inviteUser(DocumentStore &store, auth::User sender, QString typedEmail, QString code,
-                                     QString deviceName, QString access, QString title)
+std::optional<InviteResult> checkInvite(const auth::User &sender, const QString &typedEmail)
 {
     const QString email = typedEmail.trimmed().toLower();
     if (email.isEmpty())
-        co_return InviteResult::EmptyEmail;
+        return InviteResult::EmptyEmail;
     if (email == sender.email.toLower())
-        co_return InviteResult::Self;
+        return InviteResult::Self;
+    return std::nullopt;
+}
+
+QCoro::Task<InviteResult> inviteUser(DocumentStore &store, auth::User sender, QString typedEmail, QString code,
+                                     QString deviceName, QString access, QString title)
+{
+    if (const std::optional<InviteResult> refused = checkInvite(sender, typedEmail))
+        co_return *refused;
+    const QString email = typedEmail.trimmed().toLower();
 
     docstore::Query byEmail(usersCol());
     byEmail.whereEquals(f::email, email).limitTo(1);

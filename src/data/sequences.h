@@ -23,6 +23,8 @@ using docstore::Map;
 QCoro::Task<> writeSignUpProfile(DocumentStore &store, QString uid, QString fullName, QString email);
 
 enum class RegisterResult { Created, AlreadyExists, TooFewRelays, TooManyRelays };
+// The checks of registerDevice without its write: Created means it would be created.
+QCoro::Task<RegisterResult> checkRegistration(DocumentStore &store, QString code, int relayCount);
 // Registers a free controller with its relays all off, named "Röle n" (nothing written when
 // it exists, or when its relay count is below 1 or above maxRelays, the bounds
 // parseRelayCount judges typed counts by).
@@ -51,6 +53,9 @@ enum class InviteResult {
     AlreadyShared, // the invitee is already among the device's shared users; nothing written
     Sent,
 };
+// The checks of inviteUser that need no database: EmptyEmail for nothing typed (spaces
+// count as nothing), Self for the sender's own address; nullopt when both pass.
+std::optional<InviteResult> checkInvite(const auth::User &sender, const QString &typedEmail);
 // Sends an invitation to the device `code` (the sender's name for it: `deviceName`) with the
 // access level `access` ("tam" or "normal"). The typed address is trimmed and lower-cased
 // before the profile query. `title` is the invitation title in the sender's language.

@@ -7,13 +7,12 @@
 
 namespace zuvek::devices {
 
-CihazDetayKontrol::CihazDetayKontrol(QObject *parent) : ui::MesajVeren(parent)
+CihazDetayKontrol::CihazDetayKontrol(QObject *parent) : ui::Controller(parent)
 {
-    connect(&cihaz_, &CihazIzleyici::storeChanged, this, &CihazDetayKontrol::storeChanged);
     connect(&cihaz_, &CihazIzleyici::kodChanged, this, &CihazDetayKontrol::kodChanged);
 }
 
-void CihazDetayKontrol::setStore(docstore::DocumentStore *s) { cihaz_.setStore(s); }
+void CihazDetayKontrol::servislerDegisti() { cihaz_.setServisler(servisler()); }
 void CihazDetayKontrol::setKod(const QString &k) { cihaz_.setKod(k); }
 
 bool CihazDetayKontrol::roleDegistir(const QString &key, bool value)
@@ -63,7 +62,7 @@ QCoro::Task<Sonuc::Role> CihazDetayKontrol::yaz(QString code, QStringList keys, 
     // write. A refusal is said: the store takes its optimistic state back, so the switch
     // returns to what the document holds, and the user learns why it did.
     QPointer<CihazDetayKontrol> self(this);
-    const QPointer<ui::MesajYolu> yol = mesajlar_;
+    const QPointer<ui::MesajYolu> yol = mesajlar();
     cihaz_.yazimBasladi(code, keys);
     Sonuc::Role sonuc = Sonuc::Role::Yazildi;
     QString hata;

@@ -2,16 +2,16 @@
 // Relay control of the device detail screen: one relay, or all at once (after the
 // screen's warning). Nothing is writable while the device is offline.
 
+#include "ui/controller.h"
 #include "devices/cihazizleyici.h"
 #include "devices/sonuclar.h"
 
 namespace zuvek::devices {
 
-class CihazDetayKontrol : public ui::MesajVeren {
+class CihazDetayKontrol : public ui::Controller {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(zuvek::devices::CihazIzleyici *cihaz READ cihaz CONSTANT)
-    Q_PROPERTY(zuvek::docstore::DocumentStore *store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QString kod READ kod WRITE setKod NOTIFY kodChanged)
     Q_PROPERTY(QString erisim MEMBER erisim_ NOTIFY erisimChanged)
     Q_PROPERTY(bool tamErisim READ tamErisim NOTIFY erisimChanged)
@@ -19,8 +19,6 @@ public:
     explicit CihazDetayKontrol(QObject *parent = nullptr);
 
     CihazIzleyici *cihaz() { return &cihaz_; }
-    docstore::DocumentStore *store() const { return cihaz_.store(); }
-    void setStore(docstore::DocumentStore *s);
     QString kod() const { return cihaz_.kod(); }
     void setKod(const QString &k);
     bool tamErisim() const { return erisim_ == QLatin1String("tam"); }
@@ -41,9 +39,11 @@ public:
     Q_INVOKABLE void kopyala(const QString &text);
 
 Q_SIGNALS:
-    void storeChanged();
     void kodChanged();
     void erisimChanged();
+
+protected:
+    void servislerDegisti() override;
 
 private:
     // Runs a relay write with its rows marked as on their way; reports a refusal.

@@ -10,17 +10,15 @@
 
 namespace zuvek::devices {
 
-CihazEkleKontrol::CihazEkleKontrol(QObject *parent) : ui::MesajVeren(parent) {}
+CihazEkleKontrol::CihazEkleKontrol(QObject *parent) : ui::Controller(parent)
+{
+    // The enabled states follow the busy flag.
+    connect(this, &ui::Controller::yukleniyorChanged, this, &CihazEkleKontrol::durumChanged);
+}
 
 QString CihazEkleKontrol::bulunanTip() const
 {
     return data::foundPanelType(bulunan_);
-}
-
-void CihazEkleKontrol::setMesgul(bool v)
-{
-    mesgul_ = v;
-    Q_EMIT durumChanged();
 }
 
 void CihazEkleKontrol::koduAra() { koduAraAsync(); }
@@ -28,7 +26,7 @@ void CihazEkleKontrol::cihaziBagla() { cihaziBaglaAsync(); }
 
 QCoro::Task<Sonuc::Arama> CihazEkleKontrol::koduAraAsync()
 {
-    if (!araEtkin() || !store_)
+    if (!araEtkin() || !store())
         co_return Sonuc::Arama::Mesgul;
     const data::DeviceCode typed = data::readDeviceCode(kod_);
     const QString code = typed.code;
@@ -39,14 +37,14 @@ QCoro::Task<Sonuc::Arama> CihazEkleKontrol::koduAraAsync()
         bildir(mesaj(sonuc));
         co_return sonuc;
     }
-    setMesgul(true);
+    setYukleniyor(true);
     QPointer<CihazEkleKontrol> self(this);
-    const QPointer<ui::MesajYolu> yol = mesajlar_;
+    const QPointer<ui::MesajYolu> yol = mesajlar();
     data::LookupResult result;
     try {
         // A code that names no document is simply not found.
         if (data::isDocumentId(code))
-            result = co_await data::lookupDevice(*store_, code);
+            result = co_await data::lookupDevice(*store(), code);
         sonuc = result.kind == data::LookupResult::NotFound        ? Sonuc::Arama::Bulunamadi
               : result.kind == data::LookupResult::AlreadyLinked ? Sonuc::Arama::ZatenKayitli
                                                                   : Sonuc::Arama::Bulundu;
@@ -60,30 +58,30 @@ QCoro::Task<Sonuc::Arama> CihazEkleKontrol::koduAraAsync()
         bulunan_ = result.device;
         bulundu_ = true;
     }
-    setMesgul(false);
+    setYukleniyor(false);
     bildir(yol, mesaj(sonuc));
     co_return sonuc;
 }
 
 QCoro::Task<Sonuc::Baglama> CihazEkleKontrol::cihaziBaglaAsync()
 {
-    if (!baglaEtkin() || !store_ || !auth_)
+    if (!baglaEtkin() || !store() || !auth())
         co_return Sonuc::Baglama::Mesgul;
     const QString name = isim_.trimmed();
     if (name.isEmpty()) {
         bildir(mesaj(Sonuc::Baglama::IsimBos));
         co_return Sonuc::Baglama::IsimBos;
     }
-    const std::optional<auth::User> user = auth_->currentUser();
+    const std::optional<auth::User> user = auth()->currentUser();
     if (!user)
         co_return Sonuc::Baglama::Mesgul;
-    setMesgul(true);
+    setYukleniyor(true);
     QPointer<CihazEkleKontrol> self(this);
-    const QPointer<ui::MesajYolu> yol = mesajlar_;
+    const QPointer<ui::MesajYolu> yol = mesajlar();
     QString error;
     bool failed = false;
     try {
-        co_await data::linkDevice(*store_, *user, bulunanKod_, name, bulunan_);
+        co_await data::linkDevice(*store(), *user, bulunanKod_, name, bulunan_);
     } catch (const docstore::StoreError &e) {
         failed = true;
         error = e.message();
@@ -93,7 +91,7 @@ QCoro::Task<Sonuc::Baglama> CihazEkleKontrol::cihaziBaglaAsync()
     if (!self)
         co_return sonuc;
     if (failed) {
-        setMesgul(false);
+        setYukleniyor(false);
         co_return sonuc;
     }
     QTimer delay;
@@ -103,7 +101,7 @@ QCoro::Task<Sonuc::Baglama> CihazEkleKontrol::cihaziBaglaAsync()
     if (!self)
         co_return sonuc;
     Q_EMIT kapat();
-    setMesgul(false);
+    setYukleniyor(false);
     co_return sonuc;
 }
 

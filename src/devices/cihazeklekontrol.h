@@ -1,6 +1,7 @@
 #pragma once
 // Looking a device code up and linking the found device to the signed-in user.
 
+#include "ui/controller.h"
 #include "auth/authservice.h"
 #include "devices/sonuclar.h"
 #include "docstore/documentstore.h"
@@ -11,14 +12,11 @@
 
 namespace zuvek::devices {
 
-class CihazEkleKontrol : public ui::MesajVeren {
+class CihazEkleKontrol : public ui::Controller {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(zuvek::docstore::DocumentStore *store MEMBER store_ NOTIFY servislerChanged)
-    Q_PROPERTY(zuvek::auth::AuthService *auth MEMBER auth_ NOTIFY servislerChanged)
     Q_PROPERTY(QString kod MEMBER kod_ NOTIFY kodChanged)       // the code field as typed
     Q_PROPERTY(QString isim MEMBER isim_ NOTIFY isimChanged)    // the name field as typed
-    Q_PROPERTY(bool mesgul READ mesgul NOTIFY durumChanged)
     Q_PROPERTY(bool bulundu READ bulundu NOTIFY durumChanged)
     Q_PROPERTY(QString bulunanKod READ bulunanKod NOTIFY durumChanged)
     // The found device's type for the found panel ("NEP Cihaz" when it has none).
@@ -28,12 +26,11 @@ class CihazEkleKontrol : public ui::MesajVeren {
 public:
     explicit CihazEkleKontrol(QObject *parent = nullptr);
 
-    bool mesgul() const { return mesgul_; }
     bool bulundu() const { return bulundu_; }
     QString bulunanKod() const { return bulunanKod_; }
     QString bulunanTip() const;
-    bool araEtkin() const { return !mesgul_ && !bulundu_; }
-    bool baglaEtkin() const { return !mesgul_ && bulundu_; }
+    bool araEtkin() const { return !yukleniyor() && !bulundu_; }
+    bool baglaEtkin() const { return !yukleniyor() && bulundu_; }
 
     Q_INVOKABLE void koduAra();
     QCoro::Task<Sonuc::Arama> koduAraAsync();
@@ -43,7 +40,6 @@ public:
     int kapatmaGecikmesiMs = 1000;
 
 Q_SIGNALS:
-    void servislerChanged();
     void kodChanged();
     void isimChanged();
     void durumChanged();
@@ -51,12 +47,8 @@ Q_SIGNALS:
     void kapat();
 
 private:
-    void setMesgul(bool v);
 
-    QPointer<docstore::DocumentStore> store_;
-    QPointer<auth::AuthService> auth_;
     QString kod_, isim_;
-    bool mesgul_ = false;
     bool bulundu_ = false;
     QString bulunanKod_;
     docstore::DocumentSnapshot bulunan_;

@@ -1,6 +1,7 @@
 #include "cihazizleyici.h"
 
 #include "data/device.h"
+#include "devices/logging.h"
 #include "data/paths.h"
 
 namespace zuvek::devices {
@@ -34,8 +35,10 @@ void CihazIzleyici::restart()
     yuklendi_ = false;
     snapshot_ = {};
     bekleyen_.clear();
+    const bool hadError = hata();
+    hataMetni_ = QString();
     relaylariGuncelle();
-    if (hadState)
+    if (hadState || hadError)
         Q_EMIT degisti();
     if (!store_ || !data::isDocumentId(kod_))
         return; // names no device document: shown as offline
@@ -46,8 +49,10 @@ void CihazIzleyici::restart()
                               relaylariGuncelle();
                               Q_EMIT degisti();
                           },
-                          [this](const StoreError &) {
+                          [this](const StoreError &e) {
                               // Shown as offline from here on.
+                              qCWarning(lcDevices) << "device" << kod_ << "failed:" << e.message();
+                              hataMetni_ = e.message().isNull() ? QStringLiteral("") : e.message();
                               snapshot_ = {};
                               relaylariGuncelle();
                               Q_EMIT degisti();

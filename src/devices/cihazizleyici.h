@@ -1,6 +1,7 @@
 #pragma once
 // Follows one device document live: online state, relays in display order, type.
 
+#include "ui/services.h"
 #include "devices/rolelistesi.h"
 #include "docstore/documentstore.h"
 
@@ -14,11 +15,14 @@ namespace zuvek::devices {
 class CihazIzleyici : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(zuvek::docstore::DocumentStore *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(zuvek::ui::Services *servisler READ servisler WRITE setServisler NOTIFY storeChanged)
     Q_PROPERTY(QString kod READ kod WRITE setKod NOTIFY kodChanged)
     Q_PROPERTY(bool yuklendi READ yuklendi NOTIFY degisti)  // a snapshot arrived
     Q_PROPERTY(bool mevcut READ mevcut NOTIFY degisti)      // the document exists
     Q_PROPERTY(bool online READ online NOTIFY degisti)
+    // The subscription failed (the device is shown offline from then on), and why.
+    Q_PROPERTY(bool hata READ hata NOTIFY degisti)
+    Q_PROPERTY(QString hataMetni READ hataMetni NOTIFY degisti)
     // The relays in display order, as rows updated in place.
     Q_PROPERTY(zuvek::devices::RoleListesi *roleListesi READ roleListesi CONSTANT)
     Q_PROPERTY(QString cihazTipi READ cihazTipi NOTIFY degisti)
@@ -26,7 +30,16 @@ public:
     explicit CihazIzleyici(QObject *parent = nullptr);
 
     docstore::DocumentStore *store() const { return store_; }
+    bool hata() const { return !hataMetni_.isNull(); }
+    QString hataMetni() const { return hataMetni_; }
     void setStore(docstore::DocumentStore *s);
+    // The store comes from the services handle.
+    ui::Services *servisler() const { return servisler_; }
+    void setServisler(ui::Services *s)
+    {
+        servisler_ = s;
+        setStore(s ? s->store() : nullptr);
+    }
     QString kod() const { return kod_; }
     void setKod(const QString &kod);
 
@@ -50,6 +63,8 @@ Q_SIGNALS:
     void degisti();
 
 private:
+    QPointer<ui::Services> servisler_;
+    QString hataMetni_; // null: no failure
     void restart();
     void relaylariGuncelle();
 

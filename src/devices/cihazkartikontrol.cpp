@@ -4,33 +4,37 @@
 #include "data/schema.h"
 #include "data/sequences.h"
 
+#include "devices/logging.h"
+#include "ui/operation.h"
+
 namespace zuvek::devices {
 
-CihazKartiKontrol::CihazKartiKontrol(QObject *parent) : ui::MesajVeren(parent) {}
+CihazKartiKontrol::CihazKartiKontrol(QObject *parent) : ui::Controller(parent) {}
 
 void CihazKartiKontrol::cihazSil(const QString &kod, const QVariant &sahipMi) { cihazSilAsync(kod, sahipMi); }
 
 QCoro::Task<Sonuc::Silme> CihazKartiKontrol::cihazSilAsync(QString kod, QVariant sahipMi)
 {
-    if (!store_ || !auth_)
-        co_return Sonuc::Silme::Gecersiz;
-    const auto user = auth_->currentUser();
+    if (!servisler() || !store() || !auth())
+        co_return Sonuc::Silme::Kurulmadi;
+    const auto user = auth()->currentUser();
     if (!user || !data::isDocumentId(kod))
         co_return Sonuc::Silme::Gecersiz;
     docstore::Map link;
     if (sahipMi.isValid() && !sahipMi.isNull())
         link.insert(data::f::sahipMi, sahipMi.typeId() == QMetaType::Bool ? docstore::Value(sahipMi.toBool()) : docstore::Value(sahipMi.toString()));
-    // The card, and this controller with it, is usually gone once the link is removed.
-    const QPointer<ui::MesajYolu> yol = mesajlar_;
-    docstore::DocumentStore &store = *store_;
-    Sonuc::Silme sonuc = Sonuc::Silme::Silindi;
-    try {
-        co_await data::removeDevice(store, user->uid, kod, link);
-    } catch (const docstore::StoreError &) {
-        sonuc = Sonuc::Silme::Hata; // the remaining steps are skipped
-    }
-    bildir(yol, mesaj(sonuc));
-    co_return sonuc;
+    // The card, and this controller with it, is usually gone once the link is removed: the
+    // message goes through the route. A failure skips the remaining steps.
+    QPointer<docstore::DocumentStore> store = this->store();
+    auto islem = ui::runOperation<Sonuc::Silme>(
+        this, {.name = "remove device", .category = &lcDevices, .busy = false},
+        [store, uid = user->uid, kod, link]() -> QCoro::Task<ui::Outcome<Sonuc::Silme>> {
+            co_await data::removeDevice(*store, uid, kod, link);
+            co_return ui::Outcome<Sonuc::Silme>(Sonuc::Silme::Silindi);
+        });
+    // Awaited on its own: no temporaries of the call live across the await.
+    const auto sonuc = co_await std::move(islem);
+    co_return sonuc.value;
 }
 
 } // namespace zuvek::devices

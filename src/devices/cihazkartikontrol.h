@@ -1,6 +1,7 @@
 #pragma once
 // Removal of a device from the signed-in user's list (after the card's confirmation).
 
+#include "ui/controller.h"
 #include "auth/authservice.h"
 #include "devices/sonuclar.h"
 #include "docstore/documentstore.h"
@@ -10,11 +11,9 @@
 
 namespace zuvek::devices {
 
-class CihazKartiKontrol : public ui::MesajVeren {
+class CihazKartiKontrol : public ui::Controller {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(zuvek::docstore::DocumentStore *store MEMBER store_ NOTIFY servislerChanged)
-    Q_PROPERTY(zuvek::auth::AuthService *auth MEMBER auth_ NOTIFY servislerChanged)
 public:
     explicit CihazKartiKontrol(QObject *parent = nullptr);
 
@@ -25,11 +24,8 @@ public:
     QCoro::Task<Sonuc::Silme> cihazSilAsync(QString kod, QVariant sahipMi);
 
 Q_SIGNALS:
-    void servislerChanged();
 
 private:
-    QPointer<docstore::DocumentStore> store_;
-    QPointer<auth::AuthService> auth_;
 };
 
 } // namespace zuvek::devices

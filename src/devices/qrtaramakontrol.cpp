@@ -9,7 +9,7 @@ Q_LOGGING_CATEGORY(lcQrScan, "zuvek.devices.qr")
 
 namespace zuvek::devices {
 
-QRTaramaKontrol::QRTaramaKontrol(QObject *parent) : ui::MesajVeren(parent)
+QRTaramaKontrol::QRTaramaKontrol(QObject *parent) : ui::Controller(parent)
 {
     connect(&watcher_, &QFutureWatcher<qr::FileCodes>::finished, this, &QRTaramaKontrol::resimBitti);
 }
@@ -29,7 +29,7 @@ void QRTaramaKontrol::setKameraVar(bool var)
 
 Sonuc::Tarama QRTaramaKontrol::qrOkundu(const QStringList &kodlar)
 {
-    if (isleniyor_)
+    if (yukleniyor())
         return Sonuc::Tarama::Yoksay;
     const data::QrKarari karar = data::judgeDetection(kodlar);
     switch (karar.kind) {
@@ -41,7 +41,7 @@ Sonuc::Tarama QRTaramaKontrol::qrOkundu(const QStringList &kodlar)
     case data::QrKarari::Accept:
         break;
     }
-    isleniyor_ = true;
+    setYukleniyor(true);
     Q_EMIT durumChanged();
     Q_EMIT kabulEdildi(karar.code);
     return Sonuc::Tarama::Kabul;
@@ -62,7 +62,7 @@ void QRTaramaKontrol::kameraHatasi(const QString &ayrinti)
 
 void QRTaramaKontrol::resimdenOku(const QUrl &dosya)
 {
-    if (resimOkunuyor_ || isleniyor_)
+    if (resimOkunuyor_ || yukleniyor())
         return;
     const QString path = dosya.isLocalFile() ? dosya.toLocalFile() : dosya.toString();
     resimOkunuyor_ = true;

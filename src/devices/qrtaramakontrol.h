@@ -3,6 +3,7 @@
 // flag, the codes the camera reports, a picture of a code read from a file, and the
 // camera's failures. The camera itself belongs to the view.
 
+#include "ui/controller.h"
 #include "devices/sonuclar.h"
 #include "qr/qrcodec.h"
 
@@ -12,10 +13,9 @@
 
 namespace zuvek::devices {
 
-class QRTaramaKontrol : public ui::MesajVeren {
+class QRTaramaKontrol : public ui::Controller {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool isleniyor READ isleniyor NOTIFY durumChanged)
     Q_PROPERTY(bool fener READ fener NOTIFY durumChanged)
     // Whether the machine has a camera (the view tells).
     Q_PROPERTY(bool kameraVar READ kameraVar WRITE setKameraVar NOTIFY durumChanged)
@@ -25,7 +25,6 @@ public:
     explicit QRTaramaKontrol(QObject *parent = nullptr);
     ~QRTaramaKontrol() override;
 
-    bool isleniyor() const { return isleniyor_; }
     bool fener() const { return fener_; }
     bool kameraVar() const { return kameraVar_; }
     void setKameraVar(bool var);
@@ -53,7 +52,6 @@ Q_SIGNALS:
 private:
     void resimBitti();
 
-    bool isleniyor_ = false;
     bool resimOkunuyor_ = false;
     bool fener_ = false;
     bool kameraVar_ = false;

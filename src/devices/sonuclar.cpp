@@ -41,7 +41,7 @@ Mesaj mesaj(Sonuc::Baglama s, const QString &ek)
     return {};
 }
 
-Mesaj mesaj(Sonuc::Silme s)
+Mesaj mesaj(Sonuc::Silme s, const QString &)
 {
     // A failed removal stops without a message, as the list shows the device still.
     return s == Sonuc::Silme::Silindi ? Mesaj{QStringLiteral("cihaz_silindi"), MesajTuru::Basari} : Mesaj{};

@@ -30,7 +30,7 @@ public:
     enum class Baglama { Baglandi, IsimBos, Hata, Mesgul };
     Q_ENUM(Baglama)
     // Removing a device from the user's list.
-    enum class Silme { Silindi, Hata, Gecersiz };
+    enum class Silme { Silindi, Hata, Gecersiz, Kurulmadi };
     Q_ENUM(Silme)
     // Switching one relay or all of them.
     enum class Role { Yazildi, Cevrimdisi, RoleYok, Hata };
@@ -43,7 +43,7 @@ public:
 // `ek` is the failure's own text where the message shows it.
 ui::Mesaj mesaj(Sonuc::Arama s);
 ui::Mesaj mesaj(Sonuc::Baglama s, const QString &ek = {});
-ui::Mesaj mesaj(Sonuc::Silme s);
+ui::Mesaj mesaj(Sonuc::Silme s, const QString &ek = {});
 ui::Mesaj mesaj(Sonuc::Role s, const QString &ek = {});
 ui::Mesaj mesaj(Sonuc::Tarama s);
 

@@ -6,7 +6,7 @@
 
 namespace zuvek::sharing {
 
-BildirimKontrol::BildirimKontrol(QObject *parent) : ui::MesajVeren(parent) {}
+BildirimKontrol::BildirimKontrol(QObject *parent) : ui::Controller(parent) {}
 
 docstore::DocumentSnapshot BildirimKontrol::satir(const QString &id) const
 {
@@ -26,8 +26,8 @@ void BildirimKontrol::davetReddet(const QString &id)
 
 std::optional<Sonuc::Cevap> BildirimKontrol::cevaplanamaz(const docstore::DocumentSnapshot &notification) const
 {
-    const std::optional<auth::User> user = auth_ ? auth_->currentUser() : std::nullopt;
-    if (!store_ || !user || !notification.exists || !data::isDocumentId(user->uid)
+    const std::optional<auth::User> user = auth() ? auth()->currentUser() : std::nullopt;
+    if (!store() || !user || !notification.exists || !data::isDocumentId(user->uid)
         || notification.path.parent() != data::notificationsCol(user->uid))
         return Sonuc::Cevap::Bulunamadi;
     const data::Notification n = data::readNotification(notification);
@@ -42,10 +42,10 @@ QCoro::Task<Sonuc::Cevap> BildirimKontrol::davetKabulAsync(docstore::DocumentSna
 {
     if (const auto refused = cevaplanamaz(notification))
         co_return *refused;
-    const auth::User user = *auth_->currentUser();
+    const auth::User user = *auth()->currentUser();
     QPointer<BildirimKontrol> self(this);
-    const QPointer<ui::MesajYolu> yol = mesajlar_;
-    docstore::DocumentStore &store = *store_;
+    const QPointer<ui::MesajYolu> yol = mesajlar();
+    docstore::DocumentStore &store = *this->store();
     Sonuc::Cevap sonuc = Sonuc::Cevap::Hata;
     try {
         const data::AcceptResult result = co_await data::acceptInvitation(store, user, notification);
@@ -65,8 +65,8 @@ QCoro::Task<Sonuc::Cevap> BildirimKontrol::davetReddetAsync(docstore::DocumentSn
     if (const auto refused = cevaplanamaz(notification))
         co_return *refused;
     QPointer<BildirimKontrol> self(this);
-    const QPointer<ui::MesajYolu> yol = mesajlar_;
-    docstore::DocumentStore &store = *store_;
+    const QPointer<ui::MesajYolu> yol = mesajlar();
+    docstore::DocumentStore &store = *this->store();
     Sonuc::Cevap sonuc = Sonuc::Cevap::Reddedildi;
     try {
         co_await data::declineInvitation(store, notification.path);

@@ -3,6 +3,7 @@
 // (the user's link, the device's shared-user entry, then the invitation), declining only
 // marks the invitation.
 
+#include "ui/controller.h"
 #include "auth/authservice.h"
 #include "docstore/documentstore.h"
 #include "sharing/bildirimlistesi.h"
@@ -12,11 +13,9 @@
 
 namespace zuvek::sharing {
 
-class BildirimKontrol : public ui::MesajVeren {
+class BildirimKontrol : public ui::Controller {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(zuvek::docstore::DocumentStore *store MEMBER store_ NOTIFY servislerChanged)
-    Q_PROPERTY(zuvek::auth::AuthService *auth MEMBER auth_ NOTIFY servislerChanged)
     // The list the screen shows; the answer buttons name its rows by document id.
     Q_PROPERTY(zuvek::sharing::BildirimListesi *liste MEMBER liste_ NOTIFY listeChanged)
 public:
@@ -30,7 +29,6 @@ public:
     QCoro::Task<Sonuc::Cevap> davetReddetAsync(docstore::DocumentSnapshot notification);
 
 Q_SIGNALS:
-    void servislerChanged();
     void listeChanged();
 
 private:
@@ -38,8 +36,6 @@ private:
     std::optional<Sonuc::Cevap> cevaplanamaz(const docstore::DocumentSnapshot &notification) const;
     docstore::DocumentSnapshot satir(const QString &id) const;
 
-    QPointer<docstore::DocumentStore> store_;
-    QPointer<auth::AuthService> auth_;
     QPointer<BildirimListesi> liste_;
 };
 

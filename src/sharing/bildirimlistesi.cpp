@@ -25,6 +25,12 @@ void BildirimListesi::setUid(const QString &uid)
     }
 }
 
+void BildirimListesi::setServisler(ui::Services *s)
+{
+    DocumentListModel::setServisler(s);
+    setAyarlar(s ? s->ayarlar() : nullptr);
+}
+
 void BildirimListesi::setAyarlar(ui::AppAyarlari *a)
 {
     if (ayarlar_ == a)

@@ -12,8 +12,6 @@ class BildirimListesi : public ui::DocumentListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString uid READ uid WRITE setUid NOTIFY uidChanged)
-    // The reader's language; a change retitles every row.
-    Q_PROPERTY(zuvek::ui::AppAyarlari *ayarlar READ ayarlar WRITE setAyarlar NOTIFY ayarlarChanged)
 public:
     enum Roles {
         DavetRole = IdRole + 1, // a device invitation
@@ -31,6 +29,8 @@ public:
     void setUid(const QString &uid);
     ui::AppAyarlari *ayarlar() const { return ayarlar_; }
     void setAyarlar(ui::AppAyarlari *a);
+    // The store and the reader's language (a change of language retitles every row).
+    void setServisler(ui::Services *s) override;
 
     // The row with this document id; nullptr when it is not listed.
     const docstore::DocumentSnapshot *bul(const QString &id) const;

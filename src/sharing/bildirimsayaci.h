@@ -2,6 +2,7 @@
 // The bell's unread counter: a live query for the signed-in user's notifications whose
 // `okundu` is false.
 
+#include "ui/services.h"
 #include "ui/documentlistmodel.h"
 
 #include <QObject>
@@ -12,7 +13,7 @@ namespace zuvek::sharing {
 class BildirimSayaci : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(zuvek::docstore::DocumentStore *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(zuvek::ui::Services *servisler READ servisler WRITE setServisler NOTIFY storeChanged)
     // The signed-in user; empty: nobody, nothing counted.
     Q_PROPERTY(QString uid READ uid WRITE setUid NOTIFY uidChanged)
     // The number of unread notifications in the latest result; 0 until the first arrives.
@@ -24,6 +25,13 @@ public:
 
     docstore::DocumentStore *store() const { return okunmamis_.store(); }
     void setStore(docstore::DocumentStore *s);
+    // The store comes from the services handle.
+    ui::Services *servisler() const { return servisler_; }
+    void setServisler(ui::Services *s)
+    {
+        servisler_ = s;
+        setStore(s ? s->store() : nullptr);
+    }
     QString uid() const { return uid_; }
     void setUid(const QString &uid);
     int sayi() const { return okunmamis_.hata() ? 0 : okunmamis_.count(); }
@@ -36,6 +44,7 @@ Q_SIGNALS:
     void sayiChanged();
 
 private:
+    QPointer<ui::Services> servisler_;
     ui::DocumentListModel okunmamis_;
     QString uid_;
 };

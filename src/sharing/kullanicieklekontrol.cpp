@@ -4,9 +4,12 @@
 #include "data/schema.h"
 #include "data/sequences.h"
 
+#include "sharing/logging.h"
+#include "ui/operation.h"
+
 namespace zuvek::sharing {
 
-KullaniciEkleKontrol::KullaniciEkleKontrol(QObject *parent) : ui::MesajVeren(parent), erisim_(data::val::normal) {}
+KullaniciEkleKontrol::KullaniciEkleKontrol(QObject *parent) : ui::Controller(parent), erisim_(data::val::normal) {}
 
 void KullaniciEkleKontrol::setEmail(const QString &e)
 {
@@ -36,63 +39,65 @@ void KullaniciEkleKontrol::setTamSecili(bool tam)
     setErisim(tam ? data::val::tam : data::val::normal);
 }
 
-void KullaniciEkleKontrol::setYukleniyor(bool v)
-{
-    if (yukleniyor_ == v)
-        return;
-    yukleniyor_ = v;
-    Q_EMIT yukleniyorChanged();
-}
 
 void KullaniciEkleKontrol::davetGonder()
 {
     davetGonderAsync();
 }
 
+namespace {
+
+Sonuc::Davet davetSonucu(data::InviteResult r)
+{
+    switch (r) {
+    case data::InviteResult::EmptyEmail: return Sonuc::Davet::EpostaBos;
+    case data::InviteResult::Self: return Sonuc::Davet::Kendisi;
+    case data::InviteResult::NotFound: return Sonuc::Davet::Bulunamadi;
+    case data::InviteResult::AlreadyShared: return Sonuc::Davet::ZatenEkli;
+    case data::InviteResult::Sent: break;
+    }
+    return Sonuc::Davet::Gonderildi;
+}
+
+} // namespace
+
 QCoro::Task<Sonuc::Davet> KullaniciEkleKontrol::davetGonderAsync()
 {
-    if (yukleniyor_ || !store_ || !auth_ || !ayarlar_ || !data::isDocumentId(kod_))
+    if (!servisler() || !store() || !auth() || !ayarlar())
+        co_return Sonuc::Davet::Kurulmadi;
+    if (yukleniyor() || !data::isDocumentId(kod_))
         co_return Sonuc::Davet::Mesgul;
-    const std::optional<auth::User> sender = auth_->currentUser();
+    const std::optional<auth::User> sender = auth()->currentUser();
     if (!sender)
         co_return Sonuc::Davet::Mesgul;
 
     // The checks that need no database answer at once, without the busy state.
-    const QString typed = email_.trimmed().toLower();
-    if (typed.isEmpty() || typed == sender->email.toLower()) {
-        const Sonuc::Davet sonuc = typed.isEmpty() ? Sonuc::Davet::EpostaBos : Sonuc::Davet::Kendisi;
+    if (const std::optional<data::InviteResult> refused = data::checkInvite(*sender, email_)) {
+        const Sonuc::Davet sonuc = davetSonucu(*refused);
         bildir(mesaj(sonuc));
         co_return sonuc;
     }
 
-    setYukleniyor(true);
-    QPointer<KullaniciEkleKontrol> self(this);
-    const QPointer<ui::MesajYolu> yol = mesajlar_;
-    docstore::DocumentStore &store = *store_;
-    const QString title = ayarlar_->t(QStringLiteral("cihaz_daveti"));
-    Sonuc::Davet sonuc = Sonuc::Davet::Hata;
-    QString error;
-    try {
-        const data::InviteResult result = co_await data::inviteUser(store, *sender, email_, kod_, isim_, erisim_, title);
-        switch (result) {
-        case data::InviteResult::EmptyEmail: sonuc = Sonuc::Davet::EpostaBos; break;
-        case data::InviteResult::Self: sonuc = Sonuc::Davet::Kendisi; break;
-        case data::InviteResult::NotFound: sonuc = Sonuc::Davet::Bulunamadi; break;
-        case data::InviteResult::AlreadyShared: sonuc = Sonuc::Davet::ZatenEkli; break;
-        case data::InviteResult::Sent: sonuc = Sonuc::Davet::Gonderildi; break;
-        }
-    } catch (const docstore::StoreError &e) {
-        error = e.message();
-    }
-    bildir(yol, mesaj(sonuc, error));
-    if (!self)
-        co_return sonuc;
-    if (sonuc == Sonuc::Davet::Gonderildi)
-        setEmail(QString());
-    setYukleniyor(false);
-    if (sonuc == Sonuc::Davet::Gonderildi)
+    const QPointer<KullaniciEkleKontrol> self(this);
+    QPointer<docstore::DocumentStore> store = this->store();
+    using O = ui::Outcome<Sonuc::Davet>;
+    auto islem = ui::runOperation<Sonuc::Davet>(
+        this, {.name = "invite", .category = &lcSharing},
+        [store, sender = *sender, email = email_, kod = kod_, isim = isim_, erisim = erisim_,
+         title = ayarlar()->t(QStringLiteral("cihaz_daveti"))]() -> QCoro::Task<O> {
+            const data::InviteResult result = co_await data::inviteUser(*store, sender, email, kod, isim, erisim, title);
+            co_return O(davetSonucu(result));
+        },
+        [this](const O &o) {
+            if (o.value == Sonuc::Davet::Gonderildi)
+                setEmail(QString());
+        });
+    // Awaited on its own: no temporaries of the call live across the await.
+    const auto sonuc = co_await std::move(islem);
+    // The busy state is over when the screen closes.
+    if (sonuc.value == Sonuc::Davet::Gonderildi && self)
         Q_EMIT kapat();
-    co_return sonuc;
+    co_return sonuc.value;
 }
 
 } // namespace zuvek::sharing

@@ -5,6 +5,9 @@
 #include "data/share.h"
 #include "ui/avatar.h"
 
+#include "sharing/logging.h"
+#include "ui/operation.h"
+
 namespace zuvek::sharing {
 
 PaylasilanKullaniciListesi::PaylasilanKullaniciListesi(QObject *parent) : ui::DocumentListModel(parent) {}
@@ -49,13 +52,12 @@ QHash<int, QByteArray> PaylasilanKullaniciListesi::roleNames() const
     return roles;
 }
 
-PaylasilanKullanicilarKontrol::PaylasilanKullanicilarKontrol(QObject *parent) : ui::MesajVeren(parent)
+PaylasilanKullanicilarKontrol::PaylasilanKullanicilarKontrol(QObject *parent) : ui::Controller(parent)
 {
-    connect(&liste_, &PaylasilanKullaniciListesi::storeChanged, this, &PaylasilanKullanicilarKontrol::storeChanged);
     connect(&liste_, &PaylasilanKullaniciListesi::kodChanged, this, &PaylasilanKullanicilarKontrol::kodChanged);
 }
 
-void PaylasilanKullanicilarKontrol::setStore(docstore::DocumentStore *s) { liste_.setStore(s); }
+void PaylasilanKullanicilarKontrol::servislerDegisti() { liste_.setServisler(servisler()); }
 void PaylasilanKullanicilarKontrol::setKod(const QString &k) { liste_.setKod(k); }
 
 void PaylasilanKullanicilarKontrol::cikar(const QString &uid)
@@ -66,18 +68,20 @@ void PaylasilanKullanicilarKontrol::cikar(const QString &uid)
 QCoro::Task<Sonuc::Cikarma> PaylasilanKullanicilarKontrol::cikarAsync(QString uid)
 {
     const QString code = kod();
-    if (!store() || !data::isDocumentId(code) || !data::isDocumentId(uid))
+    if (servisler() && (!data::isDocumentId(code) || !data::isDocumentId(uid)))
         co_return Sonuc::Cikarma::Gecersiz;
-    const QPointer<ui::MesajYolu> yol = mesajlar_;
-    docstore::DocumentStore &store = *this->store();
-    Sonuc::Cikarma sonuc = Sonuc::Cikarma::Cikarildi;
-    try {
-        co_await data::removeSharedUser(store, code, uid);
-    } catch (const docstore::StoreError &) {
-        sonuc = Sonuc::Cikarma::Hata; // the remaining step is skipped
-    }
-    bildir(yol, mesaj(sonuc));
-    co_return sonuc;
+    QPointer<docstore::DocumentStore> store = this->store();
+    // Several rows may be taken off side by side: no busy flag. A failure skips the
+    // remaining step.
+    auto islem = ui::runOperation<Sonuc::Cikarma>(
+        this, {.name = "remove shared user", .category = &lcSharing, .needsAuth = false, .busy = false},
+        [store, code, uid]() -> QCoro::Task<ui::Outcome<Sonuc::Cikarma>> {
+            co_await data::removeSharedUser(*store, code, uid);
+            co_return ui::Outcome<Sonuc::Cikarma>(Sonuc::Cikarma::Cikarildi);
+        });
+    // Awaited on its own: no temporaries of the call live across the await.
+    const auto sonuc = co_await std::move(islem);
+    co_return sonuc.value;
 }
 
 } // namespace zuvek::sharing

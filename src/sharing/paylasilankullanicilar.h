@@ -1,6 +1,7 @@
 #pragma once
 // The users a device is shared with, live, and taking one of them off the device.
 
+#include "ui/controller.h"
 #include "sharing/sonuclar.h"
 #include "ui/documentlistmodel.h"
 
@@ -31,17 +32,14 @@ private:
 };
 
 // The shared-users card: the list, and the removal the card runs after its question.
-class PaylasilanKullanicilarKontrol : public ui::MesajVeren {
+class PaylasilanKullanicilarKontrol : public ui::Controller {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(zuvek::docstore::DocumentStore *store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QString kod READ kod WRITE setKod NOTIFY kodChanged)
     Q_PROPERTY(zuvek::sharing::PaylasilanKullaniciListesi *liste READ liste CONSTANT)
 public:
     explicit PaylasilanKullanicilarKontrol(QObject *parent = nullptr);
 
-    docstore::DocumentStore *store() const { return liste_.store(); }
-    void setStore(docstore::DocumentStore *s);
     QString kod() const { return liste_.kod(); }
     void setKod(const QString &k);
     PaylasilanKullaniciListesi *liste() { return &liste_; }
@@ -52,8 +50,10 @@ public:
     QCoro::Task<Sonuc::Cikarma> cikarAsync(QString uid);
 
 Q_SIGNALS:
-    void storeChanged();
     void kodChanged();
+
+protected:
+    void servislerDegisti() override;
 
 private:
     PaylasilanKullaniciListesi liste_;

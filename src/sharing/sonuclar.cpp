@@ -21,6 +21,7 @@ Mesaj mesaj(Sonuc::Davet s, const QString &ek)
     case Sonuc::Davet::Hata:
         return {QStringLiteral("hata_olustu_on"), MesajTuru::Hata, ek};
     case Sonuc::Davet::Mesgul:
+    case Sonuc::Davet::Kurulmadi:
         break;
     }
     return {};
@@ -44,7 +45,7 @@ Mesaj mesaj(Sonuc::Cevap s)
     return {};
 }
 
-Mesaj mesaj(Sonuc::Cikarma s)
+Mesaj mesaj(Sonuc::Cikarma s, const QString &)
 {
     // The row leaves through the live list; a failure leaves it there. Nothing is said.
     Q_UNUSED(s);

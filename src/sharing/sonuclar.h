@@ -23,7 +23,8 @@ public:
         Bulunamadi, // no profile has that address
         ZatenEkli,  // the user already shares the device; nothing written
         Hata,       // a database call failed
-        Mesgul,     // not now: an invitation is being sent, or the screen is not set up
+        Mesgul,     // not now: an invitation is being sent (or no device, nobody signed in)
+        Kurulmadi,  // no services
     };
     Q_ENUM(Davet)
     // Answering an invitation.
@@ -38,13 +39,13 @@ public:
     };
     Q_ENUM(Cevap)
     // Taking a shared user off a device.
-    enum class Cikarma { Cikarildi, Hata, Gecersiz };
+    enum class Cikarma { Cikarildi, Hata, Gecersiz, Kurulmadi };
     Q_ENUM(Cikarma)
 };
 
 // `ek` is the failure's own text where the message shows it.
 ui::Mesaj mesaj(Sonuc::Davet s, const QString &ek = {});
 ui::Mesaj mesaj(Sonuc::Cevap s);
-ui::Mesaj mesaj(Sonuc::Cikarma s);
+ui::Mesaj mesaj(Sonuc::Cikarma s, const QString &ek = {});
 
 } // namespace zuvek::sharing

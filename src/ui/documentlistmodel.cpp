@@ -1,5 +1,7 @@
 #include "ui/documentlistmodel.h"
 
+#include "ui/logging.h"
+
 namespace zuvek::ui {
 
 using namespace docstore;
@@ -32,13 +34,16 @@ void DocumentListModel::restart()
     }
     const bool wasLoaded = yuklendi_, wasError = hata_;
     yuklendi_ = hata_ = false;
+    hataMetni_.clear();
     if (wasLoaded || wasError)
         Q_EMIT durumChanged();
     if (!store_ || !query_)
         return;
     sub_ = store_->listen(*query_, [this](const QuerySnapshot &s) { apply(s); },
-                          [this](const StoreError &) {
+                          [this](const StoreError &e) {
+                              qCWarning(lcUi) << "list" << query_->collection.toString() << "failed:" << e.message();
                               hata_ = true;
+                              hataMetni_ = e.message();
                               Q_EMIT durumChanged();
                               Q_EMIT guncellendi();
                           });

@@ -2,6 +2,7 @@
 // The signed-in user's profile as bindable properties, following sign-in changes and
 // profile updates.
 
+#include "ui/services.h"
 #include "auth/authservice.h"
 
 #include <QObject>
@@ -14,7 +15,7 @@ namespace zuvek::ui {
 class KullaniciBilgisi : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(zuvek::auth::AuthService *auth READ auth WRITE setAuth NOTIFY degisti)
+    Q_PROPERTY(zuvek::ui::Services *servisler READ servisler WRITE setServisler NOTIFY degisti)
     Q_PROPERTY(bool girisYapildi READ girisYapildi NOTIFY degisti)
     Q_PROPERTY(QString uid READ uid NOTIFY degisti)
     Q_PROPERTY(QString email READ email NOTIFY degisti)
@@ -26,6 +27,13 @@ public:
 
     auth::AuthService *auth() const { return auth_; }
     void setAuth(auth::AuthService *a);
+    // The account service comes from the services handle.
+    Services *servisler() const { return servisler_; }
+    void setServisler(Services *s)
+    {
+        servisler_ = s;
+        setAuth(s ? s->auth() : nullptr);
+    }
     bool girisYapildi() const { return user_.has_value(); }
     QString uid() const { return user_ ? user_->uid : QString(); }
     QString email() const { return user_ ? user_->email : QString(); }
@@ -40,6 +48,7 @@ Q_SIGNALS:
     void degisti();
 
 private:
+    QPointer<Services> servisler_;
     QPointer<auth::AuthService> auth_;
     QMetaObject::Connection c1_, c2_;
     std::optional<auth::User> user_;

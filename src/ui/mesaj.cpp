@@ -19,18 +19,4 @@ void MesajYolu::gonder(const Mesaj &m)
         Q_EMIT goster(metin(m), m.tur, int(m.stil), m.sureMs);
 }
 
-void MesajVeren::setMesajlar(MesajYolu *m)
-{
-    if (mesajlar_ == m)
-        return;
-    mesajlar_ = m;
-    Q_EMIT mesajlarChanged();
-}
-
-void MesajVeren::bildir(const QPointer<MesajYolu> &yol, const Mesaj &m)
-{
-    if (yol)
-        yol->gonder(m);
-}
-
 } // namespace zuvek::ui

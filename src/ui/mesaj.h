@@ -79,25 +79,4 @@ private:
     QPointer<AppAyarlari> ayarlar_;
 };
 
-// What every controller that reports messages has: the route, set from QML
-// (`mesajlar: MesajYolu`) or by its C++ user.
-class MesajVeren : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(zuvek::ui::MesajYolu *mesajlar READ mesajlar WRITE setMesajlar NOTIFY mesajlarChanged)
-public:
-    using QObject::QObject;
-    MesajYolu *mesajlar() const { return mesajlar_; }
-    void setMesajlar(MesajYolu *m);
-
-Q_SIGNALS:
-    void mesajlarChanged();
-
-protected:
-    // Also safe after `this` is gone, from a copy of the pointer taken before the await.
-    static void bildir(const QPointer<MesajYolu> &yol, const Mesaj &m);
-    void bildir(const Mesaj &m) const { bildir(mesajlar_, m); }
-
-    QPointer<MesajYolu> mesajlar_;
-};
-
 } // namespace zuvek::ui

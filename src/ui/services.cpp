@@ -1,11 +1,13 @@
 #include "ui/services.h"
 
-#include <QPointer>
+#include "ui/appayarlari.h"
+#include "ui/mesaj.h"
 
 namespace zuvek::ui {
 
-Services::Services(docstore::DocumentStore *store, auth::AuthService *auth, QObject *parent)
-    : QObject(parent), store_(store), auth_(auth)
+Services::Services(docstore::DocumentStore *store, auth::AuthService *auth, AppAyarlari *ayarlar, MesajYolu *mesajlar,
+                   QObject *parent)
+    : QObject(parent), store_(store), auth_(auth), ayarlar_(ayarlar), mesajlar_(mesajlar)
 {
 }
 

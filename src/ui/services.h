@@ -1,12 +1,17 @@
 #pragma once
-// The services the screens use (document store, accounts), created once by main() and
-// handed to QML as one singleton instance. Tests create their own.
+// The services the screens use (document store, accounts, the program's settings, the
+// message route), created once by main() and handed to QML as one singleton instance.
+// Every controller and list model takes this one handle (`servisler: Services` in QML,
+// setServisler in C++). Tests create their own.
 
 #include "auth/authservice.h"
 #include "docstore/documentstore.h"
+#include "ui/appayarlari.h"
+#include "ui/mesaj.h"
 #include "ui/tekornek.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 
 namespace zuvek::ui {
@@ -28,23 +33,27 @@ class Services : public QObject, public TekOrnek<Services> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(zuvek::auth::AuthService *auth READ auth CONSTANT)
-    Q_PROPERTY(zuvek::docstore::DocumentStore *store READ store CONSTANT)
     // The maker's contact address shown on the sign-in screen (ZUVEK_CONTACT_EMAIL).
     Q_PROPERTY(QString iletisimEposta READ iletisimEposta CONSTANT)
 public:
-    Services(docstore::DocumentStore *store, auth::AuthService *auth, QObject *parent = nullptr);
+    // Any of them may be missing (a test that needs only some); what needs a missing one
+    // answers "not set up".
+    Services(docstore::DocumentStore *store, auth::AuthService *auth, AppAyarlari *ayarlar = nullptr,
+             MesajYolu *mesajlar = nullptr, QObject *parent = nullptr);
 
     docstore::DocumentStore *store() const { return store_; }
     auth::AuthService *auth() const { return auth_; }
+    AppAyarlari *ayarlar() const { return ayarlar_; }
+    MesajYolu *mesajlar() const { return mesajlar_; }
     QString iletisimEposta() const;
     // Signs the user out; the gate then shows the sign-in screen.
     Q_INVOKABLE void cikisYap();
 
-
 private:
-    docstore::DocumentStore *store_;
-    auth::AuthService *auth_;
+    QPointer<docstore::DocumentStore> store_;
+    QPointer<auth::AuthService> auth_;
+    QPointer<AppAyarlari> ayarlar_;
+    QPointer<MesajYolu> mesajlar_;
 };
 
 } // namespace zuvek::ui

@@ -511,7 +511,7 @@ TEST_F(RelayEdit, AFailedSaveKeepsTheSheetOpenAndSaysNothing)
     EXPECT_TRUE(closed.isEmpty());
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(data(deviceDoc("ZUVEK-F")), fields);
-    EXPECT_FALSE(editor.kaydediliyor());
+    EXPECT_FALSE(editor.yukleniyor());
     EXPECT_EQ(txt(editor.isim(QStringLiteral("role_1"))), "Fan") << "the edit is kept for another try";
     EXPECT_EQ(run(editor.kaydetAsync()), Sonuc::Duzenleme::Kaydedildi);
     EXPECT_EQ(closed.size(), 1);

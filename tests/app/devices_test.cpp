@@ -138,11 +138,12 @@ protected:
         {"role_isimleri", Map{{"role_1", "Lamba"}, {"role_2", "Priz"}, {"role_3", "Fan"}}},
     };
     CihazDetayKontrol screen;
+    ui::Services withoutMessages{&store, &auth};
 
     void SetUp() override
     {
         put(deviceDoc(code), device);
-        screen.setStore(&store);
+        screen.setServisler(&withoutMessages);
         screen.setKod(code);
         ASSERT_TRUE(waitUntil([&] { return screen.cihaz()->online(); }));
     }
@@ -179,7 +180,7 @@ TEST_F(RelayWrites, OneRelayWritesOnlyItsOwnEntry)
 
 TEST_F(RelayWrites, RowsAreMarkedUntilTheWriteIsConfirmedAndARefusalIsSaid)
 {
-    screen.setMesajlar(&mesajlar);
+    wire(screen); // the same store, now with the message route
     auto pending = [&] {
         QStringList keys;
         for (const devices::Role &r : screen.cihaz()->roleler())
@@ -250,7 +251,7 @@ TEST_F(RelayWrites, AllOnOffWithoutRelaysWritesNothing)
     for (const Map &fields : {Map{{"durum", "online"}, {"kontrol", Map{}}}, Map{{"durum", "online"}}}) {
         put(deviceDoc(QStringLiteral("ZUVEK-BOS")), fields);
         CihazDetayKontrol empty;
-        empty.setStore(&store);
+        empty.setServisler(&withoutMessages);
         empty.setKod(QStringLiteral("ZUVEK-BOS"));
         ASSERT_TRUE(waitUntil([&] { return empty.cihaz()->online(); }));
         EXPECT_EQ(Sonuc::Role::RoleYok, run(empty.tumunuDegistirAsync(true)));
@@ -462,7 +463,7 @@ protected:
     // "busy found search link" flags, e.g. "-found -search link".
     QString state() const
     {
-        return QStringList{add.mesgul() ? "busy" : "-busy", add.bulundu() ? "found" : "-found",
+        return QStringList{add.yukleniyor() ? "busy" : "-busy", add.bulundu() ? "found" : "-found",
                            add.araEtkin() ? "search" : "-search", add.baglaEtkin() ? "link" : "-link"}
             .join(' ');
     }
@@ -511,7 +512,7 @@ TEST_F(Linking, LookupFollowsTheCodeRule)
         if (!c.found.isEmpty()) {
             EXPECT_EQ(txt(k.bulunanTip()), txt(c.type)) << name;
         }
-        EXPECT_FALSE(k.mesgul()) << name;
+        EXPECT_FALSE(k.yukleniyor()) << name;
         EXPECT_EQ(k.araEtkin(), c.found.isEmpty()) << name;
         EXPECT_EQ(k.baglaEtkin(), !c.found.isEmpty()) << name;
     }
@@ -639,7 +640,7 @@ TEST_F(Linking, FailedWriteKeepsTheDeviceFoundForAnotherTry)
         run(k.cihaziBaglaAsync());
         EXPECT_EQ(txt(snacks(spy).last()), txt("red: Hata oluştu: " + RecordingStore::refusal())) << failing;
         EXPECT_EQ(store.writes.size(), failing - 1) << "later steps skipped";
-        EXPECT_TRUE(k.bulundu() && k.baglaEtkin() && !k.mesgul()) << failing;
+        EXPECT_TRUE(k.bulundu() && k.baglaEtkin() && !k.yukleniyor()) << failing;
         EXPECT_TRUE(closed.isEmpty()) << failing;
 
         run(k.cihaziBaglaAsync()); // the retry completes the link

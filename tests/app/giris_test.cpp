@@ -54,7 +54,7 @@ TEST(Giris, MessagesForEachOutcome)
         {"wrong-password", "a@b.c", "x", AuthError("wrong-password", "x"), false, {"Şifre hatalı"}, 1},
         {"user-not-found", "a@b.c", "x", AuthError("user-not-found", "x"), false, {"Kullanıcı bulunamadı"}, 1},
         {"other code", "a@b.c", "x", AuthError("too-many-requests", "x"), false, {"Bir hata oluştu"}, 1},
-        {"other failure is silent", "a@b.c", "x", {}, true, {}, 1},
+        {"other failure reaches the caller, silently", "a@b.c", "x", {}, true, {}, 1},
         {"success is silent", "a@b.c", "x", {}, false, {}, 1},
     };
     for (const Case &c : cases) {
@@ -62,13 +62,16 @@ TEST(Giris, MessagesForEachOutcome)
         auth.signInError = c.error;
         auth.signInThrowsOther = c.otherFailure;
         GirisKontrol k;
-        k.setAuth(&auth);
         k.setProperty("email", c.email);
         k.setProperty("sifre", c.sifre);
         Route route;
-        k.setMesajlar(&route.yol);
+        zuvek::ui::Services services(nullptr, &auth, &route.ayarlar, &route.yol);
+        k.setServisler(&services);
         const QSignalSpy &snacks = route.shown;
-        run(k.girisAsync());
+        if (c.otherFailure)
+            EXPECT_THROW(run(k.girisAsync()), std::runtime_error) << c.name;
+        else
+            run(k.girisAsync());
         EXPECT_EQ(messages(snacks), c.expected) << c.name;
         EXPECT_EQ(auth.signInCalls, c.calls) << c.name;
         EXPECT_FALSE(k.yukleniyor()) << c.name;
@@ -84,10 +87,10 @@ TEST(Giris, SendsTrimmedTextsAndKeepsMessagesTurkish)
     FakeAuth auth;
     auth.signInError = AuthError("invalid-credential", "x");
     GirisKontrol k;
-    k.setAuth(&auth);
     k.setProperty("email", "  ayse@example.com ");
     k.setProperty("sifre", " secret123  ");
-    k.setMesajlar(&route.yol);
+    zuvek::ui::Services services(nullptr, &auth, &route.ayarlar, &route.yol);
+    k.setServisler(&services);
     run(k.girisAsync());
     EXPECT_EQ(auth.lastEmail, "ayse@example.com");
     EXPECT_EQ(auth.lastPassword, "secret123");
@@ -99,7 +102,8 @@ TEST(Giris, BusyWhileSigningInAndIgnoresASecondPress)
     FakeAuth auth;
     auth.hold = true;
     GirisKontrol k;
-    k.setAuth(&auth);
+    zuvek::ui::Services services(nullptr, &auth);
+    k.setServisler(&services);
     k.setProperty("email", "a@b.c");
     k.setProperty("sifre", "secret");
     QSignalSpy busy(&k, &GirisKontrol::yukleniyorChanged);
@@ -120,7 +124,8 @@ TEST(Giris, UnverifiedAccountGetsAFreshVerificationMail)
     run(auth.addAccount("new@example.com", "secret123", "Yeni", false));
     run(auth.addAccount("old@example.com", "secret123", "Eski", true));
     GirisKontrol k;
-    k.setAuth(&auth);
+    zuvek::ui::Services services(nullptr, &auth);
+    k.setServisler(&services);
 
     k.setProperty("email", "new@example.com");
     k.setProperty("sifre", "secret123");
@@ -142,11 +147,11 @@ TEST(Giris, FailedVerificationMailIsReportedButTheUserStaysSignedIn)
     auth.signInUser = zuvek::auth::User{"u1", "a@b.c", {}, {}, false};
     auth.verificationError = AuthError("too-many-requests", "x");
     GirisKontrol k;
-    k.setAuth(&auth);
     k.setProperty("email", "a@b.c");
     k.setProperty("sifre", "secret");
     Route route;
-    k.setMesajlar(&route.yol);
+    zuvek::ui::Services services(nullptr, &auth, &route.ayarlar, &route.yol);
+    k.setServisler(&services);
     run(k.girisAsync());
     EXPECT_EQ(messages(route.shown), QStringList{"Bir hata oluştu"});
     EXPECT_TRUE(auth.currentUser().has_value());
@@ -167,7 +172,8 @@ TEST(Giris, ControllerDestroyedMidSignInIsSafe)
     FakeAuth auth;
     auth.hold = true;
     auto *k = new GirisKontrol;
-    k->setAuth(&auth);
+    zuvek::ui::Services services(nullptr, &auth);
+    k->setServisler(&services);
     k->setProperty("email", "a@b.c");
     k->setProperty("sifre", "secret");
     k->giris();

@@ -22,13 +22,10 @@ using auth::AuthError;
 class HesapHatalari : public StoreFixture {
 protected:
     FakeAuth fake;
+    ui::Services fakeServices{&store, &fake, &ayarlar, &mesajlar};
 
     // The controller on the fake account service, the real store and the message route.
-    void wireFake(QObject &controller)
-    {
-        wire(controller);
-        controller.setProperty("auth", QVariant::fromValue<auth::AuthService *>(&fake));
-    }
+    void wireFake(ui::Controller &controller) { controller.setServisler(&fakeServices); }
     void fillSignUp(QObject &k)
     {
         k.setProperty("ad", QStringLiteral("Ayşe"));
@@ -85,7 +82,7 @@ TEST_F(HesapHatalari, SignUpProfileWriteRefusedEndsWithoutAMessage)
     wire(k); // the real embedded accounts
     fillSignUp(k);
     QSignalSpy done(&k, &KayitKontrol::tamamlandi);
-    EXPECT_EQ(run(k.kayitAsync()), KayitKontrol::Sonuc::SessizHata);
+    EXPECT_EQ(run(k.kayitAsync()), KayitKontrol::Sonuc::Hata);
     EXPECT_EQ(txt(snacks(messages)), txt(QStringList{}));
     EXPECT_EQ(done.count(), 0);
     EXPECT_FALSE(k.yukleniyor());
@@ -131,7 +128,8 @@ TEST_F(HesapHatalari, VerificationCheckWhenTheReloadFails)
     const Case cases[] = {
         {"no connection", AuthError(QStringLiteral("network-request-failed"), QStringLiteral("x")), false,
          DogrulamaKontrol::Sonuc::BaglantiHatasi, "red: Bağlantı hatası"},
-        {"another failure", {}, true, DogrulamaKontrol::Sonuc::BaglantiHatasi, "red: Bağlantı hatası"},
+        // Not a failure of the account service: it reaches the caller, the screen says nothing.
+        {"another failure", {}, true, DogrulamaKontrol::Sonuc::Hata, nullptr},
         // The service answered: the address is not known to be verified.
         {"session gone", AuthError(QStringLiteral("user-token-expired"), QStringLiteral("x")), false,
          DogrulamaKontrol::Sonuc::Dogrulanmadi, "red: Mail henüz doğrulanmadı"},
@@ -146,8 +144,11 @@ TEST_F(HesapHatalari, VerificationCheckWhenTheReloadFails)
         wireFake(k);
         QSignalSpy verified(&k, &DogrulamaKontrol::dogrulandi);
         QSignalSpy busy(&k, &DogrulamaKontrol::yukleniyorChanged);
-        EXPECT_EQ(run(k.kontrolAsync()), c.sonuc);
-        EXPECT_EQ(txt(snacks(messages)), txt(QStringList{QString::fromUtf8(c.snack)}));
+        if (c.other)
+            EXPECT_THROW(run(k.kontrolAsync()), std::runtime_error);
+        else
+            EXPECT_EQ(run(k.kontrolAsync()), c.sonuc);
+        EXPECT_EQ(txt(snacks(messages)), txt(c.snack ? QStringList{QString::fromUtf8(c.snack)} : QStringList()));
         EXPECT_FALSE(k.yukleniyor());
         EXPECT_EQ(busy.count(), 2);
         EXPECT_EQ(verified.count(), 0);
@@ -187,7 +188,7 @@ TEST_F(HesapHatalari, SettingsShowTheServicesTextForOtherErrors)
         {"name refused", {}, refusal, {}, {}, false, HesapAyarlariKontrol::Sonuc::AuthHatasi, shown},
         {"password refused", {}, {}, refusal, {}, false, HesapAyarlariKontrol::Sonuc::AuthHatasi, shown},
         {"reload refused", {}, {}, {}, refusal, false, HesapAyarlariKontrol::Sonuc::AuthHatasi, shown},
-        {"reload fails otherwise: no message", {}, {}, {}, {}, true, HesapAyarlariKontrol::Sonuc::SessizHata, {}},
+        {"reload fails otherwise: reaches the caller, no message", {}, {}, {}, {}, true, HesapAyarlariKontrol::Sonuc::Hata, {}},
     };
     signInFake();
     for (const Case &c : cases) {
@@ -203,7 +204,10 @@ TEST_F(HesapHatalari, SettingsShowTheServicesTextForOtherErrors)
         k.setProperty("ad", QStringLiteral("Ali Veli"));
         k.setProperty("sifre", QStringLiteral("yeni-sifre-9"));
         QSignalSpy saved(&k, &HesapAyarlariKontrol::kaydedildi);
-        EXPECT_EQ(run(k.kaydetAsync()), c.sonuc);
+        if (c.reloadOther)
+            EXPECT_THROW(run(k.kaydetAsync()), std::runtime_error);
+        else
+            EXPECT_EQ(run(k.kaydetAsync()), c.sonuc);
         EXPECT_EQ(txt(snacks(messages)), txt(c.snacks));
         EXPECT_EQ(saved.count(), 0) << "the screen stays open";
         EXPECT_FALSE(k.yukleniyor());

@@ -92,8 +92,8 @@ TEST(HesapAyarlariLocal, PasswordChangeLongAfterSignInAsksForAFreshSignIn)
     ui::MesajYolu mesajlar(&ayarlar);
     QSignalSpy messages(&mesajlar, &ui::MesajYolu::goster);
     account::HesapAyarlariKontrol k;
-    k.setMesajlar(&mesajlar);
-    k.setAuth(&auth);
+    ui::Services services(nullptr, &auth, &ayarlar, &mesajlar);
+    k.setServisler(&services);
     k.sec(QStringLiteral("🦊"));
     k.setProperty("ad", QStringLiteral("Ali Veli"));
     k.setProperty("sifre", QStringLiteral("yeni-şifre-2"));

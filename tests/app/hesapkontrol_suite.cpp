@@ -47,22 +47,21 @@ void HesapKontrolSuite::SetUp()
     services = backend->makeServices();
     auth = services.auth.get();
     store = services.store.get();
+    handle = std::make_unique<ui::Services>(store, auth, &ayarlar, &mesajlar);
     ASSERT_TRUE(waitUntil([&] { return auth->isReady(); }));
 }
 
 void HesapKontrolSuite::TearDown()
 {
+    handle.reset();
     services.store.reset();
     services.auth.reset();
     drain();
 }
 
-void HesapKontrolSuite::wire(QObject &controller)
+void HesapKontrolSuite::wire(ui::Controller &controller)
 {
-    controller.setProperty("mesajlar", QVariant::fromValue(&mesajlar));
-    controller.setProperty("auth", QVariant::fromValue<auth::AuthService *>(auth));
-    if (controller.metaObject()->indexOfProperty("store") >= 0)
-        controller.setProperty("store", QVariant::fromValue<docstore::DocumentStore *>(store));
+    controller.setServisler(handle.get());
 }
 
 QString HesapKontrolSuite::signedInAccount(const QString &tag, const QString &password, const QString &name)

@@ -6,6 +6,7 @@
 #include "auth/authservice.h"
 #include "docstore/documentstore.h"
 #include "ui/appayarlari.h"
+#include "ui/controller.h"
 #include "ui/mesaj.h"
 
 #include <QSignalSpy>
@@ -59,9 +60,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Hands the message route, the account service and (where the controller has one) the
-    // store to a controller.
-    void wire(QObject &controller);
+    // Hands the services (the account service, the store, the message route) to a controller.
+    void wire(ui::Controller &controller);
     // A new account with `password` (and a display name when given), signed in.
     QString signedInAccount(const QString &tag, const QString &password, const QString &name = {});
     // The bottom messages shown so far, as "<colour>: <text>".
@@ -74,6 +74,7 @@ protected:
     ui::AppAyarlari ayarlar{nullptr};
     ui::MesajYolu mesajlar{&ayarlar};
     QSignalSpy messages{&mesajlar, &ui::MesajYolu::goster};
+    std::unique_ptr<ui::Services> handle; // made by SetUp from the backend's services
 };
 
 } // namespace zuvek::test

@@ -59,7 +59,7 @@ TEST_F(QrScan, EachFailureHasItsOwnMessage)
                               "red: Geçersiz QR kod",
                               "red: Kamera açılamadı. Başka bir program kullanıyor olabilir; kodu resimden okuyabilir veya elle girebilirsiniz."}));
     EXPECT_TRUE(accepted.isEmpty());
-    EXPECT_FALSE(k.isleniyor());
+    EXPECT_FALSE(k.yukleniyor());
 }
 
 TEST_F(QrScan, APictureOfADeviceCodeOpensTheLookupOnce)
@@ -69,7 +69,7 @@ TEST_F(QrScan, APictureOfADeviceCodeOpensTheLookupOnce)
     EXPECT_EQ(readPicture(code), Sonuc::Tarama::Kabul);
     ASSERT_EQ(accepted.size(), 1);
     EXPECT_EQ(accepted.first().first().toString(), QStringLiteral("ZUVEK-1001"));
-    EXPECT_TRUE(k.isleniyor());
+    EXPECT_TRUE(k.yukleniyor());
     // Once a code is taken, further detections and pictures are ignored.
     EXPECT_EQ(k.qrOkundu({QStringLiteral("ZUVEK-2002")}), Sonuc::Tarama::Yoksay);
     k.resimdenOku(QUrl::fromLocalFile(code));

@@ -71,7 +71,6 @@ protected:
     {
         Sharing::SetUp();
         wire(screen);
-        screen.setProperty("ayarlar", QVariant::fromValue(&ayarlar));
         screen.setProperty("kod", code);
         screen.setProperty("isim", QStringLiteral("Salon"));
     }

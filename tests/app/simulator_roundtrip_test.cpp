@@ -21,8 +21,9 @@ TEST(SimulatorRoundTrip, RelaysFlowBothWaysAndStoppingGoesOffline)
     auto store = docstore::LocalStore::open(dir.path());
     run(data::registerDevice(*store, "ZUVEK-77", "NEP-4R", 4));
 
+    ui::Services services(store.get(), nullptr);
     devices::CihazDetayKontrol screen;
-    screen.setStore(store.get());
+    screen.setServisler(&services);
     screen.setKod("ZUVEK-77");
     ASSERT_TRUE(waitUntil([&] { return screen.cihaz()->yuklendi(); }));
     EXPECT_FALSE(screen.cihaz()->online());

@@ -10,6 +10,8 @@
 #include "docstore/json.h"
 #include "docstore/local/localstore.h"
 #include "ui/appayarlari.h"
+#include "ui/controller.h"
+#include "ui/services.h"
 #include "ui/mesaj.h"
 #include "support/gatedstore.h"
 #include "support/testsupport.h"
@@ -176,6 +178,8 @@ protected:
     ui::AppAyarlari ayarlar{nullptr};
     ui::MesajYolu mesajlar{&ayarlar};
     QSignalSpy messages{&mesajlar, &ui::MesajYolu::goster};
+    // What the controllers are given: the recorded store, the accounts, settings and route.
+    ui::Services services{&store, &auth, &ayarlar, &mesajlar};
 
     // Creates an account with its profile document (as sign-up writes it) and signs it in.
     void signIn(const QString &name = QStringLiteral("Ayşe Kaya"))
@@ -191,13 +195,11 @@ protected:
     Map data(const DocumentPath &path) { return read(path).data; }
     bool exists(const DocumentPath &path) { return read(path).exists; }
 
-    // Hands the store, the account service and the message route to a controller's QML
-    // properties.
-    void wire(QObject &controller)
+    // Hands the services to a controller.
+    template<typename T>
+    void wire(T &controller)
     {
-        controller.setProperty("mesajlar", QVariant::fromValue(&mesajlar));
-        controller.setProperty("store", QVariant::fromValue<docstore::DocumentStore *>(&store));
-        controller.setProperty("auth", QVariant::fromValue<auth::AuthService *>(&auth));
+        controller.setServisler(&services);
     }
 };
 

@@ -42,16 +42,15 @@ TEST(CloudPaylasim, InviteAcceptAndRemoveInTheWindow)
     EXPECT_FALSE(app.byName(QStringLiteral("bildirimRozeti")));
 
     // The owner's card, live on her own client, and her invitation.
+    ui::AppAyarlari ayarlar(nullptr);
+    ui::Services ayseServices(ayse.store.get(), ayse.auth.get(), &ayarlar);
     sharing::PaylasilanKullanicilarKontrol ownerCard;
-    ownerCard.setStore(ayse.store.get());
+    ownerCard.setServisler(&ayseServices);
     ownerCard.setKod(code);
     ASSERT_TRUE(waitUntil([&] { return ownerCard.liste()->yuklendi(); }, 15000));
     EXPECT_EQ(ownerCard.liste()->count(), 0);
-    ui::AppAyarlari ayarlar(nullptr);
     sharing::KullaniciEkleKontrol invite;
-    invite.setProperty("store", QVariant::fromValue<docstore::DocumentStore *>(ayse.store.get()));
-    invite.setProperty("auth", QVariant::fromValue<auth::AuthService *>(ayse.auth.get()));
-    invite.setProperty("ayarlar", QVariant::fromValue(&ayarlar));
+    invite.setServisler(&ayseServices);
     invite.setProperty("kod", code);
     invite.setProperty("isim", QStringLiteral("Salon"));
     invite.setTamSecili(true);

@@ -76,12 +76,12 @@ TEST(CloudWindow, SignInSwitchARelayFollowTheControllerAndSignOut)
     // The app as it starts: nobody signed in.
     CloudClient client = openClient({});
     ASSERT_FALSE(client.auth->currentUser());
-    ui::Services services(client.store.get(), client.auth.get());
-    ui::Services::setInstance(&services);
     ui::AppAyarlari ayarlar(nullptr);
     ui::AppAyarlari::setInstance(&ayarlar);
     ui::MesajYolu mesajlar(&ayarlar);
     ui::MesajYolu::setInstance(&mesajlar);
+    ui::Services services(client.store.get(), client.auth.get(), &ayarlar, &mesajlar);
+    ui::Services::setInstance(&services);
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zuvek/ZuvekApp.qml")));

@@ -105,7 +105,7 @@ public slots:
         auth_ = std::make_unique<auth::LocalAuth>(dir_.path(), QStringLiteral("app"));
         const data::DemoData demo = runSync(data::seedDemo(*store_, *auth_));
         runSync(auth_->signIn(demo.accounts[1].email, demo.accounts[1].password));
-        services_ = std::make_unique<ui::Services>(store_.get(), auth_.get());
+        services_ = std::make_unique<ui::Services>(store_.get(), auth_.get(), &ayarlar_, &mesajlar_);
         ui::Services::setInstance(services_.get());
         ui::AppAyarlari::setInstance(&ayarlar_);
         ui::MesajYolu::setInstance(&mesajlar_);

@@ -51,7 +51,7 @@ bool popupOpened(QQuickItem *item)
     return false;
 }
 
-AppWindow::AppWindow(docstore::DocumentStore *store, auth::AuthService *auth) : services_(store, auth)
+AppWindow::AppWindow(docstore::DocumentStore *store, auth::AuthService *auth) : services_(store, auth, &ayarlar_, &mesajlar_)
 {
     ui::Services::setInstance(&services_);
     ui::AppAyarlari::setInstance(&ayarlar_);

@@ -65,9 +65,9 @@ public:
     QStringList namelessControls() const;
 
 private:
-    ui::Services services_;
     ui::AppAyarlari ayarlar_{nullptr};
     ui::MesajYolu mesajlar_{&ayarlar_};
+    ui::Services services_;
     std::unique_ptr<QSignalSpy> shown_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QQuickWindow *window_ = nullptr;

@@ -46,7 +46,7 @@ protected:
     {
         store = docstore::LocalStore::open(dir.path());
         accounts = std::make_unique<auth::LocalAuth>(dir.path());
-        services = std::make_unique<ui::Services>(store.get(), accounts.get());
+        services = std::make_unique<ui::Services>(store.get(), accounts.get(), &ayarlar, &mesajlar);
         ui::Services::setInstance(services.get());
         ui::AppAyarlari::setInstance(&ayarlar);
         ui::MesajYolu::setInstance(&mesajlar);

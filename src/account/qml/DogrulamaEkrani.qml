@@ -19,8 +19,7 @@ Page {
 
     DogrulamaKontrol {
         id: k
-        auth: Services.auth
-        mesajlar: MesajYolu
+        servisler: Services
         onDogrulandi: ekran.dogrulandi()
     }
 
@@ -74,7 +73,7 @@ Page {
             Layout.topMargin: 24
             etiket: AppAyarlari.metin.dogruladim
             aksiyon: k.yukleniyor ? null : function() { k.kontrol() }
-            mesgul: k.yukleniyor
+            yukleniyor: k.yukleniyor
             focus: true
             KeyNavigation.tab: tekrarButon
         }

@@ -17,10 +17,9 @@ Page {
 
     GirisKontrol {
         id: k
-        auth: Services.auth
+        servisler: Services
         email: emailAlan.text
         sifre: sifreAlan.text
-        mesajlar: MesajYolu
     }
 
     Item {
@@ -114,7 +113,7 @@ Page {
                 Layout.topMargin: 8
                 etiket: AppAyarlari.metin.giris_yap
                 aksiyon: k.yukleniyor ? null : function() { k.giris() }
-                mesgul: k.yukleniyor
+                yukleniyor: k.yukleniyor
                 KeyNavigation.tab: kayitLink
             }
             Item { Layout.fillHeight: true; Layout.minimumHeight: 12 }

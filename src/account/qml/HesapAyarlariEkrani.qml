@@ -20,9 +20,8 @@ Page {
 
     HesapAyarlariKontrol {
         id: k
-        auth: Services.auth
+        servisler: Services
         sifre: sifreAlan.text
-        mesajlar: MesajYolu
         onKaydedildi: Nav.pop()
     }
 
@@ -184,7 +183,7 @@ Page {
                 implicitHeight: 54
                 renk: ekran.marka
                 text: AppAyarlari.metin.kaydet
-                mesgul: k.yukleniyor
+                yukleniyor: k.yukleniyor
                 background: Rectangle {
                     radius: 14
                     color: kaydetButon.down ? Qt.darker(ekran.marka, 1.15) : ekran.marka

@@ -22,14 +22,12 @@ Page {
 
     KayitKontrol {
         id: k
-        auth: Services.auth
-        store: Services.store
+        servisler: Services
         ad: adAlan.text
         soyad: soyadAlan.text
         email: emailAlan.text
         sifre: sifreAlan.text
         sifreTekrar: tekrarAlan.text
-        mesajlar: MesajYolu
         onTamamlandi: ekran.kapiyiBeklet = false
     }
 
@@ -102,7 +100,7 @@ Page {
             Layout.topMargin: 24
             etiket: AppAyarlari.metin.kayit_ol_buton
             aksiyon: k.yukleniyor ? null : function() { k.kayit() }
-            mesgul: k.yukleniyor
+            yukleniyor: k.yukleniyor
             KeyNavigation.tab: girisLink
         }
         Item { Layout.fillHeight: true; Layout.minimumHeight: 12 }

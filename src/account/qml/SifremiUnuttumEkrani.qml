@@ -16,9 +16,8 @@ Page {
 
     SifreSifirlamaKontrol {
         id: k
-        auth: Services.auth
+        servisler: Services
         email: emailAlan.text
-        mesajlar: MesajYolu
         onGonderildiChanged: if (gonderildi) donButon.forceActiveFocus()
     }
 
@@ -51,7 +50,7 @@ Page {
             Layout.topMargin: 16
             etiket: AppAyarlari.metin.sifirlama_gonder
             aksiyon: k.yukleniyor ? null : function() { k.gonder() }
-            mesgul: k.yukleniyor
+            yukleniyor: k.yukleniyor
             KeyNavigation.tab: hatirladinLink
         }
         Rectangle {

@@ -16,12 +16,10 @@ Item {
     // The search text as typed (for drivers of the window such as the screenshot tour).
     property alias aramaMetni: aramaAlani.text
 
-    KullaniciListesi { id: liste; store: Services.store; arama: aramaAlani.text }
+    KullaniciListesi { id: liste; servisler: Services; arama: aramaAlani.text }
     KullaniciYonetimi {
         id: k
-        store: Services.store
-        auth: Services.auth
-        mesajlar: MesajYolu
+        servisler: Services
     }
 
     // The e-mail/password action: the dialog, then the record and the reset mail.

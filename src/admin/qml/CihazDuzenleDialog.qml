@@ -20,9 +20,7 @@ Item {
 
     CihazDuzenleKontrol {
         id: k
-        store: Services.store
-        auth: Services.auth
-        mesajlar: MesajYolu
+        servisler: Services
         kod: dialog.kod
         cihaz: dialog.cihaz
         onKapat: if (dialog.sheet) dialog.sheet.close()
@@ -130,8 +128,8 @@ Item {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: AppAyarlari.metin.role_kaydet
-                enabled: !k.kaydediliyor
-                mesgul: k.kaydediliyor
+                enabled: !k.yukleniyor
+                yukleniyor: k.yukleniyor
                 onClicked: k.kaydet()
             }
         }

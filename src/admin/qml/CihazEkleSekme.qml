@@ -15,8 +15,8 @@ Item {
     readonly property alias kontrol: k
     readonly property alias toplu: t
 
-    CihazEkleSekmeKontrol { id: k; store: Services.store; auth: Services.auth; mesajlar: MesajYolu }
-    TopluKayitKontrol { id: t; store: Services.store; auth: Services.auth; mesajlar: MesajYolu }
+    CihazEkleSekmeKontrol { id: k; servisler: Services }
+    TopluKayitKontrol { id: t; servisler: Services }
 
     FileDialog {
         id: csvSec
@@ -104,7 +104,7 @@ Item {
                         Layout.fillWidth: true
                         text: AppAyarlari.metin.sisteme_ekle
                         enabled: !k.yukleniyor
-                        mesgul: k.yukleniyor
+                        yukleniyor: k.yukleniyor
                         onClicked: k.cihazEkle()
                     }
                 }
@@ -138,12 +138,12 @@ Item {
                         objectName: "csvDugmesi"
                         Layout.fillWidth: true
                         implicitHeight: 44
-                        visible: !t.calisiyor
+                        visible: !t.yukleniyor
                         text: AppAyarlari.metin.csv_dosyasi_sec
                         onClicked: csvSec.open()
                     }
                     ColumnLayout {
-                        visible: t.calisiyor || t.bitti
+                        visible: t.yukleniyor || t.bitti
                         spacing: 6
                         Layout.fillWidth: true
                         ProgressBar {
@@ -165,7 +165,7 @@ Item {
                             }
                             Button {
                                 id: durdur
-                                visible: t.calisiyor
+                                visible: t.yukleniyor
                                 flat: true
                                 text: AppAyarlari.metin.toplu_durdur
                                 Accessible.name: text

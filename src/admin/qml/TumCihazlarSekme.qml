@@ -15,7 +15,7 @@ Item {
     readonly property color kirmizi: Renkler.hata
     readonly property color mavi: "#2196F3"
 
-    TumCihazlarKontrol { id: k; store: Services.store; auth: Services.auth; mesajlar: MesajYolu }
+    TumCihazlarKontrol { id: k; servisler: Services }
 
     Component { id: duzenleme; CihazDuzenleDialog {} }
     function duzenle(kod) {

@@ -15,14 +15,14 @@ Item {
     readonly property string adSoyad: kb.adSoyad
     readonly property string foto: kb.foto
 
-    KullaniciBilgisi { id: kb; auth: Services.auth }
+    KullaniciBilgisi { id: kb; servisler: Services }
 
     BaglantiListesi {
         id: baglantilar
-        store: Services.store
+        servisler: Services
         uid: pano.uid
     }
-    OnlineCihazSayaci { id: sayac; store: Services.store; uid: pano.uid }
+    OnlineCihazSayaci { id: sayac; servisler: Services; uid: pano.uid }
     Connections {
         target: AppAyarlari
         function onDegisti() { sayac.yenile() } // a redraw recounts

@@ -17,8 +17,7 @@ Page {
 
     AnaSayfaKontrol {
         id: k
-        store: Services.store
-        auth: Services.auth
+        servisler: Services
         Component.onCompleted: adminKontrol()
     }
 

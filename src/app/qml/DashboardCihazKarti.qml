@@ -30,7 +30,7 @@ Rectangle {
     Keys.onSpacePressed: ac()
     OdakHalkasi { goster: row.activeFocus; yaricap: row.radius }
 
-    CihazIzleyici { id: cihaz; store: Services.store; kod: row.cihazKod }
+    CihazIzleyici { id: cihaz; servisler: Services; kod: row.cihazKod }
 
     RowLayout {
         anchors.fill: parent

@@ -36,7 +36,7 @@ ApplicationWindow {
 
     AuthGate {
         id: gate
-        auth: Services.auth
+        servisler: Services
         onScreenChanged: root.showGateScreen()
     }
 

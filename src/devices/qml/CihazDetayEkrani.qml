@@ -26,7 +26,7 @@ Page {
     readonly property alias kontrol: k
     background: Rectangle { color: Renkler.ekranArkaPlan }
 
-    CihazDetayKontrol { id: k; store: Services.store; kod: ekran.kod; erisim: ekran.erisim; mesajlar: MesajYolu }
+    CihazDetayKontrol { id: k; servisler: Services; kod: ekran.kod; erisim: ekran.erisim }
 
     function tumu(deger) {
         Nav.confirm({ baslik: AppAyarlari.t(k.uyariBaslikAnahtari(deger)), soru: AppAyarlari.t(k.uyariMetinAnahtari(deger)), aksiyonMetni: AppAyarlari.metin.onayliyorum,

@@ -15,11 +15,9 @@ Page {
 
     CihazEkleKontrol {
         id: k
-        store: Services.store
-        auth: Services.auth
+        servisler: Services
         kod: kodAlan.text
         isim: isimAlan.text
-        mesajlar: MesajYolu
         onKapat: Nav.popToFirst()
     }
     Component.onCompleted: {
@@ -72,7 +70,7 @@ Page {
                     objectName: "araButonu"
                     Layout.fillWidth: true
                     enabled: k.araEtkin
-                    mesgul: k.mesgul && !k.bulundu
+                    yukleniyor: k.yukleniyor && !k.bulundu
                     text: k.bulundu ? AppAyarlari.metin.cihaz_bulundu_buton : AppAyarlari.metin.cihazi_ara
                     onClicked: k.koduAra()
                 }
@@ -117,7 +115,7 @@ Page {
                 Layout.fillWidth: true
                 implicitHeight: 54
                 enabled: k.baglaEtkin
-                mesgul: k.mesgul && k.bulundu
+                yukleniyor: k.yukleniyor && k.bulundu
                 text: AppAyarlari.metin.cihazi_bagla
                 onClicked: k.cihaziBagla()
             }

@@ -34,13 +34,11 @@ Rectangle {
         Nav.git(Nav.CihazDetay, { kod: kart.cihazKod, isim: kart.cihazIsim, erisim: kart.cihazErisim })
     }
 
-    CihazIzleyici { id: cihaz; store: Services.store; kod: kart.cihazKod }
+    CihazIzleyici { id: cihaz; servisler: Services; kod: kart.cihazKod }
     CihazKartiKontrol {
         id: k
-        store: Services.store
-        auth: Services.auth
+        servisler: Services
         // The route outlives this card, which the removal takes away.
-        mesajlar: MesajYolu
     }
 
     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: kart.ac() }

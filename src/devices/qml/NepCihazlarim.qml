@@ -8,10 +8,10 @@ import Zuvek.Ui.Views
 Item {
     id: tab
     objectName: "NepCihazlarim"
-    KullaniciBilgisi { id: kb; auth: Services.auth }
+    KullaniciBilgisi { id: kb; servisler: Services }
     BaglantiListesi {
         id: liste
-        store: Services.store
+        servisler: Services
         uid: kb.uid
     }
 

@@ -18,10 +18,10 @@ Page {
 
     QRTaramaKontrol {
         id: k
-        mesajlar: MesajYolu
+        servisler: Services
         kameraVar: tarayici.available
         onKabulEdildi: (kod) => Nav.yerineGit(Nav.CihazEkle, { ilkKod: kod })
-        onDurumChanged: if (k.isleniyor) tarayici.stop()
+        onDurumChanged: if (k.yukleniyor) tarayici.stop()
     }
     // The camera: its preview, its detections and its failures (scanning starts by itself).
     KameraTarayici {

@@ -15,7 +15,7 @@ ColumnLayout {
     spacing: 0
     width: parent ? parent.width : 400
 
-    KullaniciBilgisi { id: kb; auth: Services.auth }
+    KullaniciBilgisi { id: kb; servisler: Services }
 
     function kapat() { if (menu.sheet) menu.sheet.close() }
 

@@ -9,8 +9,8 @@ import Zuvek.Sharing
 ToolButton {
     id: zil
     objectName: "BildirimIkonu"
-    KullaniciBilgisi { id: kb; auth: Services.auth }
-    BildirimSayaci { id: sayac; store: Services.store; uid: kb.uid }
+    KullaniciBilgisi { id: kb; servisler: Services }
+    BildirimSayaci { id: sayac; servisler: Services; uid: kb.uid }
     // The count, for the bell's drivers (tests, the screenshot tour).
     readonly property alias sayac: sayac
 

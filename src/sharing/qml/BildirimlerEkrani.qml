@@ -14,9 +14,9 @@ Page {
     readonly property alias kontrol: k
     background: Rectangle { color: Renkler.ekranArkaPlan }
 
-    KullaniciBilgisi { id: kb; auth: Services.auth }
-    BildirimListesi { id: liste; store: Services.store; uid: kb.uid; ayarlar: AppAyarlari }
-    BildirimKontrol { id: k; store: Services.store; auth: Services.auth; liste: liste; mesajlar: MesajYolu }
+    KullaniciBilgisi { id: kb; servisler: Services }
+    BildirimListesi { id: liste; servisler: Services; uid: kb.uid }
+    BildirimKontrol { id: k; servisler: Services; liste: liste }
 
     header: UstCubuk { baslik: AppAyarlari.metin.bildirimlerim }
 

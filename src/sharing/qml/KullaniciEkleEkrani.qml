@@ -19,10 +19,7 @@ Page {
 
     KullaniciEkleKontrol {
         id: k
-        store: Services.store
-        auth: Services.auth
-        ayarlar: AppAyarlari
-        mesajlar: MesajYolu
+        servisler: Services
         kod: ekran.kod
         isim: ekran.isim
         onKapat: Nav.pop()
@@ -134,7 +131,7 @@ Page {
                 Layout.fillWidth: true
                 implicitHeight: 54
                 enabled: !k.yukleniyor
-                mesgul: k.yukleniyor
+                yukleniyor: k.yukleniyor
                 text: AppAyarlari.metin.davet_gonder
                 onClicked: k.davetGonder()
             }

@@ -18,7 +18,7 @@ Rectangle {
     radius: 16
     color: Renkler.kart
 
-    PaylasilanKullanicilarKontrol { id: k; store: Services.store; kod: kart.kod; mesajlar: MesajYolu }
+    PaylasilanKullanicilarKontrol { id: k; servisler: Services; kod: kart.kod }
 
     // Asks, then takes the user off the device; any answer but the red button keeps them.
     function kullaniciCikar(uid, email) {

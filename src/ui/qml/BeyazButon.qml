@@ -7,7 +7,7 @@ Button {
     id: b
     property string etiket
     property var aksiyon: null
-    property bool mesgul: false
+    property bool yukleniyor: false
 
     implicitHeight: 54
     enabled: aksiyon !== null
@@ -20,7 +20,7 @@ Button {
     background: Rectangle {
         radius: 14
         color: b.down ? "#E8EAF6" : "white"
-        opacity: b.enabled || b.mesgul ? 1 : 0.6
+        opacity: b.enabled || b.yukleniyor ? 1 : 0.6
     }
     // On the account screens' blue panel.
     OdakHalkasi { goster: b.visualFocus; yaricap: 14; renk: "white" }
@@ -29,7 +29,7 @@ Button {
         Text {
             textFormat: Text.PlainText
             anchors.centerIn: parent
-            visible: !b.mesgul
+            visible: !b.yukleniyor
             text: b.etiket
             color: "#2B3480"
             font.pixelSize: 16
@@ -38,12 +38,12 @@ Button {
         }
         BusyIndicator {
             anchors.centerIn: parent
-            visible: b.mesgul
-            running: b.mesgul
+            visible: b.yukleniyor
+            running: b.yukleniyor
             width: 28
             height: 28
             padding: 4
-            contentItem: ProgressRing { color: "#2B3480"; running: b.mesgul }
+            contentItem: ProgressRing { color: "#2B3480"; running: b.yukleniyor }
         }
     }
 }

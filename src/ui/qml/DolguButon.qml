@@ -6,7 +6,7 @@ import QtQuick.Controls
 Button {
     id: b
     property color renk: Renkler.birincil
-    property bool mesgul: false
+    property bool yukleniyor: false
     implicitHeight: 50
     focusPolicy: Qt.StrongFocus
     Accessible.name: text
@@ -24,13 +24,13 @@ Button {
             textFormat: Text.PlainText
             id: label
             anchors.centerIn: parent
-            visible: !b.mesgul
+            visible: !b.yukleniyor
             text: b.text
             color: "white"
             font.bold: true
             font.pixelSize: 15
             font.capitalization: Font.MixedCase
         }
-        ProgressRing { anchors.centerIn: parent; visible: b.mesgul; running: b.mesgul; color: "white" }
+        ProgressRing { anchors.centerIn: parent; visible: b.yukleniyor; running: b.yukleniyor; color: "white" }
     }
 }
