@@ -15,7 +15,7 @@ void DuzenlemeSatirlari::guncelle(const data::RelayEditor &editor)
     const int before = count();
     // A row's name follows its field, so a field made again (its row scrolled out of the
     // list and back) shows what was typed.
-    yerindeGuncelle(rows_, next, [](const Satir &s) { return s.anahtar; }, [](const Satir &was, const Satir &now) {
+    updateInPlace(rows_, next, [](const Satir &s) { return s.anahtar; }, [](const Satir &was, const Satir &now) {
         return was.isim == now.isim ? QList<int>() : QList<int>{IsimRole};
     });
     if (count() != before)

@@ -8,7 +8,7 @@
 #include "auth/authservice.h"
 #include "data/relayeditor.h"
 #include "docstore/documentstore.h"
-#include "ui/anahtarlilistemodeli.h"
+#include "ui/keyedlistmodel.h"
 
 #include <QPointer>
 #include <optional>
@@ -18,7 +18,7 @@ namespace zuvek::admin {
 // The editor's rows: one per relay key in plain text order, with the name its field holds.
 // Adding or removing a relay inserts or removes its row; typing into a field changes its
 // row's name only (one dataChanged), so a field made again shows what was typed.
-class DuzenlemeSatirlari : public ui::AnahtarliListeModeli {
+class DuzenlemeSatirlari : public ui::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the rows of CihazDuzenleKontrol")
@@ -30,7 +30,7 @@ public:
     };
     enum Roles { AnahtarRole = Qt::UserRole + 1, IsimRole };
 
-    using AnahtarliListeModeli::AnahtarliListeModeli;
+    using KeyedListModel::KeyedListModel;
     int count() const { return int(rows_.size()); }
     void guncelle(const data::RelayEditor &editor);
     // The row of a relay key, -1 when there is none.

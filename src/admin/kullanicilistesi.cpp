@@ -97,7 +97,7 @@ struct KullaniciListesi::Satir {
     }
 };
 
-KullaniciListesi::KullaniciListesi(QObject *parent) : ui::AnahtarliListeModeli(parent) {}
+KullaniciListesi::KullaniciListesi(QObject *parent) : ui::KeyedListModel(parent) {}
 KullaniciListesi::~KullaniciListesi() = default;
 
 void KullaniciListesi::setStore(DocumentStore *s)
@@ -210,7 +210,7 @@ void KullaniciListesi::uygula(const QuerySnapshot &s)
             endRemoveRows();
         } else {
             // A changed profile is a new row object: one changed row, at its place.
-            yerindeGuncelle(on_, gorunen, [](const Satir *r) { return r->profil.uid; },
+            updateInPlace(on_, gorunen, [](const Satir *r) { return r->profil.uid; },
                             [](const Satir *a, const Satir *b) { return a == b ? QList<int>() : QList<int>{-1}; });
         }
         uidle_ = std::move(yeniUidle);

@@ -8,7 +8,7 @@
 #include "ui/services.h"
 #include "data/profile.h"
 #include "docstore/documentstore.h"
-#include "ui/anahtarlilistemodeli.h"
+#include "ui/keyedlistmodel.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -20,7 +20,7 @@ namespace zuvek::admin {
 // word-final "Σ" "ς", as everywhere else.
 QString kucukHarf(const QString &text);
 
-class KullaniciListesi : public ui::AnahtarliListeModeli {
+class KullaniciListesi : public ui::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(zuvek::ui::Services *servisler READ servisler WRITE setServisler NOTIFY storeChanged)

@@ -3,12 +3,12 @@
 
 namespace zuvek::devices {
 
-RoleListesi::RoleListesi(QObject *parent) : ui::AnahtarliListeModeli(parent) {}
+RoleListesi::RoleListesi(QObject *parent) : ui::KeyedListModel(parent) {}
 
 void RoleListesi::guncelle(const QList<Role> &next)
 {
     const int before = count();
-    yerindeGuncelle(rows_, next, [](const Role &r) { return r.anahtar; }, [](const Role &old, const Role &now) {
+    updateInPlace(rows_, next, [](const Role &r) { return r.anahtar; }, [](const Role &old, const Role &now) {
         QList<int> roles;
         if (old.ad != now.ad)
             roles.append(AdRole);

@@ -3,7 +3,7 @@
 // from each snapshot: a relay keeps its row, so its switch keeps its animation and keyboard
 // focus.
 
-#include "ui/anahtarlilistemodeli.h"
+#include "ui/keyedlistmodel.h"
 
 #include <QQmlEngine>
 
@@ -17,7 +17,7 @@ struct Role {
     bool operator==(const Role &) const = default;
 };
 
-class RoleListesi : public ui::AnahtarliListeModeli {
+class RoleListesi : public ui::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("a device's relays come from CihazIzleyici.roleListesi")

@@ -5,7 +5,7 @@
 // the value did not change.
 
 #include "util/subscription.h"
-#include "ui/tekornek.h"
+#include "ui/singleinstance.h"
 
 #include <QHash>
 #include <QObject>
@@ -16,7 +16,7 @@
 
 namespace zuvek::ui {
 
-class AppAyarlari : public QObject, public TekOrnek<AppAyarlari> {
+class AppAyarlari : public QObject, public SingleInstance<AppAyarlari> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

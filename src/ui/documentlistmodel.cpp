@@ -6,7 +6,7 @@ namespace zuvek::ui {
 
 using namespace docstore;
 
-DocumentListModel::DocumentListModel(QObject *parent) : AnahtarliListeModeli(parent) {}
+DocumentListModel::DocumentListModel(QObject *parent) : KeyedListModel(parent) {}
 
 void DocumentListModel::setStore(DocumentStore *s)
 {
@@ -52,7 +52,7 @@ void DocumentListModel::restart()
 void DocumentListModel::apply(const QuerySnapshot &s)
 {
     const int before = count();
-    yerindeGuncelle(rows_, s.documents, [](const DocumentSnapshot &d) { return d.id(); },
+    updateInPlace(rows_, s.documents, [](const DocumentSnapshot &d) { return d.id(); },
                     [](const DocumentSnapshot &old, const DocumentSnapshot &now) {
                         return old == now ? QList<int>() : QList<int>{-1};
                     });

@@ -7,14 +7,14 @@
 #include "ui/services.h"
 #include "docstore/documentstore.h"
 
-#include "ui/anahtarlilistemodeli.h"
+#include "ui/keyedlistmodel.h"
 
 #include <QPointer>
 #include <QQmlEngine>
 
 namespace zuvek::ui {
 
-class DocumentListModel : public AnahtarliListeModeli {
+class DocumentListModel : public KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the base of the list models")

@@ -5,7 +5,7 @@
 // screen is gone by the time its operation ends (a card removed by its own action) is
 // still shown.
 
-#include "ui/tekornek.h"
+#include "ui/singleinstance.h"
 
 #include <QObject>
 #include <QPointer>
@@ -58,7 +58,7 @@ struct Mesaj {
     bool operator==(const Mesaj &) const = default;
 };
 
-class MesajYolu : public QObject, public TekOrnek<MesajYolu> {
+class MesajYolu : public QObject, public SingleInstance<MesajYolu> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

@@ -8,7 +8,7 @@
 #include "docstore/documentstore.h"
 #include "ui/appayarlari.h"
 #include "ui/mesaj.h"
-#include "ui/tekornek.h"
+#include "ui/singleinstance.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,7 +29,7 @@ struct DocumentStoreForeign {
     QML_ANONYMOUS
 };
 
-class Services : public QObject, public TekOrnek<Services> {
+class Services : public QObject, public SingleInstance<Services> {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

@@ -10,7 +10,7 @@ class QQmlEngine;
 namespace zuvek::ui {
 
 template<typename T>
-class TekOrnek {
+class SingleInstance {
 public:
     static void setInstance(T *instance) { slot() = instance; }
     static T *create(QQmlEngine *, QJSEngine *)

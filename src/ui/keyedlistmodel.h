@@ -8,7 +8,7 @@
 
 namespace zuvek::ui {
 
-class AnahtarliListeModeli : public QAbstractListModel {
+class KeyedListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -17,7 +17,7 @@ protected:
     // `key(row)` names a row; `changed(old, new)` lists the roles that differ (empty: the
     // row is unchanged); every role is reported when it returns {-1}.
     template<typename Row, typename Key, typename Changed>
-    void yerindeGuncelle(QList<Row> &rows, const QList<Row> &next, Key key, Changed changed)
+    void updateInPlace(QList<Row> &rows, const QList<Row> &next, Key key, Changed changed)
     {
         if (rows.isEmpty()) {
             // The first result: one insertion of every row, not one per row (a view then
