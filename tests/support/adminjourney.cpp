@@ -4,6 +4,7 @@
 #include "support/windowdriver.h"
 
 #include "docstore/json.h"
+#include "ui/tema.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -101,11 +102,12 @@ void adminJourney(const AdminJourneyBackend &b)
               R"({"role_1":"Salon Lambası","role_2":"Röle 2","role_3":"Röle 3"})");
     EXPECT_EQ(stored(*b.store, b.code, QStringLiteral("cihaz_tipi")), R"("NEP-2R")");
 
-    // The device comes online: its icon turns green by itself.
+    // The device comes online: its icon turns to the theme's success colour by itself.
     b.goOnlineElsewhere(b.code);
+    const QColor online = app.ayarlar().karanlikMod() ? ui::darkTheme().basari : ui::lightTheme().basari;
     ASSERT_TRUE(waitUntil([&] {
         QQuickItem *icon = app.byName(card, QStringLiteral("cihazIkonu"));
-        return icon && icon->property("color").value<QColor>() == QColor(0x4C, 0xAF, 0x50);
+        return icon && icon->property("color").value<QColor>() == online;
     }, 15000));
 
     // Deleted after the question: it leaves the list.

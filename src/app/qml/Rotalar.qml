@@ -3,6 +3,7 @@ import Zuvek.Ui.Views
 import Zuvek.Account.Views
 import Zuvek.Devices.Views
 import Zuvek.Sharing.Views
+import Zuvek.Profile.Views
 
 // The app's route table: the screen behind each route a view asks Nav for, composed here
 // where a screen of one feature shows a part of another (the device detail holds the
@@ -15,6 +16,7 @@ QtObject {
         case Nav.QrTarama: return qrTarama
         case Nav.KullaniciEkle: return kullaniciEkle
         case Nav.HesapAyarlari: return hesapAyarlari
+        case Nav.ProgramAyarlari: return programAyarlari
         }
         console.warn("Nav: no screen for route", rota)
         return null
@@ -27,4 +29,7 @@ QtObject {
     readonly property Component qrTarama: Component { QRTaramaEkrani {} }
     readonly property Component kullaniciEkle: Component { KullaniciEkleEkrani {} }
     readonly property Component hesapAyarlari: Component { HesapAyarlariEkrani {} }
+    // Opened from the profile menu, a sheet that is gone once the screen shows: the screen's
+    // component must outlive the sheet, so it lives here.
+    readonly property Component programAyarlari: Component { ProgramAyarlariEkrani {} }
 }

@@ -9,7 +9,6 @@ import Zuvek.Ui.Views
 // the sheet.
 ColumnLayout {
     id: menu
-    Component { id: programAyarlari; ProgramAyarlariEkrani {} }
     objectName: "ProfilMenusu"
     property var sheet
     spacing: 0
@@ -89,7 +88,7 @@ ColumnLayout {
             altBaslik: AppAyarlari.metin.tema_dil
             eylem: function() {
                 menu.kapat()
-                Nav.push(programAyarlari)
+                Nav.git(Nav.ProgramAyarlari)
             }
         }
     }

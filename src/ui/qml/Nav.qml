@@ -19,7 +19,8 @@ QtObject {
         CihazEkle,      // { ilkKod }
         QrTarama,
         KullaniciEkle,  // { kod, isim }
-        HesapAyarlari
+        HesapAyarlari,
+        ProgramAyarlari
     }
     // Set by the app: its route table, whose ekran(rota) gives the route's component (a
     // type of the app, which the kit cannot name).
