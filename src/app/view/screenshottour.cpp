@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QHash>
 #include <QQmlApplicationEngine>
+#include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -96,11 +97,14 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
     };
     // Runs a line of QML in the window's own context (its imports: Nav, AppAyarlari, ...),
     // with the view `type` (if any) as `ekran`.
-    auto js = [window, &view](const QString &code, const QString &type = QString()) {
-        QQmlContext context(qmlContext(window));
-        context.setContextProperty(QStringLiteral("ekran"), type.isEmpty() ? nullptr : view(type));
-        QQmlExpression expression(&context, window, code);
-        expression.evaluate();
+    auto js = [window, &view, &engine](const QString &code, const QString &type = QString()) {
+        QQmlExpression expression(qmlContext(window), window, QStringLiteral("(function(ekran) { %1 })").arg(code));
+        QJSValue line = expression.evaluate().value<QJSValue>();
+        if (!expression.hasError()) {
+            const QJSValue result = line.call({engine.toScriptValue(static_cast<QObject *>(type.isEmpty() ? nullptr : view(type)))});
+            if (result.isError())
+                qWarning("tour: %s: %s", qPrintable(code), qPrintable(result.toString()));
+        }
         if (expression.hasError())
             qWarning("tour: %s: %s", qPrintable(code), qPrintable(expression.error().toString()));
     };
