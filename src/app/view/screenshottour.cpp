@@ -28,13 +28,15 @@
 
 namespace zuvek::app {
 
-// QML warnings (a missing type, a failed binding) mean a screen is broken: count them.
+// QML warnings (a missing type, a failed binding) and a tour line that fails (the screen it
+// should open is not shown) mean a screen is broken: count them.
 static int qmlProblems = 0;
 static QtMessageHandler previousHandler = nullptr;
 static void countQmlProblems(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type != QtDebugMsg && type != QtInfoMsg
-        && (message.contains(QLatin1String("qrc:/")) || message.contains(QLatin1String("QML"))))
+        && (message.contains(QLatin1String("qrc:/")) || message.contains(QLatin1String("QML"))
+            || message.startsWith(QLatin1String("tour: "))))
         ++qmlProblems;
     if (previousHandler)
         previousHandler(type, context, message);
