@@ -3,7 +3,7 @@
 #include "auth/accountrules.h"
 #include "ui/avatar.h"
 
-#include "account/logging.h"
+#include "account/accountlogging.h"
 #include "ui/operation.h"
 
 namespace zuvek::account {

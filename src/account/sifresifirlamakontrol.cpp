@@ -1,6 +1,6 @@
 #include "account/sifresifirlamakontrol.h"
 
-#include "account/logging.h"
+#include "account/accountlogging.h"
 #include "ui/operation.h"
 
 namespace zuvek::account {

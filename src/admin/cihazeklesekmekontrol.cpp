@@ -1,7 +1,7 @@
 #include "admin/cihazeklesekmekontrol.h"
 
 #include "admin/kayit.h"
-#include "admin/logging.h"
+#include "admin/adminlogging.h"
 #include "ui/operation.h"
 
 namespace zuvek::admin {

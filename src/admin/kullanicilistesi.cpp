@@ -1,6 +1,6 @@
 #include "admin/kullanicilistesi.h"
 
-#include "admin/logging.h"
+#include "admin/adminlogging.h"
 
 #include "data/paths.h"
 #include "ui/avatar.h"

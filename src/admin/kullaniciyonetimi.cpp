@@ -1,6 +1,6 @@
 #include "admin/kullaniciyonetimi.h"
 
-#include "admin/logging.h"
+#include "admin/adminlogging.h"
 #include "ui/operation.h"
 #include "data/paths.h"
 #include "data/sequences.h"

@@ -1,7 +1,7 @@
 #include "admin/toplukayit.h"
 
 #include "admin/kayit.h"
-#include "admin/logging.h"
+#include "admin/adminlogging.h"
 #include "ui/operation.h"
 #include "data/paths.h"
 

@@ -1,6 +1,6 @@
 #include "admin/tumcihazlarkontrol.h"
 
-#include "admin/logging.h"
+#include "admin/adminlogging.h"
 #include "ui/operation.h"
 #include "data/device.h"
 #include "data/paths.h"

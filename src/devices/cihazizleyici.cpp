@@ -1,7 +1,7 @@
 #include "cihazizleyici.h"
 
 #include "data/device.h"
-#include "devices/logging.h"
+#include "devices/deviceslogging.h"
 #include "data/paths.h"
 
 namespace zuvek::devices {

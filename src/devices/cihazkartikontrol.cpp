@@ -4,7 +4,7 @@
 #include "data/schema.h"
 #include "data/sequences.h"
 
-#include "devices/logging.h"
+#include "devices/deviceslogging.h"
 #include "ui/operation.h"
 
 namespace zuvek::devices {

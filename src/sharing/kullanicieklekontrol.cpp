@@ -4,7 +4,7 @@
 #include "data/schema.h"
 #include "data/sequences.h"
 
-#include "sharing/logging.h"
+#include "sharing/sharinglogging.h"
 #include "ui/operation.h"
 
 namespace zuvek::sharing {

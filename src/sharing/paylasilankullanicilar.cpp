@@ -5,7 +5,7 @@
 #include "data/share.h"
 #include "ui/avatar.h"
 
-#include "sharing/logging.h"
+#include "sharing/sharinglogging.h"
 #include "ui/operation.h"
 
 namespace zuvek::sharing {

@@ -1,6 +1,6 @@
 #include "ui/documentlistmodel.h"
 
-#include "ui/logging.h"
+#include "ui/uilogging.h"
 
 namespace zuvek::ui {
 

@@ -20,7 +20,7 @@
 // otherwise.
 
 #include "ui/controller.h"
-#include "ui/logging.h"
+#include "ui/uilogging.h"
 
 #include "auth/autherror.h"
 #include "docstore/storeerror.h"

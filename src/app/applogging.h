@@ -1,7 +1,7 @@
 #pragma once
 // The logging category of this layer: the top: gate, home shell, dashboard.
 
-#include "util/logging.h"
+#include "util/logcategory.h"
 
 namespace zuvek::app {
 ZUVEK_LOGGING_CATEGORY(lcApp, "zuvek.app")

@@ -1,7 +1,7 @@
 #pragma once
 // The logging category of this layer: the account screens' operations.
 
-#include "util/logging.h"
+#include "util/logcategory.h"
 
 namespace zuvek::account {
 ZUVEK_LOGGING_CATEGORY(lcAccount, "zuvek.account")

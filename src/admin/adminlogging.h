@@ -1,7 +1,7 @@
 #pragma once
 // The logging category of this layer: the administrators' operations.
 
-#include "util/logging.h"
+#include "util/logcategory.h"
 
 namespace zuvek::admin {
 ZUVEK_LOGGING_CATEGORY(lcAdmin, "zuvek.admin")

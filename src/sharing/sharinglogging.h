@@ -1,7 +1,7 @@
 #pragma once
 // The logging category of this layer: invitations, shared users and notifications.
 
-#include "util/logging.h"
+#include "util/logcategory.h"
 
 namespace zuvek::sharing {
 ZUVEK_LOGGING_CATEGORY(lcSharing, "zuvek.sharing")
