@@ -23,7 +23,7 @@
 namespace zuvek::cli {
 
 using namespace docstore;
-using sharing::Sonuc;
+using sharing::PaylasimSonuc;
 
 namespace {
 
@@ -69,25 +69,26 @@ void printNotifications(QTextStream &out, const sharing::BildirimListesi &list)
 }
 
 // Exit status and line from an answer to an invitation.
-int answerOutcome(Context &ctx, const QString &id, Sonuc::Cevap outcome, const DocumentSnapshot &n, const Messages &m)
+int answerOutcome(Context &ctx, const QString &id, PaylasimSonuc::Cevap outcome, const DocumentSnapshot &n, const Messages &m)
 {
     switch (outcome) {
-    case Sonuc::Cevap::KabulEdildi:
-    case Sonuc::Cevap::Reddedildi:
+    case PaylasimSonuc::Cevap::KabulEdildi:
+    case PaylasimSonuc::Cevap::Reddedildi:
         ctx.out << m.last() << Qt::endl;
         return Ok;
-    case Sonuc::Cevap::SahipKorundu:
+    case PaylasimSonuc::Cevap::SahipKorundu:
         ctx.out << m.last() << Qt::endl;
         ctx.out << QStringLiteral("%1 is your own device: your link to it stays as it was").arg(n.get(data::f::cihazKod).toString())
                 << Qt::endl;
         return Ok;
-    case Sonuc::Cevap::Yanitlanmis:
+    case PaylasimSonuc::Cevap::Yanitlanmis:
         throw Failure{QStringLiteral("%1 was answered before (%2)").arg(id, n.get(data::f::durum).toString())};
-    case Sonuc::Cevap::DavetDegil:
+    case PaylasimSonuc::Cevap::DavetDegil:
         throw Failure{QStringLiteral("%1 is not an invitation to a device").arg(id)};
-    case Sonuc::Cevap::Bulunamadi:
+    case PaylasimSonuc::Cevap::Bulunamadi:
         throw Failure{QStringLiteral("no notification %1").arg(id)};
-    case Sonuc::Cevap::Hata:
+    case PaylasimSonuc::Cevap::Hata:
+    case PaylasimSonuc::Cevap::Kurulmadi:
         break;
     }
     throw Failure{QStringLiteral("the invitation could not be answered; it is still pending")};
@@ -104,7 +105,7 @@ int answer(Context &ctx, const Args &a, bool accept)
     sharing::BildirimKontrol k;
     ui::Services servisler(&ctx.store(), &ctx.auth(), m.settings(), m.route());
     k.setServisler(&servisler);
-    const Sonuc::Cevap outcome = runSync(accept ? k.davetKabulAsync(n) : k.davetReddetAsync(n));
+    const PaylasimSonuc::Cevap outcome = runSync(accept ? k.davetKabulAsync(n) : k.davetReddetAsync(n));
     return answerOutcome(ctx, id, outcome, n, m);
 }
 
@@ -131,7 +132,7 @@ void addSharingCommands(QList<Command> &commands)
             k.setProperty("isim", link.isim);
             k.setProperty("erisim", access);
             k.setEmail(a.positional[1]);
-            if (runSync(k.davetGonderAsync()) != Sonuc::Davet::Gonderildi)
+            if (runSync(k.davetGonderAsync()) != PaylasimSonuc::Davet::Gonderildi)
                 throw Failure{m.last(QStringLiteral("the invitation could not be sent"))};
             ctx.out << m.last() << Qt::endl;
             return int(Ok);
@@ -216,7 +217,7 @@ void addSharingCommands(QList<Command> &commands)
             if (!a.has("yes") && !confirm(ctx, ayarlar.t(QStringLiteral("kullanici_cikar_baslik")),
                                           ayarlar.t(QStringLiteral("kullanici_cikar_soru")).arg(email)))
                 throw Failure{QStringLiteral("cancelled; nothing was written")};
-            if (runSync(k.cikarAsync(uid)) != Sonuc::Cikarma::Cikarildi)
+            if (runSync(k.cikarAsync(uid)) != PaylasimSonuc::Cikarma::Cikarildi)
                 throw Failure{QStringLiteral("%1 could not be taken off %2").arg(who, code)};
             return int(Ok);
         }});

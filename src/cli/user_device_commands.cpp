@@ -40,16 +40,19 @@ static QJsonObject linkJson(const DocumentSnapshot &link, const DocumentSnapshot
 }
 
 // Exit status and line from a relay write's outcome.
-static void relayOutcome(const QString &code, const QString &key, devices::Sonuc::Role outcome, const QString &error = {})
+static void relayOutcome(const QString &code, const QString &key, devices::CihazSonuc::Role outcome, const QString &error = {})
 {
     switch (outcome) {
-    case devices::Sonuc::Role::Yazildi:
+    case devices::CihazSonuc::Role::Yazildi:
         return;
-    case devices::Sonuc::Role::Cevrimdisi:
+    case devices::CihazSonuc::Role::Cevrimdisi:
         throw Failure{QStringLiteral("%1 is offline: its relays cannot be switched").arg(code)};
-    case devices::Sonuc::Role::RoleYok:
+    case devices::CihazSonuc::Role::Erisimsiz:
+        throw Failure{QStringLiteral("%1 is not among your devices").arg(code)};
+    case devices::CihazSonuc::Role::RoleYok:
         throw Failure{key.isEmpty() ? QStringLiteral("%1 has no relays").arg(code) : QStringLiteral("%1 has no relay %2").arg(code, key)};
-    case devices::Sonuc::Role::Hata:
+    case devices::CihazSonuc::Role::Hata:
+    case devices::CihazSonuc::Role::Kurulmadi:
         break;
     }
     throw Failure{error.isEmpty() ? QStringLiteral("the relay could not be switched")
@@ -111,17 +114,17 @@ void addUserDeviceCommands(QList<Command> &commands)
             if (all) {
                 // Refused before the warning when the controller would refuse anyway.
                 if (!detail.cihaz()->online())
-                    relayOutcome(code, QString(), devices::Sonuc::Role::Cevrimdisi);
+                    relayOutcome(code, QString(), devices::CihazSonuc::Role::Cevrimdisi);
                 ui::AppAyarlari ayarlar(nullptr);
                 if (!a.has("yes") && !confirm(ctx, ayarlar.t(devices::CihazDetayKontrol::uyariBaslikAnahtari(value)),
                                               ayarlar.t(devices::CihazDetayKontrol::uyariMetinAnahtari(value))))
                     throw Failure{QStringLiteral("cancelled; nothing was written")};
-                const devices::Sonuc::Role outcome = runSync(detail.tumunuDegistirAsync(value));
+                const devices::CihazSonuc::Role outcome = runSync(detail.tumunuDegistirAsync(value));
                 relayOutcome(code, QString(), outcome, detail.sonHata());
                 return int(Ok);
             }
             const QString key = a.positional[1];
-            const devices::Sonuc::Role outcome = runSync(detail.roleDegistirAsync(key, value));
+            const devices::CihazSonuc::Role outcome = runSync(detail.roleDegistirAsync(key, value));
             relayOutcome(code, key, outcome, detail.sonHata());
             return int(Ok);
         }});
@@ -137,11 +140,11 @@ void addUserDeviceCommands(QList<Command> &commands)
             k.setServisler(&servisler);
             k.kapatmaGecikmesiMs = 0;
             k.setProperty("kod", a.positional[0]);
-            if (runSync(k.koduAraAsync()) != devices::Sonuc::Arama::Bulundu)
+            if (runSync(k.koduAraAsync()) != devices::CihazSonuc::Arama::Bulundu)
                 throw Failure{m.last()};
             ctx.out << m.last() << Qt::endl;
             k.setProperty("isim", a.value("name"));
-            if (runSync(k.cihaziBaglaAsync()) != devices::Sonuc::Baglama::Baglandi)
+            if (runSync(k.cihaziBaglaAsync()) != devices::CihazSonuc::Baglama::Baglandi)
                 throw Failure{m.last()};
             ctx.out << m.last() << Qt::endl;
             return int(Ok);
@@ -158,11 +161,11 @@ void addUserDeviceCommands(QList<Command> &commands)
             ui::Services servisler(&ctx.store(), &ctx.auth(), m.settings(), m.route());
             k.setServisler(&servisler);
             const data::DeviceLink entry = data::readLink(link);
-            const devices::Sonuc::Silme outcome = runSync(k.cihazSilAsync(code, entry.sahip));
+            const devices::CihazSonuc::Silme outcome = runSync(k.cihazSilAsync(code, entry.sahip));
             for (const QString &text : m.shown())
                 ctx.out << text << '\n';
             ctx.out.flush();
-            if (outcome != devices::Sonuc::Silme::Silindi)
+            if (outcome != devices::CihazSonuc::Silme::Silindi)
                 throw Failure{QStringLiteral("the device could not be removed")};
             return int(Ok);
         }});

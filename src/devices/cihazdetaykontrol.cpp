@@ -1,6 +1,12 @@
 #include "devices/cihazdetaykontrol.h"
 
+#include "data/paths.h"
 #include "data/sequences.h"
+
+#include "devices/deviceslogging.h"
+#include "ui/operation.h"
+
+#include <algorithm>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -12,8 +18,45 @@ CihazDetayKontrol::CihazDetayKontrol(QObject *parent) : ui::Controller(parent)
     connect(&cihaz_, &CihazIzleyici::kodChanged, this, &CihazDetayKontrol::kodChanged);
 }
 
-void CihazDetayKontrol::servislerDegisti() { cihaz_.setServisler(servisler()); }
-void CihazDetayKontrol::setKod(const QString &k) { cihaz_.setKod(k); }
+void CihazDetayKontrol::servislerDegisti()
+{
+    cihaz_.setServisler(servisler());
+    baglantiyiIzle();
+}
+
+void CihazDetayKontrol::setKod(const QString &k)
+{
+    if (k == cihaz_.kod())
+        return;
+    cihaz_.setKod(k);
+    baglantiyiIzle();
+}
+
+void CihazDetayKontrol::baglantiyiIzle()
+{
+    baglanti_.reset();
+    const std::optional<auth::User> user = auth() ? auth()->currentUser() : std::nullopt;
+    if (!store() || !user || !data::isDocumentId(user->uid) || !data::isDocumentId(kod()))
+        return;
+    const QString code = kod();
+    baglanti_ = store()->listen(
+        data::linkDoc(user->uid, code),
+        [this, code](const docstore::DocumentSnapshot &s) {
+            if (s.exists || !listede_)
+                return;
+            qCInfo(lcDevices) << "device" << code << "left the signed-in user's list while its screen was open";
+            listede_ = false;
+            Q_EMIT listedeChanged();
+            Q_EMIT erisimChanged();
+            bildir(ui::Mesaj{QStringLiteral("cihaz_listede_degil"), ui::MesajTuru::Ret});
+            Q_EMIT listedenCikti();
+        },
+        [code](const docstore::StoreError &e) {
+            // Without the link's state the screen stays as it is; the device's own
+            // listener shows whether it can still be read.
+            qCWarning(lcDevices) << "link of device" << code << "failed:" << e.message();
+        });
+}
 
 bool CihazDetayKontrol::roleDegistir(const QString &key, bool value)
 {
@@ -23,17 +66,13 @@ bool CihazDetayKontrol::roleDegistir(const QString &key, bool value)
     return true;
 }
 
-QCoro::Task<Sonuc::Role> CihazDetayKontrol::roleDegistirAsync(QString key, bool value)
+QCoro::Task<CihazSonuc::Role> CihazDetayKontrol::roleDegistirAsync(QString key, bool value)
 {
-    if (!cihaz_.online() || !store())
-        co_return Sonuc::Role::Cevrimdisi;
-    if (!cihaz_.kontrol().contains(key))
-        co_return Sonuc::Role::RoleYok;
-    const QString code = kod();
-    QStringList keys;
-    keys.append(key);
-    QCoro::Task<> write = data::setRelay(*store(), code, key, value);
-    const Sonuc::Role sonuc = co_await yaz(code, keys, std::move(write));
+    // Built in its own statement: no temporaries of the call live across the await.
+    auto islem = yaz(QStringList{key}, [key, value](docstore::DocumentStore &store, const QString &code) -> QCoro::Task<> {
+        co_await data::setRelay(store, code, key, value);
+    });
+    const CihazSonuc::Role sonuc = co_await std::move(islem);
     co_return sonuc;
 }
 
@@ -42,42 +81,47 @@ void CihazDetayKontrol::tumunuDegistir(bool value)
     tumunuDegistirAsync(value);
 }
 
-QCoro::Task<Sonuc::Role> CihazDetayKontrol::tumunuDegistirAsync(bool value)
+QCoro::Task<CihazSonuc::Role> CihazDetayKontrol::tumunuDegistirAsync(bool value)
 {
-    if (!cihaz_.online() || !store())
-        co_return Sonuc::Role::Cevrimdisi;
     const docstore::Map kontrol = cihaz_.kontrol();
-    if (kontrol.isEmpty())
-        co_return Sonuc::Role::RoleYok;
-    const QString code = kod();
-    QCoro::Task<bool> written = data::setAllRelays(*store(), code, kontrol, value);
-    QCoro::Task<> write = [](QCoro::Task<bool> w) -> QCoro::Task<> { co_await std::move(w); }(std::move(written));
-    const Sonuc::Role sonuc = co_await yaz(code, kontrol.keys(), std::move(write));
+    auto islem = yaz(kontrol.keys(), [kontrol, value](docstore::DocumentStore &store, const QString &code) -> QCoro::Task<> {
+        co_await data::setAllRelays(store, code, kontrol, value);
+    });
+    const CihazSonuc::Role sonuc = co_await std::move(islem);
     co_return sonuc;
 }
 
-QCoro::Task<Sonuc::Role> CihazDetayKontrol::yaz(QString code, QStringList keys, QCoro::Task<> write)
+QCoro::Task<CihazSonuc::Role> CihazDetayKontrol::yaz(QStringList keys, Write write)
 {
     // The rows of the written relays are marked until the store confirms or refuses the
     // write. A refusal is said: the store takes its optimistic state back, so the switch
-    // returns to what the document holds, and the user learns why it did.
+    // returns to what the document holds, and the user learns why it did. Writes of
+    // several relays may overlap, so the operation takes no busy state.
+    using O = ui::Outcome<CihazSonuc::Role>;
+    const QString code = kod();
     QPointer<CihazDetayKontrol> self(this);
-    const QPointer<ui::MesajYolu> yol = mesajlar();
-    cihaz_.yazimBasladi(code, keys);
-    Sonuc::Role sonuc = Sonuc::Role::Yazildi;
-    QString hata;
-    try {
-        co_await std::move(write);
-    } catch (const docstore::StoreError &e) {
-        sonuc = Sonuc::Role::Hata;
-        hata = e.message().isEmpty() ? e.code() : e.message();
-    }
-    if (self) {
-        cihaz_.yazimBitti(code, keys);
-        sonHata_ = hata;
-    }
-    bildir(yol, mesaj(sonuc, hata));
-    co_return sonuc;
+    QPointer<docstore::DocumentStore> store = this->store();
+    auto islem = ui::runOperation<CihazSonuc::Role>(
+        this, {.name = "switch relay", .category = &lcDevices, .needsAuth = false, .busy = false},
+        [self, store, code, keys, write = std::move(write)]() -> QCoro::Task<O> {
+            // Runs at once, before anything is awaited: the screen is still there.
+            if (!self->listede_)
+                co_return O(CihazSonuc::Role::Erisimsiz);
+            if (!self->cihaz_.online())
+                co_return O(CihazSonuc::Role::Cevrimdisi);
+            if (keys.isEmpty() || !std::all_of(keys.begin(), keys.end(), [&](const QString &k) { return self->cihaz_.kontrol().contains(k); }))
+                co_return O(CihazSonuc::Role::RoleYok);
+            self->cihaz_.yazimBasladi(code, keys);
+            co_await write(*store, code);
+            co_return O(CihazSonuc::Role::Yazildi);
+        },
+        [this, code, keys](const O &o) {
+            if (o.value == CihazSonuc::Role::Yazildi || o.value == CihazSonuc::Role::Hata)
+                cihaz_.yazimBitti(code, keys);
+            sonHata_ = o.error;
+        });
+    const auto sonuc = co_await std::move(islem);
+    co_return sonuc.value;
 }
 
 QString CihazDetayKontrol::uyariBaslikAnahtari(bool value)

@@ -5,8 +5,13 @@
 #include "data/schema.h"
 #include "data/sequences.h"
 
+#include "devices/deviceslogging.h"
+#include "ui/operation.h"
+
 #include <QCoroTimer>
 #include <QTimer>
+
+#include <memory>
 
 namespace zuvek::devices {
 
@@ -24,85 +29,85 @@ QString CihazEkleKontrol::bulunanTip() const
 void CihazEkleKontrol::koduAra() { koduAraAsync(); }
 void CihazEkleKontrol::cihaziBagla() { cihaziBaglaAsync(); }
 
-QCoro::Task<Sonuc::Arama> CihazEkleKontrol::koduAraAsync()
+QCoro::Task<CihazSonuc::Arama> CihazEkleKontrol::koduAraAsync()
 {
-    if (!araEtkin() || !store())
-        co_return Sonuc::Arama::Mesgul;
+    if (!servisler() || !store())
+        co_return CihazSonuc::Arama::Kurulmadi;
+    if (!araEtkin())
+        co_return CihazSonuc::Arama::Mesgul;
+    // A typed code that cannot be one is answered at once, without the busy state.
     const data::DeviceCode typed = data::readDeviceCode(kod_);
-    const QString code = typed.code;
-    Sonuc::Arama sonuc = typed.kind == data::DeviceCode::Empty      ? Sonuc::Arama::KodBos
-                       : typed.kind == data::DeviceCode::NoPrefix ? Sonuc::Arama::KodGecersiz
-                                                                  : Sonuc::Arama::Bulundu;
-    if (sonuc != Sonuc::Arama::Bulundu) {
+    if (typed.kind != data::DeviceCode::Ok) {
+        const CihazSonuc::Arama sonuc = typed.kind == data::DeviceCode::Empty ? CihazSonuc::Arama::KodBos : CihazSonuc::Arama::KodGecersiz;
         bildir(mesaj(sonuc));
         co_return sonuc;
     }
-    setYukleniyor(true);
-    QPointer<CihazEkleKontrol> self(this);
-    const QPointer<ui::MesajYolu> yol = mesajlar();
-    data::LookupResult result;
-    try {
-        // A code that names no document is simply not found.
-        if (data::isDocumentId(code))
-            result = co_await data::lookupDevice(*store(), code);
-        sonuc = result.kind == data::LookupResult::NotFound        ? Sonuc::Arama::Bulunamadi
-              : result.kind == data::LookupResult::AlreadyLinked ? Sonuc::Arama::ZatenKayitli
-                                                                  : Sonuc::Arama::Bulundu;
-    } catch (const docstore::StoreError &) {
-        sonuc = Sonuc::Arama::BaglantiHatasi;
-    }
-    if (!self)
-        co_return sonuc;
-    if (sonuc == Sonuc::Arama::Bulundu) {
-        bulunanKod_ = code;
-        bulunan_ = result.device;
-        bulundu_ = true;
-    }
-    setYukleniyor(false);
-    bildir(yol, mesaj(sonuc));
-    co_return sonuc;
+    using O = ui::Outcome<CihazSonuc::Arama>;
+    auto found = std::make_shared<docstore::DocumentSnapshot>();
+    QPointer<docstore::DocumentStore> store = this->store();
+    auto islem = ui::runOperation<CihazSonuc::Arama>(
+        this, {.name = "look up device", .category = &lcDevices, .needsAuth = false},
+        [store, code = typed.code, found]() -> QCoro::Task<O> {
+            // A code that names no document is simply not found.
+            if (!data::isDocumentId(code))
+                co_return O(CihazSonuc::Arama::Bulunamadi);
+            const data::LookupResult result = co_await data::lookupDevice(*store, code);
+            if (result.kind == data::LookupResult::NotFound)
+                co_return O(CihazSonuc::Arama::Bulunamadi);
+            if (result.kind == data::LookupResult::AlreadyLinked)
+                co_return O(CihazSonuc::Arama::ZatenKayitli);
+            *found = result.device;
+            co_return O(CihazSonuc::Arama::Bulundu);
+        },
+        [this, code = typed.code, found](const O &o) {
+            if (o.value != CihazSonuc::Arama::Bulundu)
+                return;
+            bulunanKod_ = code;
+            bulunan_ = *found;
+            bulundu_ = true;
+            Q_EMIT durumChanged();
+        });
+    // Awaited on its own: no temporaries of the call live across the await.
+    const auto sonuc = co_await std::move(islem);
+    co_return sonuc.value;
 }
 
-QCoro::Task<Sonuc::Baglama> CihazEkleKontrol::cihaziBaglaAsync()
+QCoro::Task<CihazSonuc::Baglama> CihazEkleKontrol::cihaziBaglaAsync()
 {
-    if (!baglaEtkin() || !store() || !auth())
-        co_return Sonuc::Baglama::Mesgul;
+    if (!servisler() || !store() || !auth())
+        co_return CihazSonuc::Baglama::Kurulmadi;
+    const std::optional<auth::User> user = auth()->currentUser();
+    if (!baglaEtkin() || !user)
+        co_return CihazSonuc::Baglama::Mesgul;
     const QString name = isim_.trimmed();
     if (name.isEmpty()) {
-        bildir(mesaj(Sonuc::Baglama::IsimBos));
-        co_return Sonuc::Baglama::IsimBos;
+        bildir(mesaj(CihazSonuc::Baglama::IsimBos));
+        co_return CihazSonuc::Baglama::IsimBos;
     }
-    const std::optional<auth::User> user = auth()->currentUser();
-    if (!user)
-        co_return Sonuc::Baglama::Mesgul;
-    setYukleniyor(true);
+    using O = ui::Outcome<CihazSonuc::Baglama>;
     QPointer<CihazEkleKontrol> self(this);
-    const QPointer<ui::MesajYolu> yol = mesajlar();
-    QString error;
-    bool failed = false;
-    try {
-        co_await data::linkDevice(*store(), *user, bulunanKod_, name, bulunan_);
-    } catch (const docstore::StoreError &e) {
-        failed = true;
-        error = e.message();
-    }
-    const Sonuc::Baglama sonuc = failed ? Sonuc::Baglama::Hata : Sonuc::Baglama::Baglandi;
-    bildir(yol, mesaj(sonuc, error));
-    if (!self)
-        co_return sonuc;
-    if (failed) {
-        setYukleniyor(false);
-        co_return sonuc;
-    }
+    QPointer<docstore::DocumentStore> store = this->store();
+    auto islem = ui::runOperation<CihazSonuc::Baglama>(
+        this, {.name = "link device", .category = &lcDevices},
+        [store, user = *user, code = bulunanKod_, name, device = bulunan_]() -> QCoro::Task<O> {
+            co_await data::linkDevice(*store, user, code, name, device);
+            co_return O(CihazSonuc::Baglama::Baglandi);
+        });
+    const auto sonuc = co_await std::move(islem);
+    if (sonuc.value != CihazSonuc::Baglama::Baglandi || !self)
+        co_return sonuc.value;
+    // The success message stays a moment before the screens close; the buttons stay
+    // busy meanwhile.
+    setYukleniyor(true);
     QTimer delay;
     delay.setSingleShot(true);
     delay.start(kapatmaGecikmesiMs);
     co_await delay;
     if (!self)
-        co_return sonuc;
+        co_return sonuc.value;
     Q_EMIT kapat();
     setYukleniyor(false);
-    co_return sonuc;
+    co_return sonuc.value;
 }
 
 } // namespace zuvek::devices

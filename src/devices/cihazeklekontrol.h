@@ -33,10 +33,10 @@ public:
     bool baglaEtkin() const { return !yukleniyor() && bulundu_; }
 
     Q_INVOKABLE void koduAra();
-    QCoro::Task<Sonuc::Arama> koduAraAsync();
+    QCoro::Task<CihazSonuc::Arama> koduAraAsync();
     Q_INVOKABLE void cihaziBagla();
     // Links; after success waits `kapatmaGecikmesiMs` and asks the screen to close.
-    QCoro::Task<Sonuc::Baglama> cihaziBaglaAsync();
+    QCoro::Task<CihazSonuc::Baglama> cihaziBaglaAsync();
     int kapatmaGecikmesiMs = 1000;
 
 Q_SIGNALS:

@@ -21,7 +21,7 @@ public:
     // (owner: the device is freed too). The message goes through the route, which
     // outlives the card the removal takes away.
     Q_INVOKABLE void cihazSil(const QString &kod, const QVariant &sahipMi);
-    QCoro::Task<Sonuc::Silme> cihazSilAsync(QString kod, QVariant sahipMi);
+    QCoro::Task<CihazSonuc::Silme> cihazSilAsync(QString kod, QVariant sahipMi);
 
 Q_SIGNALS:
 

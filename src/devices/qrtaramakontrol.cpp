@@ -1,11 +1,12 @@
 #include "devices/qrtaramakontrol.h"
 
+#include "devices/deviceslogging.h"
+
 #include "data/qrrule.h"
 
 #include <QLoggingCategory>
 #include <QtConcurrent>
 
-Q_LOGGING_CATEGORY(lcQrScan, "zuvek.devices.qr")
 
 namespace zuvek::devices {
 
@@ -27,24 +28,24 @@ void QRTaramaKontrol::setKameraVar(bool var)
     Q_EMIT durumChanged();
 }
 
-Sonuc::Tarama QRTaramaKontrol::qrOkundu(const QStringList &kodlar)
+CihazSonuc::Tarama QRTaramaKontrol::qrOkundu(const QStringList &kodlar)
 {
     if (yukleniyor())
-        return Sonuc::Tarama::Yoksay;
+        return CihazSonuc::Tarama::Yoksay;
     const data::QrKarari karar = data::judgeDetection(kodlar);
     switch (karar.kind) {
     case data::QrKarari::Ignore:
-        return Sonuc::Tarama::Yoksay;
+        return CihazSonuc::Tarama::Yoksay;
     case data::QrKarari::Refuse:
-        bildir(mesaj(Sonuc::Tarama::GecersizKod));
-        return Sonuc::Tarama::GecersizKod;
+        bildir(mesaj(CihazSonuc::Tarama::GecersizKod));
+        return CihazSonuc::Tarama::GecersizKod;
     case data::QrKarari::Accept:
         break;
     }
     setYukleniyor(true);
     Q_EMIT durumChanged();
     Q_EMIT kabulEdildi(karar.code);
-    return Sonuc::Tarama::Kabul;
+    return CihazSonuc::Tarama::Kabul;
 }
 
 void QRTaramaKontrol::fenerDegistir()
@@ -56,8 +57,8 @@ void QRTaramaKontrol::fenerDegistir()
 void QRTaramaKontrol::kameraHatasi(const QString &ayrinti)
 {
     // The details are for whoever reads the log; the user gets a plain sentence.
-    qCWarning(lcQrScan) << "camera failed:" << ayrinti;
-    bildir(mesaj(Sonuc::Tarama::KameraHatasi));
+    qCWarning(lcDevices) << "camera failed:" << ayrinti;
+    bildir(mesaj(CihazSonuc::Tarama::KameraHatasi));
 }
 
 void QRTaramaKontrol::resimdenOku(const QUrl &dosya)
@@ -76,10 +77,10 @@ void QRTaramaKontrol::resimBitti()
     const qr::FileCodes okuma = watcher_.result();
     QPointer<QRTaramaKontrol> self(this);
     if (!okuma.opened) {
-        sonResimSonucu_ = Sonuc::Tarama::ResimAcilamadi;
+        sonResimSonucu_ = CihazSonuc::Tarama::ResimAcilamadi;
         bildir(mesaj(sonResimSonucu_));
     } else if (okuma.codes.isEmpty()) {
-        sonResimSonucu_ = Sonuc::Tarama::ResimdeKodYok;
+        sonResimSonucu_ = CihazSonuc::Tarama::ResimdeKodYok;
         bildir(mesaj(sonResimSonucu_));
     } else {
         sonResimSonucu_ = qrOkundu(okuma.codes);

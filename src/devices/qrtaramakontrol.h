@@ -33,14 +33,14 @@ public:
     bool resimOkunuyor() const { return resimOkunuyor_; }
 
     // One detection of the camera (the raw texts of its codes; only the first counts).
-    Q_INVOKABLE zuvek::devices::Sonuc::Tarama qrOkundu(const QStringList &kodlar);
+    Q_INVOKABLE zuvek::devices::CihazSonuc::Tarama qrOkundu(const QStringList &kodlar);
     Q_INVOKABLE void fenerDegistir();
     // The camera could not be opened or stopped working.
     Q_INVOKABLE void kameraHatasi(const QString &ayrinti);
     // Reads a code from a picture file, off the UI thread, through the same rule.
     Q_INVOKABLE void resimdenOku(const QUrl &dosya);
     // The outcome of the last picture read (for the command line and tests).
-    Sonuc::Tarama sonResimSonucu() const { return sonResimSonucu_; }
+    CihazSonuc::Tarama sonResimSonucu() const { return sonResimSonucu_; }
 
 Q_SIGNALS:
     void durumChanged();
@@ -55,7 +55,7 @@ private:
     bool resimOkunuyor_ = false;
     bool fener_ = false;
     bool kameraVar_ = false;
-    Sonuc::Tarama sonResimSonucu_ = Sonuc::Tarama::Yoksay;
+    CihazSonuc::Tarama sonResimSonucu_ = CihazSonuc::Tarama::Yoksay;
     QFutureWatcher<qr::FileCodes> watcher_;
 };
 

@@ -5,68 +5,71 @@ namespace zuvek::devices {
 using ui::Mesaj;
 using ui::MesajTuru;
 
-Mesaj mesaj(Sonuc::Arama s)
+Mesaj mesaj(CihazSonuc::Arama s, const QString &)
 {
     switch (s) {
-    case Sonuc::Arama::Bulundu:
+    case CihazSonuc::Arama::Bulundu:
         return {QStringLiteral("cihaz_bulundu_mesaj"), MesajTuru::Basari};
-    case Sonuc::Arama::KodBos:
+    case CihazSonuc::Arama::KodBos:
         return {QStringLiteral("cihaz_kodu_girin"), MesajTuru::Hata};
-    case Sonuc::Arama::KodGecersiz:
+    case CihazSonuc::Arama::KodGecersiz:
         return {QStringLiteral("gecersiz_kod_formati"), MesajTuru::Hata};
-    case Sonuc::Arama::Bulunamadi:
+    case CihazSonuc::Arama::Bulunamadi:
         return {QStringLiteral("cihaz_bulunamadi"), MesajTuru::Hata};
-    case Sonuc::Arama::ZatenKayitli:
+    case CihazSonuc::Arama::ZatenKayitli:
         return {QStringLiteral("cihaz_zaten_kayitli"), MesajTuru::Ret};
-    case Sonuc::Arama::BaglantiHatasi:
+    case CihazSonuc::Arama::Hata:
+        // The lookup's failure is said as a connection failure, without its text.
         return {QStringLiteral("baglanti_hatasi"), MesajTuru::Hata};
-    case Sonuc::Arama::Mesgul:
+    case CihazSonuc::Arama::Mesgul:
+    case CihazSonuc::Arama::Kurulmadi:
         break;
     }
     return {};
 }
 
-Mesaj mesaj(Sonuc::Baglama s, const QString &ek)
+Mesaj mesaj(CihazSonuc::Baglama s, const QString &ek)
 {
     switch (s) {
-    case Sonuc::Baglama::Baglandi:
+    case CihazSonuc::Baglama::Baglandi:
         return {QStringLiteral("cihaz_baglandi"), MesajTuru::Basari};
-    case Sonuc::Baglama::IsimBos:
+    case CihazSonuc::Baglama::IsimBos:
         return {QStringLiteral("cihaz_ismi_girin"), MesajTuru::Hata};
-    case Sonuc::Baglama::Hata:
+    case CihazSonuc::Baglama::Hata:
         return {QStringLiteral("hata_olustu_on"), MesajTuru::Hata, ek};
-    case Sonuc::Baglama::Mesgul:
+    case CihazSonuc::Baglama::Mesgul:
+    case CihazSonuc::Baglama::Kurulmadi:
         break;
     }
     return {};
 }
 
-Mesaj mesaj(Sonuc::Silme s, const QString &)
+Mesaj mesaj(CihazSonuc::Silme s, const QString &)
 {
     // A failed removal stops without a message, as the list shows the device still.
-    return s == Sonuc::Silme::Silindi ? Mesaj{QStringLiteral("cihaz_silindi"), MesajTuru::Basari} : Mesaj{};
+    return s == CihazSonuc::Silme::Silindi ? Mesaj{QStringLiteral("cihaz_silindi"), MesajTuru::Basari} : Mesaj{};
 }
 
-Mesaj mesaj(Sonuc::Role s, const QString &ek)
+Mesaj mesaj(CihazSonuc::Role s, const QString &ek)
 {
     // A written relay shows itself in the next snapshot; a refused write is said, since
     // the switch the user moved goes back.
-    return s == Sonuc::Role::Hata ? Mesaj{QStringLiteral("hata_olustu_on"), MesajTuru::Hata, ek} : Mesaj{};
+    return s == CihazSonuc::Role::Hata ? Mesaj{QStringLiteral("hata_olustu_on"), MesajTuru::Hata, ek} : Mesaj{};
 }
 
-Mesaj mesaj(Sonuc::Tarama s)
+Mesaj mesaj(CihazSonuc::Tarama s)
 {
     switch (s) {
-    case Sonuc::Tarama::GecersizKod:
+    case CihazSonuc::Tarama::GecersizKod:
         return {QStringLiteral("gecersiz_qr_kod"), MesajTuru::Hata};
-    case Sonuc::Tarama::ResimAcilamadi:
+    case CihazSonuc::Tarama::ResimAcilamadi:
         return {QStringLiteral("resim_acilamadi"), MesajTuru::Hata};
-    case Sonuc::Tarama::ResimdeKodYok:
+    case CihazSonuc::Tarama::ResimdeKodYok:
         return {QStringLiteral("resimde_qr_yok"), MesajTuru::Hata};
-    case Sonuc::Tarama::KameraHatasi:
+    case CihazSonuc::Tarama::KameraHatasi:
         return {QStringLiteral("kamera_acilamadi"), MesajTuru::Hata};
-    case Sonuc::Tarama::Kabul:
-    case Sonuc::Tarama::Yoksay:
+    case CihazSonuc::Tarama::Kabul:
+    case CihazSonuc::Tarama::Yoksay:
         break;
     }
     return {};

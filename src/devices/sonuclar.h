@@ -9,7 +9,7 @@
 
 namespace zuvek::devices {
 
-class Sonuc : public QObject {
+class CihazSonuc : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("outcomes")
@@ -22,18 +22,26 @@ public:
         KodGecersiz,     // does not start with "ZUVEK-"
         Bulunamadi,
         ZatenKayitli,    // linked to someone already
-        BaglantiHatasi,  // the read failed
+        Hata,            // the read failed
         Mesgul,          // not now: a lookup runs or a device was found already
+        Kurulmadi,       // no services
     };
     Q_ENUM(Arama)
     // Linking the found device.
-    enum class Baglama { Baglandi, IsimBos, Hata, Mesgul };
+    enum class Baglama { Baglandi, IsimBos, Hata, Mesgul, Kurulmadi };
     Q_ENUM(Baglama)
     // Removing a device from the user's list.
     enum class Silme { Silindi, Hata, Gecersiz, Kurulmadi };
     Q_ENUM(Silme)
     // Switching one relay or all of them.
-    enum class Role { Yazildi, Cevrimdisi, RoleYok, Hata };
+    enum class Role {
+        Yazildi,
+        Cevrimdisi, // the device is offline: nothing written
+        RoleYok,    // no such relay (or none at all): nothing written
+        Erisimsiz,  // the signed-in user's link to the device is gone: nothing written
+        Hata,
+        Kurulmadi,
+    };
     Q_ENUM(Role)
     // A scan: from the camera, or from a picture of the code.
     enum class Tarama { Kabul, Yoksay, GecersizKod, ResimAcilamadi, ResimdeKodYok, KameraHatasi };
@@ -41,10 +49,10 @@ public:
 };
 
 // `ek` is the failure's own text where the message shows it.
-ui::Mesaj mesaj(Sonuc::Arama s);
-ui::Mesaj mesaj(Sonuc::Baglama s, const QString &ek = {});
-ui::Mesaj mesaj(Sonuc::Silme s, const QString &ek = {});
-ui::Mesaj mesaj(Sonuc::Role s, const QString &ek = {});
-ui::Mesaj mesaj(Sonuc::Tarama s);
+ui::Mesaj mesaj(CihazSonuc::Arama s, const QString &ek = {});
+ui::Mesaj mesaj(CihazSonuc::Baglama s, const QString &ek = {});
+ui::Mesaj mesaj(CihazSonuc::Silme s, const QString &ek = {});
+ui::Mesaj mesaj(CihazSonuc::Role s, const QString &ek = {});
+ui::Mesaj mesaj(CihazSonuc::Tarama s);
 
 } // namespace zuvek::devices

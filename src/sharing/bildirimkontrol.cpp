@@ -4,6 +4,9 @@
 #include "data/paths.h"
 #include "data/sequences.h"
 
+#include "sharing/sharinglogging.h"
+#include "ui/operation.h"
+
 namespace zuvek::sharing {
 
 BildirimKontrol::BildirimKontrol(QObject *parent) : ui::Controller(parent) {}
@@ -24,58 +27,58 @@ void BildirimKontrol::davetReddet(const QString &id)
     davetReddetAsync(satir(id));
 }
 
-std::optional<Sonuc::Cevap> BildirimKontrol::cevaplanamaz(const docstore::DocumentSnapshot &notification) const
+std::optional<PaylasimSonuc::Cevap> BildirimKontrol::cevaplanamaz(const docstore::DocumentSnapshot &notification) const
 {
     const std::optional<auth::User> user = auth() ? auth()->currentUser() : std::nullopt;
-    if (!store() || !user || !notification.exists || !data::isDocumentId(user->uid)
+    if (!user || !notification.exists || !data::isDocumentId(user->uid)
         || notification.path.parent() != data::notificationsCol(user->uid))
-        return Sonuc::Cevap::Bulunamadi;
+        return PaylasimSonuc::Cevap::Bulunamadi;
     const data::Notification n = data::readNotification(notification);
     if (!n.invitation() || n.kod.isEmpty())
-        return Sonuc::Cevap::DavetDegil;
+        return PaylasimSonuc::Cevap::DavetDegil;
     if (n.state() != data::Notification::State::Pending)
-        return Sonuc::Cevap::Yanitlanmis;
+        return PaylasimSonuc::Cevap::Yanitlanmis;
     return std::nullopt;
 }
 
-QCoro::Task<Sonuc::Cevap> BildirimKontrol::davetKabulAsync(docstore::DocumentSnapshot notification)
+QCoro::Task<PaylasimSonuc::Cevap> BildirimKontrol::davetKabulAsync(docstore::DocumentSnapshot notification)
 {
-    if (const auto refused = cevaplanamaz(notification))
-        co_return *refused;
-    const auth::User user = *auth()->currentUser();
+    // A failed acceptance says nothing: the invitation is still pending and can be
+    // accepted again.
+    using O = ui::Outcome<PaylasimSonuc::Cevap>;
     QPointer<BildirimKontrol> self(this);
-    const QPointer<ui::MesajYolu> yol = mesajlar();
-    docstore::DocumentStore &store = *this->store();
-    Sonuc::Cevap sonuc = Sonuc::Cevap::Hata;
-    try {
-        const data::AcceptResult result = co_await data::acceptInvitation(store, user, notification);
-        sonuc = result == data::AcceptResult::Accepted    ? Sonuc::Cevap::KabulEdildi
-              : result == data::AcceptResult::OwnerKept ? Sonuc::Cevap::SahipKorundu
-                                                        : Sonuc::Cevap::DavetDegil;
-    } catch (const docstore::StoreError &) {
-        // Nothing is said; the invitation is still pending and can be accepted again.
-    }
-    if (self)
-        bildir(yol, mesaj(sonuc));
-    co_return sonuc;
+    QPointer<docstore::DocumentStore> store = this->store();
+    auto islem = ui::runOperation<PaylasimSonuc::Cevap>(
+        this, {.name = "accept invitation", .category = &lcSharing, .busy = false, .messageWhenGone = false},
+        [self, store, notification]() -> QCoro::Task<O> {
+            // Runs at once, before anything is awaited: the controller is still there.
+            if (const auto refused = self->cevaplanamaz(notification))
+                co_return O(*refused);
+            const auth::User user = *self->auth()->currentUser();
+            const data::AcceptResult result = co_await data::acceptInvitation(*store, user, notification);
+            co_return O(result == data::AcceptResult::Accepted    ? PaylasimSonuc::Cevap::KabulEdildi
+                        : result == data::AcceptResult::OwnerKept ? PaylasimSonuc::Cevap::SahipKorundu
+                                                                  : PaylasimSonuc::Cevap::DavetDegil);
+        });
+    const auto sonuc = co_await std::move(islem);
+    co_return sonuc.value;
 }
 
-QCoro::Task<Sonuc::Cevap> BildirimKontrol::davetReddetAsync(docstore::DocumentSnapshot notification)
+QCoro::Task<PaylasimSonuc::Cevap> BildirimKontrol::davetReddetAsync(docstore::DocumentSnapshot notification)
 {
-    if (const auto refused = cevaplanamaz(notification))
-        co_return *refused;
+    using O = ui::Outcome<PaylasimSonuc::Cevap>;
     QPointer<BildirimKontrol> self(this);
-    const QPointer<ui::MesajYolu> yol = mesajlar();
-    docstore::DocumentStore &store = *this->store();
-    Sonuc::Cevap sonuc = Sonuc::Cevap::Reddedildi;
-    try {
-        co_await data::declineInvitation(store, notification.path);
-    } catch (const docstore::StoreError &) {
-        sonuc = Sonuc::Cevap::Hata;
-    }
-    if (self)
-        bildir(yol, mesaj(sonuc));
-    co_return sonuc;
+    QPointer<docstore::DocumentStore> store = this->store();
+    auto islem = ui::runOperation<PaylasimSonuc::Cevap>(
+        this, {.name = "decline invitation", .category = &lcSharing, .busy = false, .messageWhenGone = false},
+        [self, store, notification]() -> QCoro::Task<O> {
+            if (const auto refused = self->cevaplanamaz(notification))
+                co_return O(*refused);
+            co_await data::declineInvitation(*store, notification.path);
+            co_return O(PaylasimSonuc::Cevap::Reddedildi);
+        });
+    const auto sonuc = co_await std::move(islem);
+    co_return sonuc.value;
 }
 
 } // namespace zuvek::sharing

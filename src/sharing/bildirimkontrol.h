@@ -25,15 +25,15 @@ public:
     Q_INVOKABLE void davetReddet(const QString &id);
     // The notification as read (path and fields). Only a pending invitation among the
     // signed-in user's own notifications is answered.
-    QCoro::Task<Sonuc::Cevap> davetKabulAsync(docstore::DocumentSnapshot notification);
-    QCoro::Task<Sonuc::Cevap> davetReddetAsync(docstore::DocumentSnapshot notification);
+    QCoro::Task<PaylasimSonuc::Cevap> davetKabulAsync(docstore::DocumentSnapshot notification);
+    QCoro::Task<PaylasimSonuc::Cevap> davetReddetAsync(docstore::DocumentSnapshot notification);
 
 Q_SIGNALS:
     void listeChanged();
 
 private:
     // Why `notification` cannot be answered by the signed-in user; nullopt when it can.
-    std::optional<Sonuc::Cevap> cevaplanamaz(const docstore::DocumentSnapshot &notification) const;
+    std::optional<PaylasimSonuc::Cevap> cevaplanamaz(const docstore::DocumentSnapshot &notification) const;
     docstore::DocumentSnapshot satir(const QString &id) const;
 
     QPointer<BildirimListesi> liste_;

@@ -47,41 +47,41 @@ void KullaniciEkleKontrol::davetGonder()
 
 namespace {
 
-Sonuc::Davet davetSonucu(data::InviteResult r)
+PaylasimSonuc::Davet davetSonucu(data::InviteResult r)
 {
     switch (r) {
-    case data::InviteResult::EmptyEmail: return Sonuc::Davet::EpostaBos;
-    case data::InviteResult::Self: return Sonuc::Davet::Kendisi;
-    case data::InviteResult::NotFound: return Sonuc::Davet::Bulunamadi;
-    case data::InviteResult::AlreadyShared: return Sonuc::Davet::ZatenEkli;
+    case data::InviteResult::EmptyEmail: return PaylasimSonuc::Davet::EpostaBos;
+    case data::InviteResult::Self: return PaylasimSonuc::Davet::Kendisi;
+    case data::InviteResult::NotFound: return PaylasimSonuc::Davet::Bulunamadi;
+    case data::InviteResult::AlreadyShared: return PaylasimSonuc::Davet::ZatenEkli;
     case data::InviteResult::Sent: break;
     }
-    return Sonuc::Davet::Gonderildi;
+    return PaylasimSonuc::Davet::Gonderildi;
 }
 
 } // namespace
 
-QCoro::Task<Sonuc::Davet> KullaniciEkleKontrol::davetGonderAsync()
+QCoro::Task<PaylasimSonuc::Davet> KullaniciEkleKontrol::davetGonderAsync()
 {
     if (!servisler() || !store() || !auth() || !ayarlar())
-        co_return Sonuc::Davet::Kurulmadi;
+        co_return PaylasimSonuc::Davet::Kurulmadi;
     if (yukleniyor() || !data::isDocumentId(kod_))
-        co_return Sonuc::Davet::Mesgul;
+        co_return PaylasimSonuc::Davet::Mesgul;
     const std::optional<auth::User> sender = auth()->currentUser();
     if (!sender)
-        co_return Sonuc::Davet::Mesgul;
+        co_return PaylasimSonuc::Davet::Mesgul;
 
     // The checks that need no database answer at once, without the busy state.
     if (const std::optional<data::InviteResult> refused = data::checkInvite(*sender, email_)) {
-        const Sonuc::Davet sonuc = davetSonucu(*refused);
+        const PaylasimSonuc::Davet sonuc = davetSonucu(*refused);
         bildir(mesaj(sonuc));
         co_return sonuc;
     }
 
     const QPointer<KullaniciEkleKontrol> self(this);
     QPointer<docstore::DocumentStore> store = this->store();
-    using O = ui::Outcome<Sonuc::Davet>;
-    auto islem = ui::runOperation<Sonuc::Davet>(
+    using O = ui::Outcome<PaylasimSonuc::Davet>;
+    auto islem = ui::runOperation<PaylasimSonuc::Davet>(
         this, {.name = "invite", .category = &lcSharing},
         [store, sender = *sender, email = email_, kod = kod_, isim = isim_, erisim = erisim_,
          title = ayarlar()->t(QStringLiteral("cihaz_daveti"))]() -> QCoro::Task<O> {
@@ -89,13 +89,13 @@ QCoro::Task<Sonuc::Davet> KullaniciEkleKontrol::davetGonderAsync()
             co_return O(davetSonucu(result));
         },
         [this](const O &o) {
-            if (o.value == Sonuc::Davet::Gonderildi)
+            if (o.value == PaylasimSonuc::Davet::Gonderildi)
                 setEmail(QString());
         });
     // Awaited on its own: no temporaries of the call live across the await.
     const auto sonuc = co_await std::move(islem);
     // The busy state is over when the screen closes.
-    if (sonuc.value == Sonuc::Davet::Gonderildi && self)
+    if (sonuc.value == PaylasimSonuc::Davet::Gonderildi && self)
         Q_EMIT kapat();
     co_return sonuc.value;
 }

@@ -36,7 +36,7 @@ public:
 
     Q_INVOKABLE void davetGonder();
     // The checks in order, then the invitation with the access selected when it started.
-    QCoro::Task<Sonuc::Davet> davetGonderAsync();
+    QCoro::Task<PaylasimSonuc::Davet> davetGonderAsync();
 
 Q_SIGNALS:
     void cihazChanged();

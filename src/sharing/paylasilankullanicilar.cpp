@@ -65,19 +65,19 @@ void PaylasilanKullanicilarKontrol::cikar(const QString &uid)
     cikarAsync(uid);
 }
 
-QCoro::Task<Sonuc::Cikarma> PaylasilanKullanicilarKontrol::cikarAsync(QString uid)
+QCoro::Task<PaylasimSonuc::Cikarma> PaylasilanKullanicilarKontrol::cikarAsync(QString uid)
 {
     const QString code = kod();
     if (servisler() && (!data::isDocumentId(code) || !data::isDocumentId(uid)))
-        co_return Sonuc::Cikarma::Gecersiz;
+        co_return PaylasimSonuc::Cikarma::Gecersiz;
     QPointer<docstore::DocumentStore> store = this->store();
     // Several rows may be taken off side by side: no busy flag. A failure skips the
     // remaining step.
-    auto islem = ui::runOperation<Sonuc::Cikarma>(
+    auto islem = ui::runOperation<PaylasimSonuc::Cikarma>(
         this, {.name = "remove shared user", .category = &lcSharing, .needsAuth = false, .busy = false},
-        [store, code, uid]() -> QCoro::Task<ui::Outcome<Sonuc::Cikarma>> {
+        [store, code, uid]() -> QCoro::Task<ui::Outcome<PaylasimSonuc::Cikarma>> {
             co_await data::removeSharedUser(*store, code, uid);
-            co_return ui::Outcome<Sonuc::Cikarma>(Sonuc::Cikarma::Cikarildi);
+            co_return ui::Outcome<PaylasimSonuc::Cikarma>(PaylasimSonuc::Cikarma::Cikarildi);
         });
     // Awaited on its own: no temporaries of the call live across the await.
     const auto sonuc = co_await std::move(islem);

@@ -47,7 +47,7 @@ public:
     // Takes the user `uid` off the device: their entry under the device, then the device
     // in their own list. Asked for by the card once its question was confirmed.
     Q_INVOKABLE void cikar(const QString &uid);
-    QCoro::Task<Sonuc::Cikarma> cikarAsync(QString uid);
+    QCoro::Task<PaylasimSonuc::Cikarma> cikarAsync(QString uid);
 
 Q_SIGNALS:
     void kodChanged();

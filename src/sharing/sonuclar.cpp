@@ -5,47 +5,48 @@ namespace zuvek::sharing {
 using ui::Mesaj;
 using ui::MesajTuru;
 
-Mesaj mesaj(Sonuc::Davet s, const QString &ek)
+Mesaj mesaj(PaylasimSonuc::Davet s, const QString &ek)
 {
     switch (s) {
-    case Sonuc::Davet::Gonderildi:
+    case PaylasimSonuc::Davet::Gonderildi:
         return {QStringLiteral("davet_gonderildi"), MesajTuru::Basari};
-    case Sonuc::Davet::EpostaBos:
+    case PaylasimSonuc::Davet::EpostaBos:
         return {QStringLiteral("eposta_girin"), MesajTuru::Hata};
-    case Sonuc::Davet::Kendisi:
+    case PaylasimSonuc::Davet::Kendisi:
         return {QStringLiteral("kendini_ekleyemezsin"), MesajTuru::Hata};
-    case Sonuc::Davet::Bulunamadi:
+    case PaylasimSonuc::Davet::Bulunamadi:
         return {QStringLiteral("kullanici_bulunamadi"), MesajTuru::Hata};
-    case Sonuc::Davet::ZatenEkli:
+    case PaylasimSonuc::Davet::ZatenEkli:
         return {QStringLiteral("zaten_eklenmis"), MesajTuru::Ret};
-    case Sonuc::Davet::Hata:
+    case PaylasimSonuc::Davet::Hata:
         return {QStringLiteral("hata_olustu_on"), MesajTuru::Hata, ek};
-    case Sonuc::Davet::Mesgul:
-    case Sonuc::Davet::Kurulmadi:
+    case PaylasimSonuc::Davet::Mesgul:
+    case PaylasimSonuc::Davet::Kurulmadi:
         break;
     }
     return {};
 }
 
-Mesaj mesaj(Sonuc::Cevap s)
+Mesaj mesaj(PaylasimSonuc::Cevap s, const QString &)
 {
     // A failed answer says nothing: the invitation keeps its buttons for another try.
     switch (s) {
-    case Sonuc::Cevap::KabulEdildi:
-    case Sonuc::Cevap::SahipKorundu:
+    case PaylasimSonuc::Cevap::KabulEdildi:
+    case PaylasimSonuc::Cevap::SahipKorundu:
         return {QStringLiteral("davet_kabul_edildi"), MesajTuru::Basari};
-    case Sonuc::Cevap::Reddedildi:
+    case PaylasimSonuc::Cevap::Reddedildi:
         return {QStringLiteral("davet_reddedildi"), MesajTuru::Ret};
-    case Sonuc::Cevap::Yanitlanmis:
-    case Sonuc::Cevap::DavetDegil:
-    case Sonuc::Cevap::Bulunamadi:
-    case Sonuc::Cevap::Hata:
+    case PaylasimSonuc::Cevap::Yanitlanmis:
+    case PaylasimSonuc::Cevap::DavetDegil:
+    case PaylasimSonuc::Cevap::Bulunamadi:
+    case PaylasimSonuc::Cevap::Hata:
+    case PaylasimSonuc::Cevap::Kurulmadi:
         break;
     }
     return {};
 }
 
-Mesaj mesaj(Sonuc::Cikarma s, const QString &)
+Mesaj mesaj(PaylasimSonuc::Cikarma s, const QString &)
 {
     // The row leaves through the live list; a failure leaves it there. Nothing is said.
     Q_UNUSED(s);

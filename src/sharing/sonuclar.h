@@ -9,7 +9,7 @@
 
 namespace zuvek::sharing {
 
-class Sonuc : public QObject {
+class PaylasimSonuc : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("outcomes")
@@ -36,6 +36,7 @@ public:
         DavetDegil,   // not an invitation, or it names no device; nothing written
         Bulunamadi,   // no such notification among the user's
         Hata,         // a database call failed; the steps before it stay done
+        Kurulmadi,    // no services
     };
     Q_ENUM(Cevap)
     // Taking a shared user off a device.
@@ -44,8 +45,8 @@ public:
 };
 
 // `ek` is the failure's own text where the message shows it.
-ui::Mesaj mesaj(Sonuc::Davet s, const QString &ek = {});
-ui::Mesaj mesaj(Sonuc::Cevap s);
-ui::Mesaj mesaj(Sonuc::Cikarma s, const QString &ek = {});
+ui::Mesaj mesaj(PaylasimSonuc::Davet s, const QString &ek = {});
+ui::Mesaj mesaj(PaylasimSonuc::Cevap s, const QString &ek = {});
+ui::Mesaj mesaj(PaylasimSonuc::Cikarma s, const QString &ek = {});
 
 } // namespace zuvek::sharing

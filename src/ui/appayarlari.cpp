@@ -1,5 +1,6 @@
 #include "ui/appayarlari.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,7 +8,8 @@
 
 namespace zuvek::ui {
 
-AppAyarlari::AppAyarlari(QObject *parent) : QObject(parent)
+AppAyarlari::AppAyarlari(QObject *parent)
+    : QObject(parent), sonKlasor_(QUrl::fromLocalFile(QDir::homePath()))
 {
     QFile file(QStringLiteral(":/qt/qml/Zuvek/Ui/metinler.json"));
     if (file.open(QIODevice::ReadOnly)) {

@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 #include <QVariantMap>
 #include <functional>
+#include <QUrl>
 #include <map>
 
 namespace zuvek::ui {
@@ -28,6 +29,9 @@ class AppAyarlari : public QObject, public SingleInstance<AppAyarlari> {
     Q_PROPERTY(QVariantMap metin READ metin NOTIFY degisti)
     // The program's version, as the build gives it (the project version in CMake).
     Q_PROPERTY(QString surum READ surum CONSTANT)
+    // The folder the file choosers open in: the user's home folder, then the folder of the
+    // last chosen file (for this run of the program).
+    Q_PROPERTY(QUrl sonKlasor MEMBER sonKlasor_ NOTIFY sonKlasorChanged)
 public:
     // No default constructor: QML must take the one instance from create().
     explicit AppAyarlari(QObject *parent);
@@ -56,6 +60,7 @@ public:
 Q_SIGNALS:
     // Raised after the subscribers ran, for QML bindings.
     void degisti();
+    void sonKlasorChanged();
 
 private:
     void announce();
@@ -64,6 +69,7 @@ private:
     bool karanlikMod_ = false;
     QString dil_ = QStringLiteral("tr");
     bool bildirimAcik_ = true;
+    QUrl sonKlasor_;
     QHash<QString, QHash<QString, QString>> ceviriler_;
     QVariantMap metin_;
     std::map<quint64, std::function<void()>> subscribers_; // ordered by subscription

@@ -70,6 +70,8 @@ public:
     QString metin(const Mesaj &m) const;
     // Shows the message (nothing for an empty one).
     void gonder(const Mesaj &m);
+    // A failure the views meet themselves (a window that could not be made), by its text key.
+    Q_INVOKABLE void hata(const QString &anahtar) { gonder(Mesaj{anahtar, MesajTuru::Hata}); }
 
 
 Q_SIGNALS:

@@ -125,7 +125,7 @@ QCoro::Task<Outcome<O>> runOperation(Controller *c, OperationOptions options, Bo
         if (!out)
             out.emplace(co_await body());
     } catch (const docstore::StoreError &e) {
-        out.emplace(O::Hata, e.message());
+        out.emplace(O::Hata, e.message().isEmpty() ? e.code() : e.message());
     } catch (const auth::AuthError &e) {
         out.emplace(O::Hata, e.message());
     }

@@ -25,7 +25,7 @@ using devices::CihazDetayKontrol;
 using devices::CihazEkleKontrol;
 using devices::CihazIzleyici;
 using devices::CihazKartiKontrol;
-using devices::Sonuc;
+using devices::CihazSonuc;
 
 namespace {
 
@@ -163,18 +163,18 @@ TEST_F(RelayWrites, OneRelayWritesOnlyItsOwnEntry)
 {
     // Another user switches relay 2 on; this screen has not necessarily seen it yet.
     run(local->update(deviceDoc(code), {{"kontrol.role_2", true}}));
-    EXPECT_EQ(Sonuc::Role::Yazildi, run(screen.roleDegistirAsync(QStringLiteral("role_1"), true)));
+    EXPECT_EQ(CihazSonuc::Role::Yazildi, run(screen.roleDegistirAsync(QStringLiteral("role_1"), true)));
 
     EXPECT_EQ(txt(store.writes), txt(QStringList{"update cihazlar/ZUVEK-1001"}));
     EXPECT_EQ(txt(store.updates), txt(QList<QStringList>{{"kontrol.role_1=true"}}));
     EXPECT_EQ(data(deviceDoc(code)), deviceWith({{"role_1", true}, {"role_2", true}}))
         << "the other switch and every other field are kept";
 
-    EXPECT_EQ(Sonuc::Role::Yazildi, run(screen.roleDegistirAsync(QStringLiteral("role_3"), false)));
+    EXPECT_EQ(CihazSonuc::Role::Yazildi, run(screen.roleDegistirAsync(QStringLiteral("role_3"), false)));
     EXPECT_EQ(data(deviceDoc(code)), deviceWith({{"role_1", true}, {"role_2", true}, {"role_3", false}}));
 
     store.failNthWrite(1);
-    EXPECT_EQ(Sonuc::Role::Hata, run(screen.roleDegistirAsync(QStringLiteral("role_1"), false))) << "a refused write";
+    EXPECT_EQ(CihazSonuc::Role::Hata, run(screen.roleDegistirAsync(QStringLiteral("role_1"), false))) << "a refused write";
     EXPECT_EQ(data(deviceDoc(code)), deviceWith({{"role_1", true}, {"role_2", true}, {"role_3", false}}));
 }
 
@@ -191,31 +191,31 @@ TEST_F(RelayWrites, RowsAreMarkedUntilTheWriteIsConfirmedAndARefusalIsSaid)
     // The store holds every write back until the test lets it go on, as the cloud database
     // does until it confirms: only the written relay's row is marked meanwhile, and nothing is said.
     store.hold(GatedStore::Writes);
-    QCoro::Task<Sonuc::Role> one = screen.roleDegistirAsync(QStringLiteral("role_2"), true);
+    QCoro::Task<CihazSonuc::Role> one = screen.roleDegistirAsync(QStringLiteral("role_2"), true);
     ASSERT_TRUE(store.waitForHeld());
     EXPECT_EQ(pending().toStdString(), "role_2");
     store.releaseOne();
-    EXPECT_EQ(Sonuc::Role::Yazildi, run(std::move(one)));
+    EXPECT_EQ(CihazSonuc::Role::Yazildi, run(std::move(one)));
     EXPECT_EQ(pending().toStdString(), "");
     EXPECT_TRUE(messages.isEmpty());
 
     // Two writes of the same relay overlap: the mark stays until both are confirmed.
-    QCoro::Task<Sonuc::Role> first = screen.roleDegistirAsync(QStringLiteral("role_1"), true);
+    QCoro::Task<CihazSonuc::Role> first = screen.roleDegistirAsync(QStringLiteral("role_1"), true);
     ASSERT_TRUE(store.waitForHeld(1));
-    QCoro::Task<Sonuc::Role> second = screen.roleDegistirAsync(QStringLiteral("role_1"), false);
+    QCoro::Task<CihazSonuc::Role> second = screen.roleDegistirAsync(QStringLiteral("role_1"), false);
     ASSERT_TRUE(store.waitForHeld(2));
     store.releaseOne();
-    EXPECT_EQ(Sonuc::Role::Yazildi, run(std::move(first)));
+    EXPECT_EQ(CihazSonuc::Role::Yazildi, run(std::move(first)));
     EXPECT_EQ(pending().toStdString(), "role_1") << "the second write is still on its way";
     store.releaseOne();
-    EXPECT_EQ(Sonuc::Role::Yazildi, run(std::move(second)));
+    EXPECT_EQ(CihazSonuc::Role::Yazildi, run(std::move(second)));
     EXPECT_EQ(pending().toStdString(), "");
 
-    QCoro::Task<Sonuc::Role> all = screen.tumunuDegistirAsync(false);
+    QCoro::Task<CihazSonuc::Role> all = screen.tumunuDegistirAsync(false);
     ASSERT_TRUE(store.waitForHeld());
     EXPECT_EQ(pending().toStdString(), "role_1,role_2,role_3");
     store.release();
-    EXPECT_EQ(Sonuc::Role::Yazildi, run(std::move(all)));
+    EXPECT_EQ(CihazSonuc::Role::Yazildi, run(std::move(all)));
     EXPECT_EQ(pending().toStdString(), "");
 
     // A refused write clears the mark, leaves the document and says why, in red.
@@ -223,7 +223,7 @@ TEST_F(RelayWrites, RowsAreMarkedUntilTheWriteIsConfirmedAndARefusalIsSaid)
         messages.clear();
         store.failNthWrite(1);
         const Map before = data(deviceDoc(code));
-        EXPECT_EQ(Sonuc::Role::Hata, allRelays ? run(screen.tumunuDegistirAsync(true))
+        EXPECT_EQ(CihazSonuc::Role::Hata, allRelays ? run(screen.tumunuDegistirAsync(true))
                                                : run(screen.roleDegistirAsync(QStringLiteral("role_3"), true)));
         EXPECT_EQ(pending().toStdString(), "");
         EXPECT_EQ(data(deviceDoc(code)), before);
@@ -234,13 +234,13 @@ TEST_F(RelayWrites, RowsAreMarkedUntilTheWriteIsConfirmedAndARefusalIsSaid)
 
 TEST_F(RelayWrites, AllOnOffWritesEveryKnownKeyInOneUpdate)
 {
-    EXPECT_EQ(Sonuc::Role::Yazildi, run(screen.tumunuDegistirAsync(true)));
+    EXPECT_EQ(CihazSonuc::Role::Yazildi, run(screen.tumunuDegistirAsync(true)));
     EXPECT_EQ(txt(store.writes), txt(QStringList{"update cihazlar/ZUVEK-1001"}));
     EXPECT_EQ(txt(store.updates), txt(QList<QStringList>{{"kontrol.role_1=true", "kontrol.role_2=true", "kontrol.role_3=true"}}));
     EXPECT_EQ(data(deviceDoc(code)), deviceWith({{"role_1", true}, {"role_2", true}, {"role_3", true}}));
 
     ASSERT_TRUE(waitUntil([&] { return shown(*screen.cihaz()).join(',').count(" on") == 3; }));
-    EXPECT_EQ(Sonuc::Role::Yazildi, run(screen.tumunuDegistirAsync(false)));
+    EXPECT_EQ(CihazSonuc::Role::Yazildi, run(screen.tumunuDegistirAsync(false)));
     EXPECT_EQ(store.writes.size(), 2);
     EXPECT_EQ(txt(store.updates.last()), txt(QStringList{"kontrol.role_1=false", "kontrol.role_2=false", "kontrol.role_3=false"}));
     EXPECT_EQ(data(deviceDoc(code)), deviceWith({{"role_1", false}, {"role_2", false}, {"role_3", false}}));
@@ -254,8 +254,8 @@ TEST_F(RelayWrites, AllOnOffWithoutRelaysWritesNothing)
         empty.setServisler(&withoutMessages);
         empty.setKod(QStringLiteral("ZUVEK-BOS"));
         ASSERT_TRUE(waitUntil([&] { return empty.cihaz()->online(); }));
-        EXPECT_EQ(Sonuc::Role::RoleYok, run(empty.tumunuDegistirAsync(true)));
-        EXPECT_EQ(Sonuc::Role::RoleYok, run(empty.tumunuDegistirAsync(false)));
+        EXPECT_EQ(CihazSonuc::Role::RoleYok, run(empty.tumunuDegistirAsync(true)));
+        EXPECT_EQ(CihazSonuc::Role::RoleYok, run(empty.tumunuDegistirAsync(false)));
         EXPECT_TRUE(store.writes.isEmpty());
     }
 }
@@ -289,9 +289,9 @@ TEST_F(RelayWrites, NothingIsWrittenWhileOffline)
         ASSERT_TRUE(waitUntil([&] { return !screen.cihaz()->online(); })) << c.name;
 
         EXPECT_FALSE(screen.roleDegistir(QStringLiteral("role_1"), true)) << c.name;
-        EXPECT_EQ(Sonuc::Role::Cevrimdisi, run(screen.roleDegistirAsync(QStringLiteral("role_1"), true))) << c.name;
-        EXPECT_EQ(Sonuc::Role::Cevrimdisi, run(screen.tumunuDegistirAsync(true))) << c.name;
-        EXPECT_EQ(Sonuc::Role::Cevrimdisi, run(screen.tumunuDegistirAsync(false))) << c.name;
+        EXPECT_EQ(CihazSonuc::Role::Cevrimdisi, run(screen.roleDegistirAsync(QStringLiteral("role_1"), true))) << c.name;
+        EXPECT_EQ(CihazSonuc::Role::Cevrimdisi, run(screen.tumunuDegistirAsync(true))) << c.name;
+        EXPECT_EQ(CihazSonuc::Role::Cevrimdisi, run(screen.tumunuDegistirAsync(false))) << c.name;
         EXPECT_TRUE(store.writes.isEmpty()) << c.name;
         EXPECT_EQ(read(deviceDoc(code)).exists, c.document) << c.name;
         if (c.document) {
@@ -301,7 +301,7 @@ TEST_F(RelayWrites, NothingIsWrittenWhileOffline)
         put(deviceDoc(code), device); // back online: writable again
         ASSERT_TRUE(waitUntil([&] { return screen.cihaz()->online(); })) << c.name;
     }
-    EXPECT_EQ(Sonuc::Role::Yazildi, run(screen.roleDegistirAsync(QStringLiteral("role_2"), true)));
+    EXPECT_EQ(CihazSonuc::Role::Yazildi, run(screen.roleDegistirAsync(QStringLiteral("role_2"), true)));
     EXPECT_EQ(store.writes.size(), 1);
 }
 
@@ -330,7 +330,7 @@ protected:
         };
     }
     // Removes the entry as the card does, with what the list shows of it.
-    Sonuc::Silme remove(CihazKartiKontrol &k)
+    CihazSonuc::Silme remove(CihazKartiKontrol &k)
     {
         return run(k.cihazSilAsync(code, data::readLink(read(linkDoc(me.uid, code))).sahip));
     }
@@ -355,7 +355,7 @@ TEST_F(Removal, OwnerFreesTheDeviceAndKeepsItsShares)
         put(shareDoc(code, "bob-uid"), {{"uid", "bob-uid"}, {"erisim", "normal"}});
         put(linkDoc("bob-uid", code), {{"cihaz_kod", code}, {"sahip_mi", false}});
 
-        EXPECT_EQ(remove(card), Sonuc::Silme::Silindi) << c.name;
+        EXPECT_EQ(remove(card), CihazSonuc::Silme::Silindi) << c.name;
 
         Map freed = before;
         freed["kullanici_id"] = "";
@@ -388,11 +388,11 @@ TEST_F(Removal, TheMessageOutlivesTheCardItRemoves)
     store.hold(GatedStore::Writes);
     auto *dying = new CihazKartiKontrol;
     wire(*dying);
-    QCoro::Task<Sonuc::Silme> removal = dying->cihazSilAsync(code, true);
+    QCoro::Task<CihazSonuc::Silme> removal = dying->cihazSilAsync(code, true);
     ASSERT_TRUE(store.waitForHeld());
     delete dying;
     store.release();
-    EXPECT_EQ(run(std::move(removal)), Sonuc::Silme::Silindi);
+    EXPECT_EQ(run(std::move(removal)), CihazSonuc::Silme::Silindi);
     EXPECT_FALSE(exists(linkDoc(me.uid, code)));
     EXPECT_EQ(txt(snacks(messages)), txt(QStringList{"green: Cihaz silindi"}));
 }
@@ -409,7 +409,7 @@ TEST_F(Removal, SharedUserRemovesOnlyOwnEntries)
         put(shareDoc(code, me.uid), {{"uid", me.uid}, {"erisim", "normal"}});
         put(shareDoc(code, "carol-uid"), {{"uid", "carol-uid"}, {"erisim", "tam"}});
 
-        EXPECT_EQ(remove(card), Sonuc::Silme::Silindi);
+        EXPECT_EQ(remove(card), CihazSonuc::Silme::Silindi);
 
         EXPECT_FALSE(exists(linkDoc(me.uid, code)));
         EXPECT_FALSE(exists(shareDoc(code, me.uid)));
@@ -434,7 +434,7 @@ TEST_F(Removal, FailedWriteStopsWithoutMessage)
             const bool sahip = data::readLink(read(linkDoc(me.uid, code))).sahip;
 
             store.failNthWrite(failing);
-            EXPECT_EQ(run(card.cihazSilAsync(code, sahip)), Sonuc::Silme::Hata) << owner << failing;
+            EXPECT_EQ(run(card.cihazSilAsync(code, sahip)), CihazSonuc::Silme::Hata) << owner << failing;
             EXPECT_TRUE(messages.isEmpty()) << owner << failing;
             EXPECT_EQ(exists(linkDoc(me.uid, code)), failing == 1) << "steps before the failure stay done";
             EXPECT_EQ(data(deviceDoc(code)), before) << owner << failing;
@@ -532,7 +532,7 @@ TEST_F(Linking, BusyWhileLookingUpAndLockedOnceFound)
     EXPECT_EQ(txt(state()), "-busy -found search -link");
     add.setProperty("kod", QStringLiteral("ZUVEK-1001"));
     store.hold(GatedStore::Get);
-    QCoro::Task<Sonuc::Arama> lookup = add.koduAraAsync();
+    QCoro::Task<CihazSonuc::Arama> lookup = add.koduAraAsync();
     EXPECT_EQ(txt(state()), "busy -found -search -link");
     run(add.koduAraAsync()); // a second tap while busy
     store.release();

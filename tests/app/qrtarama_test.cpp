@@ -11,7 +11,7 @@
 using namespace zuvek;
 using namespace zuvek::test;
 using devices::QRTaramaKontrol;
-using devices::Sonuc;
+using devices::CihazSonuc;
 
 namespace {
 
@@ -23,7 +23,7 @@ protected:
     void SetUp() override { wire(k); }
 
     // Reads a picture file through the controller and waits for the outcome.
-    Sonuc::Tarama readPicture(const QString &path)
+    CihazSonuc::Tarama readPicture(const QString &path)
     {
         QSignalSpy done(&k, &QRTaramaKontrol::resimOkundu);
         k.resimdenOku(QUrl::fromLocalFile(path));
@@ -48,10 +48,10 @@ TEST_F(QrScan, EachFailureHasItsOwnMessage)
     const QString wrong = dir.filePath(QStringLiteral("wrong.png"));
     ASSERT_TRUE(qr::encodeToFile(QStringLiteral("https://example.com"), wrong));
 
-    EXPECT_EQ(readPicture(blank), Sonuc::Tarama::ResimdeKodYok);
-    EXPECT_EQ(readPicture(broken), Sonuc::Tarama::ResimAcilamadi);
-    EXPECT_EQ(readPicture(dir.filePath(QStringLiteral("missing.png"))), Sonuc::Tarama::ResimAcilamadi);
-    EXPECT_EQ(readPicture(wrong), Sonuc::Tarama::GecersizKod);
+    EXPECT_EQ(readPicture(blank), CihazSonuc::Tarama::ResimdeKodYok);
+    EXPECT_EQ(readPicture(broken), CihazSonuc::Tarama::ResimAcilamadi);
+    EXPECT_EQ(readPicture(dir.filePath(QStringLiteral("missing.png"))), CihazSonuc::Tarama::ResimAcilamadi);
+    EXPECT_EQ(readPicture(wrong), CihazSonuc::Tarama::GecersizKod);
     k.kameraHatasi(QStringLiteral("Camera is in use by another process"));
 
     EXPECT_EQ(txt(snacks(messages)),
@@ -66,12 +66,12 @@ TEST_F(QrScan, APictureOfADeviceCodeOpensTheLookupOnce)
 {
     const QString code = dir.filePath(QStringLiteral("code.png"));
     ASSERT_TRUE(qr::encodeToFile(QStringLiteral("zuvek-1001"), code));
-    EXPECT_EQ(readPicture(code), Sonuc::Tarama::Kabul);
+    EXPECT_EQ(readPicture(code), CihazSonuc::Tarama::Kabul);
     ASSERT_EQ(accepted.size(), 1);
     EXPECT_EQ(accepted.first().first().toString(), QStringLiteral("ZUVEK-1001"));
     EXPECT_TRUE(k.yukleniyor());
     // Once a code is taken, further detections and pictures are ignored.
-    EXPECT_EQ(k.qrOkundu({QStringLiteral("ZUVEK-2002")}), Sonuc::Tarama::Yoksay);
+    EXPECT_EQ(k.qrOkundu({QStringLiteral("ZUVEK-2002")}), CihazSonuc::Tarama::Yoksay);
     k.resimdenOku(QUrl::fromLocalFile(code));
     EXPECT_FALSE(k.resimOkunuyor());
     EXPECT_EQ(accepted.size(), 1);

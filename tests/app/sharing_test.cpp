@@ -4,6 +4,7 @@
 #include "storefixture.h"
 
 #include "data/sequences.h"
+#include "devices/cihazdetaykontrol.h"
 #include "sharing/bildirimkontrol.h"
 #include "sharing/bildirimlistesi.h"
 #include "sharing/bildirimsayaci.h"
@@ -23,7 +24,7 @@ using sharing::BildirimSayaci;
 using sharing::KullaniciEkleKontrol;
 using sharing::PaylasilanKullaniciListesi;
 using sharing::PaylasilanKullanicilarKontrol;
-using sharing::Sonuc;
+using sharing::PaylasimSonuc;
 
 namespace {
 
@@ -82,16 +83,16 @@ TEST_F(Invite, ChecksInOrderWithTheirMessages)
     put(shareDoc(code, bob.uid), {{"uid", bob.uid}, {"erisim", "normal"}});
     struct Case {
         QString typed;
-        Sonuc::Davet outcome;
+        PaylasimSonuc::Davet outcome;
         QString message;
         QStringList reads; // documents read one by one (the profile query is not among them)
     };
     const Case cases[] = {
-        {"", Sonuc::Davet::EpostaBos, "red: E-posta girin", {}},
-        {"   ", Sonuc::Davet::EpostaBos, "red: E-posta girin", {}},
-        {" AYSE@Example.com ", Sonuc::Davet::Kendisi, "red: Kendinizi ekleyemezsiniz", {}},
-        {"nobody@example.com", Sonuc::Davet::Bulunamadi, "red: Kullanıcı bulunamadı", {}},
-        {"Bob@Example.com", Sonuc::Davet::ZatenEkli, "orange: Bu kullanıcı zaten ekli", {"cihazlar/ZUVEK-1/paylasilan_kullanicilar/" + bob.uid}},
+        {"", PaylasimSonuc::Davet::EpostaBos, "red: E-posta girin", {}},
+        {"   ", PaylasimSonuc::Davet::EpostaBos, "red: E-posta girin", {}},
+        {" AYSE@Example.com ", PaylasimSonuc::Davet::Kendisi, "red: Kendinizi ekleyemezsiniz", {}},
+        {"nobody@example.com", PaylasimSonuc::Davet::Bulunamadi, "red: Kullanıcı bulunamadı", {}},
+        {"Bob@Example.com", PaylasimSonuc::Davet::ZatenEkli, "orange: Bu kullanıcı zaten ekli", {"cihazlar/ZUVEK-1/paylasilan_kullanicilar/" + bob.uid}},
     };
     for (const Case &c : cases) {
         messages.clear();
@@ -104,7 +105,7 @@ TEST_F(Invite, ChecksInOrderWithTheirMessages)
         EXPECT_EQ(txt(snacks(messages)), txt(QStringList{c.message})) << txt(c.typed);
         EXPECT_EQ(txt(store.readPaths()), txt(c.reads)) << txt(c.typed);
         // Only the checks that ask the database show the busy state.
-        EXPECT_EQ(txt(busy), txt(c.reads.isEmpty() && c.outcome != Sonuc::Davet::Bulunamadi ? QStringList{} : QStringList{"on", "off"}))
+        EXPECT_EQ(txt(busy), txt(c.reads.isEmpty() && c.outcome != PaylasimSonuc::Davet::Bulunamadi ? QStringList{} : QStringList{"on", "off"}))
             << txt(c.typed);
         EXPECT_EQ(txt(screen.email()), txt(c.typed)) << "the input stays";
         QObject::disconnect(watch);
@@ -118,7 +119,7 @@ TEST_F(Invite, SendsInTheSendersLanguageThenClearsAndCloses)
     ayarlar.dilDegistir("en");
     screen.setEmail("  Carol@Example.COM ");
     screen.setProperty("tamSecili", true);
-    EXPECT_EQ(run(screen.davetGonderAsync()), Sonuc::Davet::Gonderildi);
+    EXPECT_EQ(run(screen.davetGonderAsync()), PaylasimSonuc::Davet::Gonderildi);
     EXPECT_EQ(txt(snacks(messages)), txt(QStringList{"green: Invite sent!"}));
     EXPECT_EQ(txt(store.writes), txt(QStringList{"add kullanicilar/" + carol.uid + "/bildirimler"}));
     const QList<DocumentSnapshot> sent = inbox(carol.uid);
@@ -144,7 +145,7 @@ TEST_F(Invite, AFailureKeepsTheScreenAndItsInput)
 {
     screen.setEmail("bob@example.com");
     store.failNthWrite(1);
-    EXPECT_EQ(run(screen.davetGonderAsync()), Sonuc::Davet::Hata);
+    EXPECT_EQ(run(screen.davetGonderAsync()), PaylasimSonuc::Davet::Hata);
     EXPECT_EQ(txt(snacks(messages)), txt(QStringList{"red: Hata oluştu: " + RecordingStore::refusal()}));
     EXPECT_TRUE(inbox(bob.uid).isEmpty());
     EXPECT_EQ(txt(screen.email()), "bob@example.com");
@@ -153,7 +154,7 @@ TEST_F(Invite, AFailureKeepsTheScreenAndItsInput)
 
     store.failReads = true;
     messages.clear();
-    EXPECT_EQ(run(screen.davetGonderAsync()), Sonuc::Davet::Hata);
+    EXPECT_EQ(run(screen.davetGonderAsync()), PaylasimSonuc::Davet::Hata);
     EXPECT_EQ(txt(snacks(messages)), txt(QStringList{"red: Hata oluştu: The service is currently unavailable."}));
 }
 
@@ -161,18 +162,18 @@ TEST_F(Invite, OneInvitationAtATime)
 {
     screen.setEmail("bob@example.com");
     store.hold(GatedStore::Get);
-    QCoro::Task<Sonuc::Davet> first = screen.davetGonderAsync();
+    QCoro::Task<PaylasimSonuc::Davet> first = screen.davetGonderAsync();
     ASSERT_TRUE(waitUntil([&] { return !store.reads.isEmpty(); }));
     EXPECT_TRUE(screen.yukleniyor());
-    EXPECT_EQ(run(screen.davetGonderAsync()), Sonuc::Davet::Mesgul) << "a second tap while sending";
+    EXPECT_EQ(run(screen.davetGonderAsync()), PaylasimSonuc::Davet::Mesgul) << "a second tap while sending";
     store.release();
-    EXPECT_EQ(run(std::move(first)), Sonuc::Davet::Gonderildi);
+    EXPECT_EQ(run(std::move(first)), PaylasimSonuc::Davet::Gonderildi);
     EXPECT_EQ(inbox(bob.uid).size(), 1);
     EXPECT_EQ(txt(snacks(messages)), txt(QStringList{"green: Davet gönderildi!"}));
 
     // Inviting again before the answer is a second invitation.
     screen.setEmail("bob@example.com");
-    EXPECT_EQ(run(screen.davetGonderAsync()), Sonuc::Davet::Gonderildi);
+    EXPECT_EQ(run(screen.davetGonderAsync()), PaylasimSonuc::Davet::Gonderildi);
     EXPECT_EQ(inbox(bob.uid).size(), 2);
 }
 
@@ -239,7 +240,7 @@ TEST_F(SharedUsers, RemovalDeletesTheEntryThenTheLink)
     card.setKod(code);
     ASSERT_TRUE(waitUntil([&] { return card.liste()->count() == 2; }));
 
-    EXPECT_EQ(run(card.cikarAsync(bob.uid)), Sonuc::Cikarma::Cikarildi);
+    EXPECT_EQ(run(card.cikarAsync(bob.uid)), PaylasimSonuc::Cikarma::Cikarildi);
     EXPECT_EQ(txt(store.writes), txt(QStringList{"remove cihazlar/ZUVEK-1/paylasilan_kullanicilar/" + bob.uid,
                                                  "remove kullanicilar/" + bob.uid + "/cihazlarim/ZUVEK-1"}));
     EXPECT_FALSE(exists(shareDoc(code, bob.uid)));
@@ -253,12 +254,45 @@ TEST_F(SharedUsers, RemovalDeletesTheEntryThenTheLink)
         put(shareDoc(code, bob.uid), {{"uid", bob.uid}});
         put(linkDoc(bob.uid, code), {{"cihaz_kod", code}, {"sahip_mi", false}});
         store.failNthWrite(failing);
-        EXPECT_EQ(run(card.cikarAsync(bob.uid)), Sonuc::Cikarma::Hata) << failing;
+        EXPECT_EQ(run(card.cikarAsync(bob.uid)), PaylasimSonuc::Cikarma::Hata) << failing;
         EXPECT_EQ(exists(shareDoc(code, bob.uid)), failing == 1) << failing;
         EXPECT_TRUE(exists(linkDoc(bob.uid, code))) << failing;
     }
-    EXPECT_EQ(run(card.cikarAsync("a/b")), Sonuc::Cikarma::Gecersiz);
+    EXPECT_EQ(run(card.cikarAsync("a/b")), PaylasimSonuc::Cikarma::Gecersiz);
     EXPECT_TRUE(messages.isEmpty()) << "removals say nothing";
+}
+
+// A shared user's open device screen once the owner takes them off the device: it says so,
+// asks to close, shows no sharing controls, and writes nothing more.
+TEST_F(SharedUsers, AnOpenScreenOfARemovedUserClosesAndWritesNothing)
+{
+    run(local->update(data::deviceDoc(code), {{"durum", "online"}}));
+    put(shareDoc(code, bob.uid), {{"uid", bob.uid}, {"erisim", "tam"}});
+    put(linkDoc(bob.uid, code), {{"cihaz_kod", code}, {"sahip_mi", false}, {"erisim", "tam"}});
+    signInAs("bob@example.com");
+
+    devices::CihazDetayKontrol screen;
+    wire(screen);
+    screen.setKod(code);
+    QSignalSpy closes(&screen, &devices::CihazDetayKontrol::listedenCikti);
+    ASSERT_TRUE(waitUntil([&] { return screen.cihaz()->online(); }));
+    EXPECT_EQ(run(screen.roleDegistirAsync("role_1", true)), devices::CihazSonuc::Role::Yazildi);
+    EXPECT_TRUE(screen.tamErisim());
+    EXPECT_TRUE(closes.isEmpty());
+    messages.clear();
+    store.writes.clear();
+
+    run(data::removeSharedUser(*local, code, bob.uid)); // by the owner, elsewhere
+    ASSERT_TRUE(waitUntil([&] { return !closes.isEmpty(); }));
+    EXPECT_FALSE(screen.listede());
+    EXPECT_FALSE(screen.tamErisim()) << "no invitation or shared users once off the device";
+    EXPECT_EQ(txt(snacks(messages)), txt(QStringList{"orange: Bu cihaz artık listenizde değil"}));
+    for (const bool all : {false, true}) {
+        const devices::CihazSonuc::Role outcome = all ? run(screen.tumunuDegistirAsync(false)) : run(screen.roleDegistirAsync("role_2", true));
+        EXPECT_EQ(outcome, devices::CihazSonuc::Role::Erisimsiz) << all;
+    }
+    EXPECT_TRUE(store.writes.isEmpty()) << store.writes.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(closes.size(), 1) << "said once";
 }
 
 // ---- the bell -------------------------------------------------------------------------------
@@ -411,8 +445,8 @@ TEST_F(Answers, AcceptGrantsTheOfferAndTheListFollows)
     messages.clear();
     store.writes.clear();
     const DocumentSnapshot now = read(notificationsCol(bob.uid).document(id));
-    EXPECT_EQ(run(screen.davetKabulAsync(now)), Sonuc::Cevap::Yanitlanmis);
-    EXPECT_EQ(run(screen.davetReddetAsync(now)), Sonuc::Cevap::Yanitlanmis);
+    EXPECT_EQ(run(screen.davetKabulAsync(now)), PaylasimSonuc::Cevap::Yanitlanmis);
+    EXPECT_EQ(run(screen.davetReddetAsync(now)), PaylasimSonuc::Cevap::Yanitlanmis);
     EXPECT_TRUE(store.writes.isEmpty());
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -433,13 +467,13 @@ TEST_F(Answers, AFailedAcceptStaysPendingAndCanBeRepeated)
 {
     for (const int failing : {1, 2, 3}) {
         store.failNthWrite(failing);
-        EXPECT_EQ(run(screen.davetKabulAsync(*list.bul(id))), Sonuc::Cevap::Hata) << failing;
+        EXPECT_EQ(run(screen.davetKabulAsync(*list.bul(id))), PaylasimSonuc::Cevap::Hata) << failing;
         EXPECT_EQ(store.writes.size(), failing - 1) << failing;
         EXPECT_EQ(read(notificationsCol(bob.uid).document(id)).data["durum"], "bekliyor") << failing;
         store.writes.clear();
     }
     EXPECT_TRUE(messages.isEmpty()) << "failures say nothing";
-    EXPECT_EQ(run(screen.davetKabulAsync(*list.bul(id))), Sonuc::Cevap::KabulEdildi);
+    EXPECT_EQ(run(screen.davetKabulAsync(*list.bul(id))), PaylasimSonuc::Cevap::KabulEdildi);
     EXPECT_EQ(data(linkDoc(bob.uid, code))["erisim"], "normal");
 }
 
@@ -451,13 +485,13 @@ TEST_F(Answers, OnlyPendingInvitationsOfTheUserAreAnswered)
         const char *name;
         QString owner;
         Map fields;
-        Sonuc::Cevap outcome;
+        PaylasimSonuc::Cevap outcome;
     } cases[] = {
-        {"no device code", bob.uid, noDevice, Sonuc::Cevap::DavetDegil},
-        {"not an invitation", bob.uid, {{"tip", "duyuru"}, {"cihaz_kod", code}}, Sonuc::Cevap::DavetDegil},
-        {"declined before", bob.uid, {{"tip", "cihaz_daveti"}, {"cihaz_kod", code}, {"durum", "reddedildi"}}, Sonuc::Cevap::Yanitlanmis},
-        {"another state", bob.uid, {{"tip", "cihaz_daveti"}, {"cihaz_kod", code}, {"durum", "iptal"}}, Sonuc::Cevap::Yanitlanmis},
-        {"someone else's", carol.uid, invitation(), Sonuc::Cevap::Bulunamadi},
+        {"no device code", bob.uid, noDevice, PaylasimSonuc::Cevap::DavetDegil},
+        {"not an invitation", bob.uid, {{"tip", "duyuru"}, {"cihaz_kod", code}}, PaylasimSonuc::Cevap::DavetDegil},
+        {"declined before", bob.uid, {{"tip", "cihaz_daveti"}, {"cihaz_kod", code}, {"durum", "reddedildi"}}, PaylasimSonuc::Cevap::Yanitlanmis},
+        {"another state", bob.uid, {{"tip", "cihaz_daveti"}, {"cihaz_kod", code}, {"durum", "iptal"}}, PaylasimSonuc::Cevap::Yanitlanmis},
+        {"someone else's", carol.uid, invitation(), PaylasimSonuc::Cevap::Bulunamadi},
     };
     for (const auto &c : cases) {
         const QString other = notify(c.owner, c.fields);
@@ -465,7 +499,7 @@ TEST_F(Answers, OnlyPendingInvitationsOfTheUserAreAnswered)
         EXPECT_EQ(run(screen.davetKabulAsync(n)), c.outcome) << c.name;
         EXPECT_EQ(run(screen.davetReddetAsync(n)), c.outcome) << c.name;
     }
-    EXPECT_EQ(run(screen.davetKabulAsync(read(notificationsCol(bob.uid).document("missing")))), Sonuc::Cevap::Bulunamadi);
+    EXPECT_EQ(run(screen.davetKabulAsync(read(notificationsCol(bob.uid).document("missing")))), PaylasimSonuc::Cevap::Bulunamadi);
     EXPECT_TRUE(store.writes.isEmpty());
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_FALSE(exists(linkDoc(bob.uid, code)));
@@ -478,7 +512,7 @@ TEST_F(Answers, TheOwnerAcceptingKeepsTheOwnLink)
     signInAs("ayse@example.com");
     const Map before = data(linkDoc(me.uid, code));
     const QString own = notify(me.uid, invitation(code, "normal"));
-    EXPECT_EQ(run(screen.davetKabulAsync(read(notificationsCol(me.uid).document(own)))), Sonuc::Cevap::SahipKorundu);
+    EXPECT_EQ(run(screen.davetKabulAsync(read(notificationsCol(me.uid).document(own)))), PaylasimSonuc::Cevap::SahipKorundu);
     EXPECT_EQ(data(linkDoc(me.uid, code)), before);
     EXPECT_FALSE(exists(shareDoc(code, me.uid)));
     EXPECT_EQ(data(notificationsCol(me.uid).document(own))["durum"], "kabul_edildi");
@@ -490,11 +524,11 @@ TEST_F(Answers, NoMessageOnceTheScreenIsGone)
     store.hold(GatedStore::Writes);
     auto *dying = new BildirimKontrol;
     wire(*dying);
-    QCoro::Task<Sonuc::Cevap> accept = dying->davetKabulAsync(*list.bul(id));
+    QCoro::Task<PaylasimSonuc::Cevap> accept = dying->davetKabulAsync(*list.bul(id));
     ASSERT_TRUE(store.waitForHeld());
     delete dying;
     store.release();
-    EXPECT_EQ(run(std::move(accept)), Sonuc::Cevap::KabulEdildi);
+    EXPECT_EQ(run(std::move(accept)), PaylasimSonuc::Cevap::KabulEdildi);
     EXPECT_TRUE(exists(shareDoc(code, bob.uid)));
     EXPECT_TRUE(messages.isEmpty());
 }

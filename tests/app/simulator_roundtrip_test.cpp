@@ -27,7 +27,7 @@ TEST(SimulatorRoundTrip, RelaysFlowBothWaysAndStoppingGoesOffline)
     screen.setKod("ZUVEK-77");
     ASSERT_TRUE(waitUntil([&] { return screen.cihaz()->yuklendi(); }));
     EXPECT_FALSE(screen.cihaz()->online());
-    EXPECT_EQ(run(screen.roleDegistirAsync("role_1", true)), devices::Sonuc::Role::Cevrimdisi) << "nothing is written while offline";
+    EXPECT_EQ(run(screen.roleDegistirAsync("role_1", true)), devices::CihazSonuc::Role::Cevrimdisi) << "nothing is written while offline";
 
     QProcess sim;
     sim.start(ZUVEKCTL_PATH, {"--data-dir", dir.path(), "device", "simulate", "ZUVEK-77"});
@@ -38,7 +38,7 @@ TEST(SimulatorRoundTrip, RelaysFlowBothWaysAndStoppingGoesOffline)
     ASSERT_TRUE(waitUntil([&] { return screen.cihaz()->online(); }, 10000)) << "the simulator reports online";
 
     // Switched on the screen: the simulator follows.
-    EXPECT_EQ(run(screen.roleDegistirAsync("role_3", true)), devices::Sonuc::Role::Yazildi);
+    EXPECT_EQ(run(screen.roleDegistirAsync("role_3", true)), devices::CihazSonuc::Role::Yazildi);
     EXPECT_TRUE(logHas("ZUVEK-77 role_3 on")) << log.toStdString();
 
     // Switched by the command line in another process: the screen shows it.
@@ -46,7 +46,7 @@ TEST(SimulatorRoundTrip, RelaysFlowBothWaysAndStoppingGoesOffline)
     EXPECT_TRUE(logHas("ZUVEK-77 role_2 on"));
     EXPECT_TRUE(waitUntil([&] { return screen.cihaz()->kontrol().value("role_2").toBool(); }));
 
-    EXPECT_EQ(run(screen.tumunuDegistirAsync(false)), devices::Sonuc::Role::Yazildi);
+    EXPECT_EQ(run(screen.tumunuDegistirAsync(false)), devices::CihazSonuc::Role::Yazildi);
     EXPECT_TRUE(logHas("ZUVEK-77 role_3 off"));
 
     sim.terminate();

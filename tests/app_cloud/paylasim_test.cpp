@@ -55,7 +55,7 @@ TEST(CloudPaylasim, InviteAcceptAndRemoveInTheWindow)
     invite.setProperty("isim", QStringLiteral("Salon"));
     invite.setTamSecili(true);
     invite.setEmail(bob.email.toUpper());
-    ASSERT_EQ(run(invite.davetGonderAsync()), sharing::Sonuc::Davet::Gonderildi);
+    ASSERT_EQ(run(invite.davetGonderAsync()), sharing::PaylasimSonuc::Davet::Gonderildi);
     ASSERT_TRUE(waitUntil([&] { return badge(app) == QStringLiteral("1"); }, 15000)) << badge(app).toStdString();
 
     // The invitee accepts in the notifications.

@@ -65,6 +65,13 @@ public:
                                   {data::f::ad, ad.isEmpty() ? docstore::Value() : docstore::Value(ad)}};
         runSync(store_->set(data::shareDoc(kod, uid), share));
     }
+    // The signed-in user's own link to `kod` (as its owner), written whether or not the list
+    // held it: a screen of the device stays open only while the link is there.
+    Q_INVOKABLE void listede(const QString &kod, const QString &isim)
+    {
+        runSync(store_->set(data::linkDoc(auth_->currentUser()->uid, kod),
+                            docstore::Map{{data::f::cihazKod, kod}, {data::f::cihazIsmi, isim}, {data::f::sahipMi, true}, {data::f::erisim, QStringLiteral("tam")}}));
+    }
     // A notification for the signed-in user, sent now.
     Q_INVOKABLE void bildirimEkle(const QString &tip, const QString &baslik, const QString &mesaj)
     {

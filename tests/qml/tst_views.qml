@@ -187,6 +187,7 @@ Item {
             const ad = '<b>x</b><img src="file:///etc/passwd">'
             TestVerisi.bildirimEkle("duyuru", ad, ad + " 2")
             TestVerisi.paylas("ZUVEK-1002", "admin@zuvek.local", "tam", ad + " 3")
+            TestVerisi.listede("ZUVEK-1002", "Bahçe")
             const yerler = [
                 { ad: "BildirimlerEkrani", ekran: bildirimlerEkrani, ozellikler: {}, metinler: [ad, ad + " 2"] },
                 { ad: "CihazDetayEkrani", ekran: Nav.ekran(Nav.CihazDetay), ozellikler: { kod: "ZUVEK-1002", isim: "Bahçe", erisim: "tam" }, metinler: [ad + " 3"] },

@@ -54,8 +54,11 @@ for dir in ui "${features[@]}"; do
   [ -n "$hits" ] && complain "src/$dir/qml imports a module above it or beside it:"$'\n'"$hits"
 done
 # Views are reached by their types (a component, a route of Nav), which the QML compiler
-# checks, never by the address of a QML file.
-hits=$(grep -rnE 'resolvedUrl|createComponent\(' "$src" --include=*.qml --include=*.cpp --include=*.h || true)
+# checks, never by the address of a QML file. The one exception says why on its line: a
+# window that needs a module the machine may lack is loaded when asked for, so that its
+# failure is a message instead of a screen that cannot load.
+hits=$(grep -rnE 'resolvedUrl|createComponent\(' "$src" --include=*.qml --include=*.cpp --include=*.h \
+       | grep -v '// loaded by address: ' || true)
 [ -n "$hits" ] && complain "a view reached by its file's address:"$'\n'"$hits"
 # Nor the C++ types that src/app gives to QML: the classes of its headers that carry
 # QML_ELEMENT or QML_SINGLETON, or the name of QML_NAMED_ELEMENT(Name).

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Zuvek.Ui
 import Zuvek.Ui.Views
@@ -18,16 +17,16 @@ Item {
     CihazEkleSekmeKontrol { id: k; servisler: Services }
     TopluKayitKontrol { id: t; servisler: Services }
 
-    FileDialog {
+    DosyaSecici {
         id: csvSec
         title: AppAyarlari.metin.csv_dosyasi_sec
         nameFilters: [AppAyarlari.metin.csv_dosyalari]
         onAccepted: t.dosyadanKaydet(selectedFile)
     }
-    FileDialog {
+    DosyaSecici {
         id: pdfKaydet
         title: AppAyarlari.metin.etiket_dosyasi
-        fileMode: FileDialog.SaveFile
+        kaydet: true
         defaultSuffix: "pdf"
         nameFilters: [AppAyarlari.metin.pdf_dosyalari]
         onAccepted: t.etiketleriYaz(selectedFile)

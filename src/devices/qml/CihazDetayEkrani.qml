@@ -26,7 +26,12 @@ Page {
     readonly property alias kontrol: k
     background: Rectangle { color: Renkler.ekranArkaPlan }
 
-    CihazDetayKontrol { id: k; servisler: Services; kod: ekran.kod; erisim: ekran.erisim }
+    CihazDetayKontrol {
+        id: k; servisler: Services; kod: ekran.kod; erisim: ekran.erisim
+        // The device left the user's list (taken off it by its owner, or removed in
+        // another window): the screen says so and closes.
+        onListedenCikti: Nav.kapat(ekran)
+    }
 
     function tumu(deger) {
         Nav.confirm({ baslik: AppAyarlari.t(k.uyariBaslikAnahtari(deger)), soru: AppAyarlari.t(k.uyariMetinAnahtari(deger)), aksiyonMetni: AppAyarlari.metin.onayliyorum,

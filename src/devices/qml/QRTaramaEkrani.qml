@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtMultimedia
 import Zuvek.Ui
@@ -107,12 +106,13 @@ Page {
             Layout.fillWidth: true
         }
         DolguButon {
+            objectName: "resimdenOkuButonu"
             text: AppAyarlari.metin.resimden_oku
             Layout.alignment: Qt.AlignHCenter
             onClicked: dosyaSec.open()
         }
     }
-    FileDialog {
+    DosyaSecici {
         id: dosyaSec
         title: AppAyarlari.metin.qr_resmi_secin
         nameFilters: [AppAyarlari.metin.resim_dosyalari]

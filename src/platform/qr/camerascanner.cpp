@@ -3,6 +3,8 @@
 #include "qrcodec.h"
 
 #include <QCamera>
+#include <QDir>
+#include <QFile>
 #include <QCameraDevice>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
@@ -11,9 +13,41 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/videodev2.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
 #include <chrono>
 
 namespace zuvek::qr {
+
+// Whether a video capture device is attached. On Linux it is read from the kernel's
+// device nodes: the media framework's device list would also start its audio service,
+// which warns on every machine without a sound server, and a scan needs no audio. The
+// framework is asked once a camera is there to be opened.
+bool CameraScanner::capturePresent()
+{
+#ifdef Q_OS_LINUX
+    const QDir dev(QStringLiteral("/dev"));
+    const QStringList nodes = dev.entryList({QStringLiteral("video*")}, QDir::System);
+    for (const QString &name : nodes) {
+        const int fd = ::open(QFile::encodeName(dev.filePath(name)).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        v4l2_capability cap{};
+        const bool ok = ::ioctl(fd, VIDIOC_QUERYCAP, &cap) == 0;
+        ::close(fd);
+        const quint32 caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
+        if (ok && (caps & (V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_VIDEO_CAPTURE_MPLANE)))
+            return true;
+    }
+    return false;
+#else
+    return !QMediaDevices::videoInputs().isEmpty();
+#endif
+}
 
 CameraScanner::CameraScanner(QObject *parent)
     : QObject(parent)
@@ -21,10 +55,12 @@ CameraScanner::CameraScanner(QObject *parent)
         return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now().time_since_epoch()).count());
     })
-    , devices_(new QMediaDevices(this))
 {
-    available_ = !QMediaDevices::videoInputs().isEmpty();
-    connect(devices_, &QMediaDevices::videoInputsChanged, this, &CameraScanner::refreshAvailable);
+    available_ = capturePresent();
+#ifdef Q_OS_LINUX
+    nodes_.addPath(QStringLiteral("/dev"));
+    connect(&nodes_, &QFileSystemWatcher::directoryChanged, this, &CameraScanner::refreshAvailable);
+#endif
     connect(&watcher_, &QFutureWatcherBase::finished, this, &CameraScanner::onJobFinished);
 }
 
@@ -52,7 +88,7 @@ void CameraScanner::setClock(Clock clock)
 
 void CameraScanner::refreshAvailable()
 {
-    const bool now = !QMediaDevices::videoInputs().isEmpty();
+    const bool now = capturePresent();
     if (now == available_)
         return;
     available_ = now;

@@ -3,6 +3,7 @@
 // the frames on a worker thread, at most one report every 250 ms, and the torch.
 // The screen that shows it wraps it for QML.
 
+#include <QFileSystemWatcher>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QObject>
@@ -86,6 +87,7 @@ private:
     };
 
     void refreshAvailable();
+    static bool capturePresent();
     void connectSink();
     void onFrame(const QVideoFrame &frame);
     bool throttled() const;
@@ -99,7 +101,7 @@ private:
     Clock clock_;
     std::optional<qint64> lastReport_;
 
-    QMediaDevices *devices_ = nullptr;
+    QFileSystemWatcher nodes_; // the device folder, for cameras plugged in or out
     std::unique_ptr<QMediaCaptureSession> session_;
     std::unique_ptr<QCamera> camera_;
     QPointer<QVideoSink> externalSink_;

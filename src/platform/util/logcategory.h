@@ -13,6 +13,8 @@
     }
 
 namespace zuvek {
-// The generic clients (document stores, accounts, QR).
+// The generic clients (document stores, accounts, QR). The clients with much to say have
+// a sub-category of their own under it: `zuvek.platform.firestore`,
+// `zuvek.platform.localstore`, `zuvek.platform.firebaseauth`.
 ZUVEK_LOGGING_CATEGORY(lcPlatform, "zuvek.platform")
 } // namespace zuvek

@@ -33,6 +33,17 @@ QtObject {
     function replace(component, properties) { return stack.replace(stack.currentItem, component, properties || {}) }
     function pop() { if (stack.depth > 1) stack.pop() }
     function popToFirst() { stack.pop(null) }
+    // Closes `screen` and every screen and dialog above it; nothing when it is not on
+    // the stack (already left).
+    function kapat(screen) {
+        for (let i = 1; i < stack.depth; ++i) {
+            if (stack.get(i, StackView.DontLoad) !== screen)
+                continue
+            closePopups()
+            stack.pop(stack.get(i - 1))
+            return
+        }
+    }
     // Replaces every screen by one (the gate's choice).
     function reset(component, properties) {
         stack.clear(StackView.Immediate)

@@ -209,6 +209,24 @@ TEST(QrCli, MakeThenReadAsTheScanScreenWould)
     }
 }
 
+// Looking for a camera must not start the media framework's audio service: it warns on
+// every machine without a sound server (this one has none), and a scan needs no audio.
+// Defined before the scanner tests, which would start that service first.
+TEST(ScannerProbe, LookingForACameraLeavesAudioAlone)
+{
+    static QStringList said;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { said << m; });
+    {
+        qr::CameraScanner scanner;
+        scanner.start();
+        QCoreApplication::processEvents();
+        scanner.stop();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(said.filter(QStringLiteral("audio"), Qt::CaseInsensitive).isEmpty()) << said.join('\n').toStdString();
+    EXPECT_TRUE(said.filter(QStringLiteral("pa_context")).isEmpty()) << said.join('\n').toStdString();
+}
+
 class Scanner : public ::testing::Test {
 protected:
     qint64 now = 1000;

@@ -27,7 +27,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(lcFirebaseAuth, "zuvek.auth.firebase", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcFirebaseAuth, "zuvek.platform.firebaseauth", QtInfoMsg)
 
 namespace zuvek::auth {
 

@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
-Q_LOGGING_CATEGORY(lcFirestore, "zuvek.docstore.firestore", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcFirestore, "zuvek.platform.firestore", QtInfoMsg)
 
 namespace zuvek::docstore {
 

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-Q_LOGGING_CATEGORY(lcLocalStore, "zuvek.docstore.local")
+Q_LOGGING_CATEGORY(lcLocalStore, "zuvek.platform.localstore")
 
 namespace zuvek::docstore::local {
 
