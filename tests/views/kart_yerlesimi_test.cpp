@@ -312,3 +312,36 @@ TEST_F(KartYerlesimi, TextLinksFocusMarkSurroundsTheText)
                                                                   << describe(inside);
     }
 }
+
+// The dark theme's dimming behind a question darkens the window: the black screen stays
+// black around the dialog, never turns grey.
+TEST_F(KartYerlesimi, DimmingBehindAQuestionDarkensTheDarkTheme)
+{
+    signIn();
+    app->ayarlar().temaDegistir(true);
+    app->click(app->byName(QStringLiteral("sekme1")));
+    QQuickItem *bin = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *card = app->byName(QStringLiteral("cihazKarti_ZUVEK-8101"));
+        bin = card ? in(card, QStringLiteral("silDugmesi")) : nullptr;
+        return bin && inView(app->window(), card);
+    }));
+    // The screen's edge beside the cards, once the theme has moved to dark.
+    const QPoint edge(4, app->window()->height() / 2);
+    auto pixel = [&] { return app->window()->grabWindow().pixelColor(edge * app->window()->devicePixelRatio()); };
+    ASSERT_TRUE(waitUntil([&] { return pixel() == QColor(Qt::black); })) << pixel().name().toStdString();
+
+    app->click(bin);
+    // The dimming has faded in fully.
+    QQuickItem *dim = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *overlay = findItem(app->window()->contentItem(), [](QQuickItem *i) { return i->inherits("QQuickOverlay"); });
+        dim = overlay ? findItem(overlay, [&](QQuickItem *i) { return i != overlay && !i->inherits("QQuickPopupItem") && i->parentItem() == overlay && i->isVisible(); })
+                      : nullptr;
+        return dim && dim->opacity() == 1 && app->byName(QStringLiteral("aksiyonButonu")) && popupOpened(app->byName(QStringLiteral("aksiyonButonu")));
+    }));
+    const QColor dimmed = pixel();
+    EXPECT_LE(std::max({dimmed.red(), dimmed.green(), dimmed.blue()}), 8) << "the dimmed screen shows " << dimmed.name().toStdString();
+    app->click(app->byName(QStringLiteral("iptalButonu")));
+    ASSERT_TRUE(waitUntil([&] { return popupsClosed(); }));
+}

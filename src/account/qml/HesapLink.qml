@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Zuvek.Ui.Views
 
 // A text link on an account screen's panel: a tap or Return/Space runs it. The keyboard
 // focus mark goes around the text with room to spare, whatever padding the screen gives the
