@@ -187,6 +187,10 @@ TEST_F(KartYerlesimi, DeviceCardsBinAnswersAtItsCentreAndLinesUp)
         // What the cards carry: the badge on the shared ones, and each online state.
         for (const QString &code : codes)
             EXPECT_EQ(in(card(code), QStringLiteral("normalErisimRozeti")) != nullptr, code >= QLatin1String("ZUVEK-8103")) << code.toStdString();
+        // With room to spare, the code is shown whole.
+        if (width > 1000)
+            for (const QString &code : codes)
+                EXPECT_FALSE(in(card(code), QStringLiteral("cihazKodu"))->property("truncated").toBool()) << code.toStdString() << " cut";
 
         QList<QRectF> bins, pills;
         for (const QString &code : codes) {
@@ -270,6 +274,9 @@ TEST_F(KartYerlesimi, LongNameAndAddressStayInsideTheirCards)
                                                              << describe(sceneRect(text)) << " outside " << describe(bounds);
                 EXPECT_LE(text->property("contentWidth").toReal(), text->width() + 0.5) << where << ": " << name.toStdString()
                                                                                       << " is cut, not elided";
+                // The wide window has room for the whole name.
+                if (width > 1000 && name == QLatin1String("ad"))
+                    EXPECT_FALSE(text->property("truncated").toBool()) << where << ": the name is elided with room to spare";
             }
             for (const QString &name : place.controls) {
                 QQuickItem *control = in(card, name);

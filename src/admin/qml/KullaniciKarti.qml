@@ -73,9 +73,10 @@ Rectangle {
                         font.pixelSize: 16
                         color: Renkler.metin
                         elide: Text.ElideRight
-                        // As wide as the name, or what is left beside the badge.
+                        // As wide as the name (rounded up: the layout gives whole pixels), or
+                        // what is left beside the badge.
                         Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                     }
                     Rectangle {
                         objectName: "adminRozeti"

@@ -67,7 +67,8 @@ Rectangle {
             RowLayout {
                 spacing: 6
                 Layout.fillWidth: true
-                Label { textFormat: Text.PlainText; text: kart.cihazKod; color: Renkler.altYazi; font.pixelSize: 13; elide: Text.ElideRight; Layout.fillWidth: true; Layout.maximumWidth: Math.min(130, implicitWidth) }
+                // Up to its whole width (rounded up: the layout gives whole pixels).
+                Label { objectName: "cihazKodu"; textFormat: Text.PlainText; text: kart.cihazKod; color: Renkler.altYazi; font.pixelSize: 13; elide: Text.ElideRight; Layout.fillWidth: true; Layout.maximumWidth: Math.min(130, Math.ceil(implicitWidth)) }
                 Rectangle {
                     objectName: "normalErisimRozeti"
                     visible: kart.cihazErisim === "normal"
@@ -76,7 +77,7 @@ Rectangle {
                     implicitWidth: badge.implicitWidth + 10
                     implicitHeight: badge.implicitHeight + 4
                     Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     clip: true
                     Label { textFormat: Text.PlainText; id: badge; anchors.centerIn: parent; width: Math.min(implicitWidth, parent.width - 10); text: AppAyarlari.metin.normal_erisim_rozeti; color: Renkler.uyari; font.pixelSize: 10; font.bold: true; elide: Text.ElideRight }
                 }
