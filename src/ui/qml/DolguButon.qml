@@ -9,7 +9,8 @@ Button {
     id: b
     property color renk: Renkler.birincil
     property bool yukleniyor: false
-    readonly property color yazi: Tema.zemindekiYazi(renk)
+    // White on the grey of a disabled button, as always.
+    readonly property color yazi: enabled ? Tema.zemindekiYazi(renk) : "white"
     implicitHeight: 50
     focusPolicy: Qt.StrongFocus
     Accessible.name: text
