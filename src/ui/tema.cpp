@@ -1,5 +1,8 @@
 #include "ui/tema.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace zuvek::ui {
 
 static QColor argb(QRgb v) { return QColor::fromRgba(v); }
@@ -52,6 +55,9 @@ TemaVerisi lightTheme()
     t.basariUzeri = t.uyariUzeri = t.hataUzeri = Qt::white;
     t.bilgi = argb(0xFF323232);
     t.bilgiUzeri = Qt::white;
+    t.markaYazi = seed;
+    t.altYazi = altYaziRenk(false);
+    t.karartma = argb(0x99303030);
     return t;
 }
 
@@ -59,7 +65,9 @@ TemaVerisi darkTheme()
 {
     TemaVerisi t;
     t.karanlik = true;
-    t.primary = argb(0xFF5B6FD4);
+    // The brand's light tone: text and marks in it read on the black screen and the
+    // near-black cards, and black text reads on it as a fill.
+    t.primary = argb(0xFF8C9BFF);
     t.onPrimary = Qt::black;
     t.secondary = argb(0xFF03DAC6);
     t.onSecondary = Qt::black;
@@ -81,9 +89,9 @@ TemaVerisi darkTheme()
     t.metinRenk = Qt::white;
     t.kucukMetinRenk = argb(0xB3FFFFFF);
     t.ikonRenk = Qt::white;
-    t.switchThumbAcik = argb(0xFF5B6FD4);
+    t.switchThumbAcik = t.primary;
     t.switchThumbKapali = argb(0xFF9E9E9E);
-    t.switchTrackAcik = argb(0x665B6FD4);
+    t.switchTrackAcik = argb(0x808C9BFF);
     t.switchTrackKapali = argb(0x339E9E9E);
     // Bright enough for the black screen and the near-black cards, with black text on them.
     t.basari = argb(0xFF4CAF50);
@@ -92,17 +100,42 @@ TemaVerisi darkTheme()
     t.basariUzeri = t.uyariUzeri = t.hataUzeri = Qt::black;
     t.bilgi = argb(0xFF323232);
     t.bilgiUzeri = Qt::white;
+    t.markaYazi = t.primary;
+    t.altYazi = altYaziRenk(true);
+    // Black over black stays black; the cards and bars behind a sheet go darker.
+    t.karartma = argb(0x99000000);
     return t;
 }
 
 QColor altYaziRenk(bool karanlik)
 {
-    return karanlik ? argb(0x62FFFFFF) : argb(0xFF9E9E9E);
+    return karanlik ? argb(0xA6FFFFFF) : argb(0xFF6B6B6B);
 }
 
 QColor dividerRenk(bool karanlik)
 {
     return karanlik ? argb(0x1FFFFFFF) : argb(0xFFEEEEEE);
+}
+
+static double luminance(const QColor &c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double kontrast(const QColor &fg, const QColor &bg)
+{
+    const double a = fg.alphaF();
+    const QColor shown = QColor::fromRgbF(float(fg.redF() * a + bg.redF() * (1 - a)), float(fg.greenF() * a + bg.greenF() * (1 - a)),
+                                          float(fg.blueF() * a + bg.blueF() * (1 - a)));
+    const double x = luminance(shown), y = luminance(bg);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+QColor zemindekiYazi(const QColor &zemin)
+{
+    const QColor white(Qt::white), black(Qt::black);
+    return kontrast(white, zemin) >= kontrast(black, zemin) ? white : black;
 }
 
 } // namespace zuvek::ui

@@ -48,6 +48,9 @@ struct TemaVerisi {
     Q_PROPERTY(QColor hataUzeri MEMBER hataUzeri)
     Q_PROPERTY(QColor bilgi MEMBER bilgi)
     Q_PROPERTY(QColor bilgiUzeri MEMBER bilgiUzeri)
+    Q_PROPERTY(QColor markaYazi MEMBER markaYazi)
+    Q_PROPERTY(QColor altYazi MEMBER altYazi)
+    Q_PROPERTY(QColor karartma MEMBER karartma)
 public:
     bool karanlik = false;
     QColor primary, onPrimary, secondary, onSecondary, error, onError, surface, onSurface, background, onBackground;
@@ -60,9 +63,20 @@ public:
     // error (red) and a plain notice (dark grey), each as text or a mark on the screen and
     // the cards, and as a fill under its `...Uzeri` colour (the bottom messages).
     QColor basari, basariUzeri, uyari, uyariUzeri, hata, hataUzeri, bilgi, bilgiUzeri;
+    // The brand as text or a mark on this theme's screens and cards: the brand colour itself
+    // on the light surfaces, its light tone on the dark ones (where the brand colour itself
+    // would hardly show).
+    QColor markaYazi;
+    // Secondary texts (subtitles, hints, descriptions), readable on the screen and the cards.
+    QColor altYazi;
+    // The dimming laid over the window behind a sheet or a dialog: it darkens in both themes.
+    QColor karartma;
 };
 
 inline constexpr QRgb markaRenk = 0xFF2B3480;
+// How much of the accent an on switch's track shows: enough for the track to stand out from
+// the cards as a control (the style's half is too faint in both themes).
+inline constexpr double salterRayOpaklik = 0.8;
 
 TemaVerisi lightTheme();
 TemaVerisi darkTheme();
@@ -70,6 +84,11 @@ TemaVerisi darkTheme();
 QColor altYaziRenk(bool karanlik);
 // Dividers and thin separating lines that screens draw themselves.
 QColor dividerRenk(bool karanlik);
+// The contrast ratio of `fg` drawn over the opaque `bg` (1 to 21, as accessibility
+// guidelines measure it); a colour with alpha shows `bg` through.
+double kontrast(const QColor &fg, const QColor &bg);
+// Text on a fill of colour `zemin` (a filled button): white or black, whichever reads better.
+QColor zemindekiYazi(const QColor &zemin);
 
 // The theme operations for QML: `Tema.lightTheme()`, `Tema.altYaziRenk(karanlik)` ...
 class Tema : public QObject {
@@ -77,13 +96,16 @@ class Tema : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QColor marka READ marka CONSTANT)
+    Q_PROPERTY(double salterRayOpaklik READ salterRayOpakligi CONSTANT)
 public:
     using QObject::QObject;
     QColor marka() const { return QColor::fromRgba(markaRenk); }
+    double salterRayOpakligi() const { return ui::salterRayOpaklik; }
     Q_INVOKABLE zuvek::ui::TemaVerisi lightTheme() const { return ui::lightTheme(); }
     Q_INVOKABLE zuvek::ui::TemaVerisi darkTheme() const { return ui::darkTheme(); }
     Q_INVOKABLE QColor altYaziRenk(bool karanlik) const { return ui::altYaziRenk(karanlik); }
     Q_INVOKABLE QColor dividerRenk(bool karanlik) const { return ui::dividerRenk(karanlik); }
+    Q_INVOKABLE QColor zemindekiYazi(const QColor &zemin) const { return ui::zemindekiYazi(zemin); }
 };
 
 } // namespace zuvek::ui

@@ -16,7 +16,7 @@ Page {
 
     readonly property color kartRenk: Renkler.gecis("white", "#111111")
     readonly property color alanRenk: Renkler.gecis("#F5F6FA", "#1A1A1A")
-    readonly property color marka: "#2B3480"
+    readonly property color marka: Renkler.markaYazi
 
     HesapAyarlariKontrol {
         id: k

@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Controls
+import Zuvek.Ui.Views
 
-// A text link on an account screen's panel: a tap or Return/Space runs it.
+// A text link on an account screen's panel: a tap or Return/Space runs it. The keyboard
+// focus mark goes around the text with room to spare, whatever padding the screen gives the
+// link, so the letters stay clear of it.
 Button {
     id: link
     property string metin
@@ -14,18 +17,23 @@ Button {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
     contentItem: Label {
+        id: yazi
         textFormat: Text.PlainText
         text: link.metin
         color: Qt.rgba(1, 1, 1, link.saydamlik)
         font.pixelSize: 14
         font.bold: link.kalin
         horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
         wrapMode: Text.WordWrap
     }
-    background: Rectangle {
-        color: "transparent"
-        radius: 8
-        border.width: link.visualFocus ? 1.5 : 0
-        border.color: "white"
+    background: Item {}
+    // The text as drawn, centred in the label; the mark lies 3 pixels outside it.
+    Item {
+        x: yazi.x + (yazi.width - yazi.contentWidth) / 2 - 3
+        y: yazi.y + (yazi.height - yazi.contentHeight) / 2 - 3
+        width: yazi.contentWidth + 6
+        height: yazi.contentHeight + 6
+        OdakHalkasi { goster: link.visualFocus; renk: "white"; yaricap: 6 }
     }
 }

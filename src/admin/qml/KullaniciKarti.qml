@@ -5,7 +5,8 @@ import Zuvek.Ui
 import Zuvek.Ui.Views
 
 // One profile of the administrators' user list: avatar, name with the administrator
-// badge, e-mail address and role, then the three actions.
+// badge, e-mail address and role, then the three actions. A long name or address is
+// elided within the card; the actions keep their thirds of it.
 Rectangle {
     id: kart
     // The row's values (the list model applies the defaults).
@@ -57,6 +58,9 @@ Rectangle {
             }
             ColumnLayout {
                 Layout.fillWidth: true
+                // What the avatar leaves, however long the texts are.
+                Layout.preferredWidth: 0
+                Layout.minimumWidth: 0
                 spacing: 2
                 RowLayout {
                     Layout.fillWidth: true
@@ -69,8 +73,10 @@ Rectangle {
                         font.pixelSize: 16
                         color: Renkler.metin
                         elide: Text.ElideRight
-                        Layout.fillWidth: implicitWidth > width
-                        Layout.maximumWidth: implicitWidth
+                        // As wide as the name (rounded up: the layout gives whole pixels), or
+                        // what is left beside the badge.
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                     }
                     Rectangle {
                         objectName: "adminRozeti"
@@ -84,7 +90,7 @@ Rectangle {
                             textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: AppAyarlari.metin.admin_rozeti
-                            color: "white"
+                            color: Renkler.uyariUzeri
                             font.pixelSize: 10
                             font.bold: true
                         }
@@ -93,10 +99,12 @@ Rectangle {
                 }
                 Label {
                     textFormat: Text.PlainText
+                    objectName: "eposta"
                     text: kart.eposta
                     color: Renkler.altYazi
                     font.pixelSize: 14
-                    elide: Text.ElideRight
+                    // Both ends of an address tell it apart: the name and the domain.
+                    elide: Text.ElideMiddle
                     Layout.fillWidth: true
                 }
                 Label {

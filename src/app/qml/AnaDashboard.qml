@@ -119,7 +119,7 @@ Item {
                 Layout.topMargin: 20
                 Layout.fillWidth: true
                 spacing: 12
-                OzetKart { Layout.fillWidth: true; Layout.preferredWidth: 1; ikon: "devices"; etiket: AppAyarlari.metin.toplam_cihaz; deger: String(kolon.toplam); vurgu: Renkler.marka }
+                OzetKart { Layout.fillWidth: true; Layout.preferredWidth: 1; ikon: "devices"; etiket: AppAyarlari.metin.toplam_cihaz; deger: String(kolon.toplam); vurgu: Renkler.markaYazi }
                 OzetKart { Layout.fillWidth: true; Layout.preferredWidth: 1; ikon: "wifi"; etiket: AppAyarlari.metin.cevrimici; deger: String(sayac.sayi); vurgu: Renkler.basari }
             }
             ColumnLayout {

@@ -40,7 +40,7 @@ Rectangle {
         Rectangle {
             width: 44; height: 44; radius: 12
             color: cihaz.online ? Qt.rgba(0.298, 0.686, 0.314, 0.1) : Qt.rgba(0.169, 0.204, 0.502, 0.1)
-            Ikon { anchors.centerIn: parent; ad: "devices"; color: cihaz.online ? Renkler.basari : Renkler.marka; boyut: 22 }
+            Ikon { anchors.centerIn: parent; ad: "devices"; color: cihaz.online ? Renkler.basari : Renkler.markaYazi; boyut: 22 }
         }
         Label {
             textFormat: Text.PlainText

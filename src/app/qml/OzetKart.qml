@@ -8,7 +8,7 @@ Rectangle {
     property string ikon
     property string etiket
     property string deger
-    property color vurgu: Renkler.marka
+    property color vurgu: Renkler.markaYazi
     implicitHeight: 132
     radius: 16
     color: Renkler.kart

@@ -22,7 +22,7 @@ Rectangle {
             Rectangle {
                 width: 28; height: 28; radius: 14
                 color: Renkler.birincil
-                Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: kart.numara; color: "white"; font.bold: true }
+                Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: kart.numara; color: Renkler.birincilUzeri; font.bold: true }
             }
             Label { textFormat: Text.PlainText; text: kart.baslik; font.bold: true; font.pixelSize: 16; color: Renkler.metin }
         }

@@ -32,7 +32,7 @@ Rectangle {
         Rectangle {
             width: 54; height: 54; radius: 14
             color: Renkler.birincil
-            Ikon { anchors.centerIn: parent; ad: kart.ikon; color: "white"; boyut: 28 }
+            Ikon { anchors.centerIn: parent; ad: kart.ikon; color: Renkler.birincilUzeri; boyut: 28 }
         }
         ColumnLayout {
             spacing: 3

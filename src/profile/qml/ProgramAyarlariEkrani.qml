@@ -13,11 +13,11 @@ Page {
     id: ekran
     objectName: "ProgramAyarlariEkrani"
     focus: true
-    // Switches and radio buttons in the brand colour in both themes.
-    Material.accent: Tema.marka
+    // Switches and radio buttons in the brand colour, in its light tone on the dark theme.
+    Material.accent: Renkler.markaYazi
     background: Rectangle { color: Renkler.ekranArkaPlan }
-    // The credits line is in the brand colour in both themes.
-    readonly property color markaYazi: Tema.marka
+    // The credits line is in the brand colour, in its light tone on the dark theme.
+    readonly property color markaYazi: Renkler.markaYazi
 
     header: UstCubuk { baslik: AppAyarlari.metin.program_ayarlari }
 

@@ -70,11 +70,15 @@ Rectangle {
                     color: Qt.rgba(Renkler.birincil.r, Renkler.birincil.g, Renkler.birincil.b, 0.15)
                     Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: satir.harf; font.bold: true; font.pixelSize: 16; color: Renkler.birincil }
                 }
+                // A long name or address is elided; the access pill and the remove button
+                // keep their place at the right edge.
                 ColumnLayout {
                     spacing: 2
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 0
+                    Layout.minimumWidth: 0
                     Label { textFormat: Text.PlainText; text: satir.baslik; font.bold: true; font.pixelSize: 14; color: Renkler.metin; elide: Text.ElideRight; Layout.fillWidth: true }
-                    Label { textFormat: Text.PlainText; text: satir.email; font.pixelSize: 12; color: Renkler.altYazi; elide: Text.ElideRight; Layout.fillWidth: true }
+                    Label { textFormat: Text.PlainText; text: satir.email; font.pixelSize: 12; color: Renkler.altYazi; elide: Text.ElideMiddle; Layout.fillWidth: true }
                 }
                 Rectangle {
                     implicitWidth: etiket.implicitWidth + 16

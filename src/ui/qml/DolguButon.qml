@@ -1,12 +1,16 @@
 import QtQuick
 import QtQuick.Controls
+import Zuvek.Ui
 
-// A filled button in one colour with white text; grey when disabled; a small white
-// progress ring in place of the text while busy.
+// A filled button in one colour with white or black text, whichever reads on the colour;
+// grey when disabled; a small progress ring in the text's colour in place of the text while
+// busy.
 Button {
     id: b
     property color renk: Renkler.birincil
     property bool yukleniyor: false
+    // White on the grey of a disabled button, as always.
+    readonly property color yazi: enabled ? Tema.zemindekiYazi(renk) : "white"
     implicitHeight: 50
     focusPolicy: Qt.StrongFocus
     Accessible.name: text
@@ -26,11 +30,11 @@ Button {
             anchors.centerIn: parent
             visible: !b.yukleniyor
             text: b.text
-            color: "white"
+            color: b.yazi
             font.bold: true
             font.pixelSize: 15
             font.capitalization: Font.MixedCase
         }
-        ProgressRing { anchors.centerIn: parent; visible: b.yukleniyor; running: b.yukleniyor; color: "white" }
+        ProgressRing { anchors.centerIn: parent; visible: b.yukleniyor; running: b.yukleniyor; color: b.yazi }
     }
 }

@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Zuvek.Ui
 
 // A destructive action's question: a cancel text button and a coloured action button.
-// Only the action button confirms; closing the dialog any other way counts as cancel.
+// Only the action button confirms; closing the dialog any other way counts as cancel. The
+// title and the question wrap inside the dialog, a long address (one word) included.
 Dialog {
     id: d
     property string baslik
@@ -36,13 +37,13 @@ Dialog {
         bottomPadding: 8
         font.bold: true
         font.pixelSize: 18
-        wrapMode: Text.WordWrap
+        wrapMode: Text.Wrap
         color: Renkler.metin
     }
     contentItem: Label {
         textFormat: Text.PlainText
         text: d.soru
-        wrapMode: Text.WordWrap
+        wrapMode: Text.Wrap
         color: Renkler.metin
     }
     footer: Item {

@@ -35,6 +35,10 @@ QtObject {
     readonly property var _koyu: Tema.darkTheme()
 
     readonly property color birincil: gecis(_acik.primary, _koyu.primary)
+    // Text and icons on the primary colour as a fill.
+    readonly property color birincilUzeri: gecis(_acik.onPrimary, _koyu.onPrimary)
+    // The dimming behind sheets and dialogs (the style's own lightens the dark theme).
+    readonly property color karartma: gecis(_acik.karartma, _koyu.karartma)
     readonly property color ekranArkaPlan: gecis(_acik.ekranArkaPlan, _koyu.ekranArkaPlan)
     readonly property color kart: gecis(_acik.kartRenk, _koyu.kartRenk)
     readonly property color metin: gecis(_acik.metinRenk, _koyu.metinRenk)
@@ -47,7 +51,10 @@ QtObject {
     readonly property color navEtiket: gecis(_acik.navEtiket, _koyu.navEtiket)
     // Titles: the brand colour in light mode, white in dark mode.
     readonly property color baslik: gecis(Tema.marka, "white")
-    readonly property color altYazi: gecis(Tema.altYaziRenk(false), Tema.altYaziRenk(true))
+    readonly property color altYazi: gecis(_acik.altYazi, _koyu.altYazi)
+    // The brand as text or a mark on the screens and cards (`marka` is the brand as a fill
+    // under white): in the dark theme its light tone, which reads on near-black.
+    readonly property color markaYazi: gecis(_acik.markaYazi, _koyu.markaYazi)
     readonly property color ayirici: gecis(Tema.dividerRenk(false), Tema.dividerRenk(true))
     // The keyboard focus mark: the brand colour on the light theme's white and grey, white
     // on the dark theme's black and near-black cards (both above 10:1).
@@ -82,7 +89,7 @@ QtObject {
     }
 
     // The Material style's own theme colours for the parts of its controls that the kit
-    // draws itself (Salter, MetinAlani, the dialogs' dimming): the style derives them from
+    // draws itself (Salter, MetinAlani): the style derives them from
     // Material.theme alone, which switches at once.
     readonly property QtObject _malzemeAcik: QtObject { Material.theme: Material.Light }
     readonly property QtObject _malzemeKoyu: QtObject { Material.theme: Material.Dark }
@@ -92,7 +99,6 @@ QtObject {
     readonly property color dalga: _malzeme("rippleColor")
     readonly property real vurguDalgaAlfa: _malzemeAcik.Material.highlightedRippleColor.a
                                            + (_malzemeKoyu.Material.highlightedRippleColor.a - _malzemeAcik.Material.highlightedRippleColor.a) * oran
-    readonly property color karartma: _malzeme("backgroundDimColor")
     readonly property color salterRayKapali: _malzeme("switchUncheckedTrackColor")
     readonly property color salterTopKapali: _malzeme("switchUncheckedHandleColor")
     readonly property color salterRayPasif: _malzeme("switchDisabledTrackColor")

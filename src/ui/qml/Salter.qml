@@ -2,11 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl
+import Zuvek.Ui
 
 // The Material switch with its indicator drawn by the kit: the same track, handle, shadow
 // and ripple, but the colours that the style takes from Material.theme alone (off and
 // disabled track and handle, the ripple) come from Renkler, so a theme change moves them
-// with the rest of the window. The on colours follow the accent, as the style's do.
+// with the rest of the window. The on colours follow the accent, as the style's do, with
+// more of it in the track than the style shows, so that the track stands out on the cards.
 Switch {
     id: control
 
@@ -29,7 +31,8 @@ Switch {
             height: 14
             radius: height / 2
             y: parent.height / 2 - height / 2
-            color: control.enabled ? (control.checked ? control.Material.switchCheckedTrackColor : Renkler.salterRayKapali)
+            readonly property color vurgu: control.Material.accentColor
+            color: control.enabled ? (control.checked ? Qt.rgba(vurgu.r, vurgu.g, vurgu.b, Tema.salterRayOpaklik) : Renkler.salterRayKapali)
                                    : Renkler.salterRayPasif
         }
 
