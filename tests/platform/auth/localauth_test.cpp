@@ -112,18 +112,28 @@ public:
     QDateTime now = kStart;
 };
 
-TEST_F(LocalAuthTest, AddressIsStoredAsTypedAndUniqueWithoutRegardToCase)
+TEST_F(LocalAuthTest, AddressIsKeptInLowerCaseAndUniqueWithoutRegardToCase)
 {
     auto auth = open();
     const QString typed = QStringLiteral("Zeynep.Kaya@Example.COM");
-    EXPECT_EQ(run(auth->createAccount(typed, kPassword)).email, typed);
+    const QString kept = QStringLiteral("zeynep.kaya@example.com");
+    EXPECT_EQ(run(auth->createAccount(typed, kPassword)).email, kept);
+    run(auth->sendEmailVerification());
+    EXPECT_EQ(auth->mail().first().to, kept);
     run(auth->signOut());
-    EXPECT_EQ(run(auth->signIn(QStringLiteral("zeynep.kaya@example.com"), kPassword)).email, typed);
+    EXPECT_EQ(run(auth->signIn(QStringLiteral("ZEYNEP.kaya@example.com"), kPassword)).email, kept);
 
     auth.reset();
-    EXPECT_EQ(open()->currentUser()->email, typed);
+    EXPECT_EQ(open()->currentUser()->email, kept) << "the restored session";
+    EXPECT_EQ(run(open()->addAccount(QStringLiteral("Ali.Veli@Example.com"), kPassword, {}, true)).email,
+              QStringLiteral("ali.veli@example.com"));
     EXPECT_EQ(errorCodeOf(open()->addAccount(QStringLiteral("ZEYNEP.KAYA@example.com"), kPassword, {}, false)),
               "email-already-in-use");
+
+    // A file written while addresses were kept as typed reports them in lower case too.
+    sqlOn(accountsFile(), "UPDATE accounts SET email = 'Zeynep.Kaya@Example.COM'");
+    EXPECT_EQ(open()->currentUser()->email, kept);
+    EXPECT_EQ(run(open(QStringLiteral("cli"))->signIn(typed, kPassword)).email, kept);
 }
 
 TEST_F(LocalAuthTest, SessionSurvivesARestartPerClient)
@@ -257,7 +267,7 @@ TEST_F(LocalAuthTest, ResetForUnknownAddressWritesNothing)
     auto auth = open();
     run(auth->addAccount(QStringLiteral("known@example.com"), kPassword, {}, false));
     const QByteArray before = fileBytes(accountsFile());
-    run(auth->sendPasswordResetEmail(QStringLiteral("unknown@example.com")));
+    EXPECT_EQ(errorCodeOf(auth->sendPasswordResetEmail(QStringLiteral("unknown@example.com"))), "user-not-found");
     EXPECT_EQ(fileBytes(accountsFile()), before);
     EXPECT_TRUE(auth->mail().isEmpty());
     EXPECT_FALSE(QDir(path(QStringLiteral("mail"))).exists());
