@@ -137,7 +137,7 @@ TEST_P(AuthServiceSuite, ErrorCodes)
 TEST_P(AuthServiceSuite, ResetMailOnlyForAnExistingAccount)
 {
     backend->setEnumerationProtection(false);
-    const Context context{backend->uniqueEmail(QStringLiteral("Existing")), backend->uniqueEmail(QStringLiteral("unknown"))};
+    const Context context{backend->uniqueEmail(QStringLiteral("Has.Account")), backend->uniqueEmail(QStringLiteral("nobody"))};
     run(service->createAccount(context.existing, kPassword));
     runCases(*service, context, std::begin(kResetCases), std::end(kResetCases));
 }
