@@ -15,6 +15,8 @@ namespace {
 
 constexpr char32_t kBuyukSigma = 0x03A3;
 constexpr char32_t kSonSigma = 0x03C2;
+constexpr char16_t kNoktaliBuyukI = 0x0130;   // İ
+constexpr char16_t kNoktasizKucukI = 0x0131;  // ı
 
 bool harfDurumlu(char32_t c)
 {
@@ -62,8 +64,15 @@ bool sonSigma(const QList<uint> &cp, qsizetype i)
 
 } // namespace
 
-QString kucukHarf(const QString &text)
+QString aramaBicimi(const QString &typed)
 {
+    // The dotted capital İ and the dotless ı become a plain i before lower-casing, and the
+    // plain capital I lower-cases to i by itself: the four are one letter for the search.
+    QString text = typed;
+    for (QChar &c : text) {
+        if (c.unicode() == kNoktaliBuyukI || c.unicode() == kNoktasizKucukI)
+            c = QLatin1Char('i');
+    }
     // Qt's mapping is the Unicode default one, the unconditional special cases included,
     // except for the final sigma, which depends on the letters around it.
     if (!text.contains(QChar(char16_t(kBuyukSigma))))
@@ -92,7 +101,7 @@ struct KullaniciListesi::Satir {
 
     explicit Satir(const DocumentSnapshot &d)
         : veri(d.data), profil(data::readProfile(d)), ad(profil.shownName()), harf(ui::avatarLetter(ad, QStringLiteral("?"))),
-          adKucuk(kucukHarf(profil.ad.value_or(QString()))), epostaKucuk(kucukHarf(profil.email))
+          adKucuk(aramaBicimi(profil.ad.value_or(QString()))), epostaKucuk(aramaBicimi(profil.email))
     {
     }
 };
@@ -167,7 +176,7 @@ void KullaniciListesi::uygula(const QuerySnapshot &s)
             yerinde = false;
             r = uidle_.value(d.id());
         }
-        // Texts are lower-cased once, when a profile arrives or changes.
+        // Texts are brought into the search's form once, when a profile arrives or changes.
         if (!r || r->veri != d.data) {
             const bool wasShown = r && r->gorunur;
             r = std::make_shared<Satir>(d);
@@ -228,7 +237,7 @@ void KullaniciListesi::uygula(const QuerySnapshot &s)
 
 void KullaniciListesi::setArama(const QString &typed)
 {
-    const QString lowered = kucukHarf(typed);
+    const QString lowered = aramaBicimi(typed);
     if (lowered == arama_)
         return;
     arama_ = lowered;

@@ -1,6 +1,6 @@
 #pragma once
 // The user profiles of the administrators' list, live and newest first, filtered as the
-// search text is typed. Each row keeps its name and e-mail address lower-cased from the
+// search text is typed. Each row keeps its name and e-mail address in the search's form from the
 // moment it arrives or changes, so a keystroke only compares texts. Both a keystroke and a
 // changed profile update the rows in place: rows leave and enter in ranges, a changed
 // profile is one changed row, and the view keeps every other delegate.
@@ -16,15 +16,16 @@
 
 namespace zuvek::admin {
 
-// Lower-case by the Unicode default mapping, whatever the language: "İ" becomes "i̇" and a
-// word-final "Σ" "ς", as everywhere else.
-QString kucukHarf(const QString &text);
+// The form in which the search compares texts, whatever the language: lower case by the
+// Unicode default mapping (a word-final "Σ" becomes "ς"), with the Turkish İ, I, ı and i
+// as one letter, so that "DENİZ" finds "Deniz" and "IŞIL" finds "ışıl".
+QString aramaBicimi(const QString &text);
 
 class KullaniciListesi : public ui::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(zuvek::ui::Services *servisler READ servisler WRITE setServisler NOTIFY storeChanged)
-    // The search text as typed; kept lower-cased, not trimmed.
+    // The search text as typed; kept in the search's form, not trimmed.
     Q_PROPERTY(QString arama READ arama WRITE setArama NOTIFY aramaChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)    // rows shown (passing the search)
     Q_PROPERTY(int toplam READ toplam NOTIFY countChanged)  // profiles listed

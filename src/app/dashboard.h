@@ -1,58 +1,41 @@
 #pragma once
 // Pieces of the dashboard: the online counter.
 
-#include "ui/services.h"
 #include "ui/baglantilistesi.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 
 namespace zuvek::app {
 
-// The number of the given link documents whose device is online, read one after another.
-QCoro::Task<int> onlineSay(docstore::DocumentStore &store, QList<docstore::DocumentSnapshot> links);
-
-// The dashboard's online summary: its own subscription to the user's links, recounted on
-// every update and on every redraw.
+// The dashboard's online summary: how many of the listed links' devices are online, derived
+// from the live state the list's rows hold (the same state the device rows show), so it
+// follows every change of a device or of the list at once and reads nothing itself.
 class OnlineCihazSayaci : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(zuvek::ui::Services *servisler READ servisler WRITE setServisler NOTIFY storeChanged)
-    Q_PROPERTY(QString uid READ uid WRITE setUid NOTIFY uidChanged)
+    // The user's links; the counter has the list follow its devices' states.
+    Q_PROPERTY(zuvek::ui::BaglantiListesi *baglantilar READ baglantilar WRITE setBaglantilar NOTIFY baglantilarChanged)
+    // 0 while the list's subscription has failed.
     Q_PROPERTY(int sayi READ sayi NOTIFY sayiChanged)
 public:
     explicit OnlineCihazSayaci(QObject *parent = nullptr);
 
-    docstore::DocumentStore *store() const { return links_.store(); }
-    void setStore(docstore::DocumentStore *s) { links_.setStore(s); Q_EMIT storeChanged(); }
-    // The store comes from the services handle.
-    ui::Services *servisler() const { return servisler_; }
-    void setServisler(ui::Services *s)
-    {
-        servisler_ = s;
-        setStore(s ? s->store() : nullptr);
-    }
-    QString uid() const { return uid_; }
-    void setUid(const QString &uid);
+    ui::BaglantiListesi *baglantilar() const { return baglantilar_; }
+    void setBaglantilar(ui::BaglantiListesi *model);
     int sayi() const { return sayi_; }
 
-    // Starts a count over the current list (a redraw).
-    Q_INVOKABLE void yenile();
-    QCoro::Task<> sayAsync();
-
 Q_SIGNALS:
-    void storeChanged();
-    void uidChanged();
+    void baglantilarChanged();
     void sayiChanged();
 
 private:
-    QPointer<ui::Services> servisler_;
-    void setSayi(int n);
+    void say();
 
-    ui::BaglantiListesi links_;
-    QString uid_;
+    QPointer<ui::BaglantiListesi> baglantilar_;
+    QList<QMetaObject::Connection> baglar_;
     int sayi_ = 0;
-    quint64 generation_ = 0; // only the latest count may set the number
 };
 
 } // namespace zuvek::app

@@ -56,7 +56,8 @@ void addAdminUserCommands(QList<Command> &commands)
     commands.append({{"admin", "user", "list"}, "",
         "List the user profiles, newest first, one JSON line each.\n"
         "They are shown as the administrators' list shows them; --search keeps those whose\n"
-        "name or e-mail address contains TEXT (any letter case, spaces included).",
+        "name or e-mail address contains TEXT (any letter case, the Turkish İ, I, ı and i\n"
+        "alike, spaces included).",
         {{"search", "TEXT", "show only the profiles that match"}}, 0, 0,
         [](Context &ctx, const Args &a) {
             requireAdmin(ctx);

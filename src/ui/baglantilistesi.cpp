@@ -1,11 +1,91 @@
 #include "ui/baglantilistesi.h"
 
+#include "data/device.h"
 #include "data/link.h"
 #include "data/paths.h"
+#include "ui/uilogging.h"
+
+#include <QSet>
 
 namespace zuvek::ui {
 
-BaglantiListesi::BaglantiListesi(QObject *parent) : DocumentListModel(parent) {}
+struct BaglantiListesi::Durum {
+    Subscription sub;
+    bool online = false;
+};
+
+BaglantiListesi::BaglantiListesi(QObject *parent) : DocumentListModel(parent)
+{
+    connect(this, &DocumentListModel::guncellendi, this, &BaglantiListesi::durumlariEsle);
+    connect(this, &QAbstractItemModel::modelReset, this, &BaglantiListesi::durumlariEsle);
+    connect(this, &DocumentListModel::storeChanged, this, [this] {
+        durumlar_.clear(); // they followed the previous store
+        durumlariEsle();
+    });
+}
+
+BaglantiListesi::~BaglantiListesi() = default;
+
+void BaglantiListesi::setDurumlariIzle(bool on)
+{
+    if (izle_ == on)
+        return;
+    izle_ = on;
+    Q_EMIT durumlariIzleChanged();
+    durumlariEsle();
+}
+
+// Holds one subscription for each device the rows name, and none other.
+void BaglantiListesi::durumlariEsle()
+{
+    QSet<QString> kodlar;
+    if (izle_ && store()) {
+        for (int row = 0; row < count(); ++row) {
+            const QString kod = data::readLink(snapshot(row)).kod;
+            if (data::isDocumentId(kod))
+                kodlar.insert(kod);
+        }
+    }
+    QList<QString> gidenler;
+    for (const auto &[kod, durum] : durumlar_) {
+        if (!kodlar.contains(kod))
+            gidenler.append(kod);
+    }
+    for (const QString &kod : std::as_const(gidenler))
+        durumlar_.erase(kod);
+    for (const QString &kod : std::as_const(kodlar)) {
+        if (durumlar_.count(kod))
+            continue;
+        auto &durum = durumlar_[kod];
+        durum = std::make_unique<Durum>();
+        durum->sub = store()->listen(
+            data::deviceDoc(kod), [this, kod](const docstore::DocumentSnapshot &s) { durumDegisti(kod, data::isOnline(s)); },
+            [this, kod](const docstore::StoreError &e) {
+                qCWarning(lcUi) << "device" << kod << "failed:" << e.message();
+                durumDegisti(kod, false); // shown offline from here on
+            });
+    }
+}
+
+void BaglantiListesi::durumDegisti(const QString &kod, bool online)
+{
+    const auto it = durumlar_.find(kod);
+    if (it == durumlar_.end() || it->second->online == online)
+        return;
+    it->second->online = online;
+    for (int row = 0; row < count(); ++row) {
+        if (data::readLink(snapshot(row)).kod == kod)
+            Q_EMIT dataChanged(index(row), index(row), {OnlineRole});
+    }
+}
+
+bool BaglantiListesi::online(int row) const
+{
+    if (row < 0 || row >= count())
+        return false;
+    const auto it = durumlar_.find(data::readLink(snapshot(row)).kod);
+    return it != durumlar_.end() && it->second->online;
+}
 
 void BaglantiListesi::setUid(const QString &uid)
 {
@@ -34,6 +114,7 @@ QVariant BaglantiListesi::data(const QModelIndex &index, int role) const
     case ErisimRole: return link.erisim;
     case SahipRole: return link.sahip;
     case TamErisimRole: return link.tamErisim();
+    case OnlineRole: return online(index.row());
     default: return {};
     }
 }
@@ -42,7 +123,7 @@ QHash<int, QByteArray> BaglantiListesi::roleNames() const
 {
     QHash<int, QByteArray> roles = DocumentListModel::roleNames();
     roles.insert({{KodRole, "kod"}, {IsimRole, "isim"}, {TipRole, "tip"}, {ErisimRole, "erisim"},
-                  {SahipRole, "sahip"}, {TamErisimRole, "tamErisim"}});
+                  {SahipRole, "sahip"}, {TamErisimRole, "tamErisim"}, {OnlineRole, "online"}});
     return roles;
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 // The signed-in user's device links (owned and shared), live, as rows with the readers'
-// defaults applied: views bind to roles and never read document fields.
+// defaults applied, and on request each device's live online state: views bind to roles and
+// never read document fields.
 
 #include "ui/documentlistmodel.h"
+
+#include <map>
+#include <memory>
 
 namespace zuvek::ui {
 
@@ -11,21 +15,37 @@ class BaglantiListesi : public DocumentListModel {
     QML_ELEMENT
     // The user whose links are listed; empty: none.
     Q_PROPERTY(QString uid READ uid WRITE setUid NOTIFY uidChanged)
+    // Also follows each listed device's document live, for the `online` role: one
+    // subscription per device, held while its link is listed. Off: every row is offline.
+    Q_PROPERTY(bool durumlariIzle READ durumlariIzle WRITE setDurumlariIzle NOTIFY durumlariIzleChanged)
 public:
-    enum Roles { KodRole = IdRole + 1, IsimRole, TipRole, ErisimRole, SahipRole, TamErisimRole };
+    enum Roles { KodRole = IdRole + 1, IsimRole, TipRole, ErisimRole, SahipRole, TamErisimRole, OnlineRole };
 
     explicit BaglantiListesi(QObject *parent = nullptr);
+    ~BaglantiListesi() override;
     QString uid() const { return uid_; }
     void setUid(const QString &uid);
+    bool durumlariIzle() const { return izle_; }
+    void setDurumlariIzle(bool on);
+    // The row's device is online as its latest document says (offline until the document
+    // arrives, when it is missing and after its subscription failed).
+    bool online(int row) const;
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 Q_SIGNALS:
     void uidChanged();
+    void durumlariIzleChanged();
 
 private:
+    struct Durum;
+    void durumlariEsle();
+    void durumDegisti(const QString &kod, bool online);
+
     QString uid_;
+    bool izle_ = false;
+    std::map<QString, std::unique_ptr<Durum>> durumlar_; // device code -> its live state
 };
 
 } // namespace zuvek::ui

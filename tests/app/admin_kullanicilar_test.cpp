@@ -49,7 +49,7 @@ protected:
     }
 };
 
-TEST_F(KullaniciListesiTest, SearchLowerCasesBothSidesByTheUnicodeDefaultMapping)
+TEST_F(KullaniciListesiTest, SearchFoldsTheCaseOfBothSides)
 {
     const struct { const char *uid; Map fields; } profiles[] = {
         {"u-ayse", {{"ad", "Ayşe Kaya"}, {"email", "ayse@ornek.com"}}},
@@ -75,10 +75,10 @@ TEST_F(KullaniciListesiTest, SearchLowerCasesBothSidesByTheUnicodeDefaultMapping
         {"anon", {"u-adsiz"}},
         {" kaya", {"u-ayse"}},                // a leading space is part of the search
         {"kaya ", {}},                        // and so is a trailing one
-        {"İ", {"u-ismail-buyuk"}},            // "i̇": i with a combining dot
-        {"ismail", {"u-ismail-kucuk"}},       // "İsmail" is "i̇smail"
-        {"Işık", {"u-ismail-buyuk"}},         // I is i whatever the language: "işık"
-        {"ışık", {"u-ismail-kucuk"}},
+        {"İ", {"u-deseret", "u-sofia", "u-sayi", "u-ismail-kucuk", "u-ismail-buyuk"}}, // İ, I, ı and i alike
+        {"ismail", {"u-ismail-kucuk", "u-ismail-buyuk"}},
+        {"Işık", {"u-ismail-kucuk", "u-ismail-buyuk"}},
+        {"ışık", {"u-ismail-kucuk", "u-ismail-buyuk"}},
         {"İsimsiz", {}},                      // a missing name is searched as empty text
         {"42", {"u-sayi"}},                   // a number is searched as its text
         {"ΣΟΦΙΑΣ", {"u-sofia"}},              // word-final sigma on both sides: "σοφιας"
@@ -97,6 +97,45 @@ TEST_F(KullaniciListesiTest, SearchLowerCasesBothSidesByTheUnicodeDefaultMapping
     }
     list.setArama(QString());
     EXPECT_EQ(list.count(), 9) << "clearing the search shows every listed profile again";
+}
+
+// Turkish names are found whichever way they are typed: the dotted and dotless i in both
+// cases are one letter, and the other Turkish letters keep their own lower case.
+TEST_F(KullaniciListesiTest, SearchTakesTheTurkishIsAsOneLetter)
+{
+    const struct { const char *uid; Map fields; } profiles[] = {
+        {"u-deniz", {{"ad", "Deniz Yılmaz"}, {"email", "deniz@ornek.com"}}},
+        {"u-sahin", {{"ad", "Ali Şahin"}, {"email", "ali@x.tr"}}},
+        {"u-isil", {{"ad", "Işıl Çelik"}, {"email", "IC@X.TR"}}},
+        {"u-ozge", {{"ad", "ÖZGE ĞÜÇ"}, {"email", "og@x.tr"}}},
+    };
+    int minute = 0;
+    for (const auto &p : profiles)
+        put(userDoc(p.uid), profile(++minute, p.fields));
+    follow(4);
+
+    const struct { QString typed; QStringList shown; } cases[] = {
+        {"DENİZ", {"u-deniz"}},
+        {"deniz", {"u-deniz"}},
+        {"DENIZ@ORNEK", {"u-deniz"}},
+        {"YILMAZ", {"u-deniz"}},
+        {"yilmaz", {"u-deniz"}},
+        {"ŞAHİN", {"u-sahin"}},
+        {"şahın", {"u-sahin"}},
+        {"SAHIN", {}},                 // Ş is not S
+        {"IŞIL", {"u-isil"}},
+        {"ışıl", {"u-isil"}},
+        {"İŞİL", {"u-isil"}},
+        {"işil", {"u-isil"}},
+        {"ÇELİK", {"u-isil"}},
+        {"ic@x", {"u-isil"}},
+        {"özge ğüç", {"u-ozge"}},
+        {"OZGE", {}},                  // Ö is not O
+    };
+    for (const auto &c : cases) {
+        list.setArama(c.typed);
+        EXPECT_EQ(txt(shownUids(list)), txt(c.shown)) << txt(c.typed);
+    }
 }
 
 TEST_F(KullaniciListesiTest, RowsShowTheReadersDefaults)
@@ -216,9 +255,9 @@ TEST_F(KullaniciListesiTest, TypingRefiltersInRangesWithoutAReset)
     for (const QString &text : typed) {
         list.setArama(text);
         QStringList expected;
-        const QString needle = admin::kucukHarf(text);
+        const QString needle = admin::aramaBicimi(text);
         for (const Entry &e : entries)
-            if (admin::kucukHarf(e.name).contains(needle) || e.email.contains(needle))
+            if (admin::aramaBicimi(e.name).contains(needle) || e.email.contains(needle))
                 expected.append(e.uid);
         ASSERT_EQ(txt(shownUids(list)), txt(expected)) << txt(text);
     }
@@ -322,6 +361,11 @@ TEST_F(KullaniciYonetimiTest, AFailedStepStopsTheEmailChangeWithoutAMessage)
     // The mail is refused: the new address stays recorded.
     EXPECT_EQ(run(k.epostaGuncelleAsync(other.uid, QStringLiteral("adres değil"))), KullaniciSonuc::Eposta::MailHatasi);
     EXPECT_EQ(data(userDoc(other.uid)).value("email"), Value("adres değil"));
+    EXPECT_TRUE(mailTo().isEmpty());
+    // No account has the address: the service refuses the mail, and nothing says it went.
+    EXPECT_EQ(run(k.epostaGuncelleAsync(other.uid, QStringLiteral("Kimse@example.com"))), KullaniciSonuc::Eposta::MailHatasi);
+    EXPECT_EQ(txt(k.sonHata()), "There is no account with this e-mail address.");
+    EXPECT_EQ(data(userDoc(other.uid)).value("email"), Value("Kimse@example.com"));
     EXPECT_TRUE(mailTo().isEmpty());
     // The profile is gone: nothing is created.
     EXPECT_EQ(run(k.epostaGuncelleAsync(QStringLiteral("gone-uid"), QStringLiteral("x@example.com"))), KullaniciSonuc::Eposta::KayitHatasi);

@@ -6,6 +6,7 @@
 #include "app/anasayfakontrol.h"
 #include "app/dashboard.h"
 #include "ui/avatar.h"
+#include "ui/baglantilistesi.h"
 #include "ui/documentlistmodel.h"
 #include "ui/kullanicibilgisi.h"
 
@@ -216,14 +217,15 @@ protected:
         put(deviceDoc(code), fields);
     }
     void link(const QString &code) { put(linkDoc(uid, code), {{"cihaz_kod", code}, {"cihaz_ismi", code}}); }
-    QList<DocumentSnapshot> links() { return run(local->query(docstore::Query(data::linksCol(uid)))).documents; }
 };
 
-TEST_F(OnlineCount, CountsOneReadAfterAnother)
+// The counter and the rows count and show the same live state: a row is online when its
+// link names a device whose document says "online" exactly.
+TEST_F(OnlineCount, CountsTheRowsWhoseDeviceIsOnline)
 {
     device("ZUVEK-01", "online");
     device("ZUVEK-02", "Online");
-    device("ZUVEK-03", "online"); // its entry has no code: skipped
+    device("ZUVEK-03", "online"); // its entry has no code: not counted
     // ZUVEK-04 has no device document
     device("ZUVEK-05", std::nullopt);
     device("ZUVEK-06", "online");
@@ -232,29 +234,27 @@ TEST_F(OnlineCount, CountsOneReadAfterAnother)
         link(code);
     put(linkDoc(uid, "ZUVEK-03"), {{"cihaz_ismi", "Kodsuz"}});
 
-    // Each read waits at the gate until the test lets it go on: reads made side by side would
-    // wait there together (and interleave their begin and end).
-    store.hold(GatedStore::Get);
-    QCoro::Task<int> counting = app::onlineSay(store, links());
-    for (int i = 0; i < 6; ++i) {
-        ASSERT_TRUE(store.waitForHeld());
-        EXPECT_EQ(store.held(), 1) << "reads overlap";
-        store.releaseOne();
-    }
-    store.release();
-    EXPECT_EQ(run(std::move(counting)), 2);
-    QStringList expected;
-    for (const char *code : {"ZUVEK-01", "ZUVEK-02", "ZUVEK-04", "ZUVEK-05", "ZUVEK-06", "ZUVEK-07"})
-        expected << QStringLiteral("begin cihazlar/") + code << QStringLiteral("end cihazlar/") + code;
-    EXPECT_EQ(txt(store.reads), txt(expected));
+    ui::BaglantiListesi rows;
+    QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    OnlineCihazSayaci counter;
+    counter.setBaglantilar(&rows);
+    EXPECT_TRUE(rows.durumlariIzle()) << "the counter has the list follow its devices";
+    rows.setStore(&store);
+    rows.setUid(uid);
+    ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 2; }));
 
-    EXPECT_EQ(run(app::onlineSay(store, {})), 0);
-    store.failReads = true;
-    EXPECT_THROW(run(app::onlineSay(store, links())), StoreError);
-    EXPECT_EQ(txt(store.reads.last()), "fail cihazlar/ZUVEK-01") << "a failed read ends the count";
+    const QStringList online = {"ZUVEK-01", "ZUVEK-06"};
+    for (int row = 0; row < rows.count(); ++row) {
+        const QModelIndex at = rows.index(row);
+        const QString id = at.data(DocumentListModel::IdRole).toString();
+        EXPECT_EQ(at.data(ui::BaglantiListesi::OnlineRole).toBool(), online.contains(id)) << txt(id);
+    }
+    EXPECT_TRUE(store.reads.isEmpty()) << "nothing is read one device at a time";
 }
 
-TEST_F(OnlineCount, CounterFollowsTheListAndRedraws)
+// A device that comes online is counted at once, in the same turn its row changes; a new or
+// removed link and a removed device document are counted as soon as they arrive.
+TEST_F(OnlineCount, CountFollowsTheDevicesAndTheListAtOnce)
 {
     device("ZUVEK-01", "online");
     device("ZUVEK-02", "offline");
@@ -262,40 +262,42 @@ TEST_F(OnlineCount, CounterFollowsTheListAndRedraws)
     link("ZUVEK-01");
     link("ZUVEK-02");
 
+    ui::BaglantiListesi rows;
     OnlineCihazSayaci counter;
-    store.hold(GatedStore::Get);
-    counter.setStore(&store);
-    counter.setUid(uid);
-    ASSERT_TRUE(waitUntil([&] { return !store.reads.isEmpty(); }));
-    EXPECT_EQ(counter.sayi(), 0) << "0 until the first count is complete";
-    store.release();
+    counter.setBaglantilar(&rows);
+    rows.setStore(&store);
+    rows.setUid(uid);
     ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 1; }));
+    const auto rowOnline = [&](const QString &code) {
+        for (int row = 0; row < rows.count(); ++row)
+            if (rows.index(row).data(ui::BaglantiListesi::KodRole).toString() == code)
+                return rows.index(row).data(ui::BaglantiListesi::OnlineRole).toBool();
+        return false;
+    };
 
-    link("ZUVEK-03"); // a change of the list starts a count
-    ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 2; }));
+    // Written as the device's controller writes it.
+    run(local->update(deviceDoc("ZUVEK-02"), docstore::FieldUpdates{{{"durum"}, "online"}}));
+    ASSERT_TRUE(waitUntil([&] { return rowOnline("ZUVEK-02"); }));
+    EXPECT_EQ(counter.sayi(), 2) << "the row is online, the count must say so";
 
-    // A device coming online is counted at the next redraw, not before.
-    device("ZUVEK-02", "online");
-    waitUntil([] { return false; }, 200);
-    EXPECT_EQ(counter.sayi(), 2);
-    counter.yenile();
+    link("ZUVEK-03");
     ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 3; }));
-
-    // While a later count runs, the previous number stays; a failed count shows 0.
-    store.hold(GatedStore::Get);
-    const qsizetype before = store.reads.size();
-    counter.yenile();
-    ASSERT_TRUE(waitUntil([&] { return store.reads.size() > before; }));
-    EXPECT_EQ(counter.sayi(), 3);
-    store.failReads = true;
-    store.release();
-    ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 0; }));
-    store.failReads = false;
-    counter.yenile();
-    ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 3; }));
-
     run(local->remove(linkDoc(uid, "ZUVEK-01")));
     ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 2; }));
+    run(local->remove(deviceDoc("ZUVEK-02")));
+    ASSERT_TRUE(waitUntil([&] { return !rowOnline("ZUVEK-02"); }));
+    EXPECT_EQ(counter.sayi(), 1);
+    run(local->update(deviceDoc("ZUVEK-03"), docstore::FieldUpdates{{{"durum"}, "Online"}}));
+    ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 0; }));
+    EXPECT_TRUE(store.reads.isEmpty());
+
+    // Another user: the rows and their count start again.
+    device("ZUVEK-09", "online");
+    put(linkDoc("u2", "ZUVEK-09"), {{"cihaz_kod", "ZUVEK-09"}});
+    rows.setUid("u2");
+    ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 1; }));
+    rows.setUid(QString());
+    EXPECT_EQ(counter.sayi(), 0);
 }
 
 // ---- live list models ---------------------------------------------------------------------

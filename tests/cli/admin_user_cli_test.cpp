@@ -69,8 +69,11 @@ TEST_F(AdminUserCli, ListAndSearchAsTheScreenDoes)
         {" Yıl", {userUid}},
         {"yıl ", {}},
         {"ZUVEK.LOCAL", {userUid, adminUid}},
-        {"YÖNETİCİ", {}}, // "İ" lower-cases to "i̇", which "yönetici" does not contain
+        {"YÖNETİCİ", {adminUid}}, // the Turkish İ, I, ı and i are one letter
         {"YÖNETICI", {adminUid}},
+        {"DENİZ", {userUid}},
+        {"YILMAZ", {userUid}},
+        {"yilmaz", {userUid}},
     };
     for (const auto &c : cases) {
         const Result r = ctl({"admin", "user", "list", "--search", QString::fromUtf8(c.search)});

@@ -146,6 +146,20 @@ TEST_F(AdminKullanicilarPenceresi, SearchPromoteMailAndDeleteFromTheList)
     ASSERT_FALSE(accounts->mail().isEmpty());
     EXPECT_EQ(accounts->mail().first().to, deniz.email);
 
+    // An address without an account: the record changes, but no mail goes and nothing
+    // says one went.
+    const auto mailBefore = accounts->mail();
+    const qsizetype saidBefore = app->messages().count(updated);
+    app->click(in(card(deniz.uid), "duzenleDugmesi"));
+    ASSERT_TRUE(waitUntil([&] { return (field = app->byName(QStringLiteral("yeniEposta"))); }));
+    app->click(field);
+    field->setProperty("text", QString());
+    app->type(QStringLiteral("kimse@ornek.test"));
+    app->click(app->byName(QStringLiteral("kaydetDugmesi")));
+    ASSERT_TRUE(waitUntil([&] { return popupsClosed() && app->byText(card(deniz.uid), QStringLiteral("kimse@ornek.test")); }));
+    EXPECT_EQ(app->messages().count(updated), saidBefore);
+    EXPECT_EQ(accounts->mail().size(), mailBefore.size());
+
     // Delete: cancelling the question keeps the profile, confirming it removes the card.
     app->click(in(card(giden.uid), "silDugmesi"));
     const QString question = giden.email + QStringLiteral(" hesabını silmek istediğinize emin misiniz?");

@@ -246,3 +246,42 @@ TEST_F(ProfilPenceresi, SettingsChangeTheWholeWindowAndTheShellKeepsItsTab)
 }
 
 } // namespace
+
+// The dashboard's online summary follows the same live state as the device rows beside it:
+// a device that comes online while the dashboard shows (its controller writes `durum`) is
+// counted as soon as its row says so, and a link or device that goes away is counted out.
+TEST_F(ProfilPenceresi, TheOnlineCountFollowsTheRowsLiveState)
+{
+    openAs(QStringLiteral("Deniz Yıldız"));
+    const QString uid = accounts->currentUser()->uid;
+    const auto device = [](const QString &kod) { return docstore::DocumentPath(QStringLiteral("cihazlar/") + kod); };
+    const auto link = [&](const QString &kod) {
+        return docstore::DocumentPath(QStringLiteral("kullanicilar/%1/cihazlarim/%2").arg(uid, kod));
+    };
+    const QStringList kodlar = {QStringLiteral("ZUVEK-5001"), QStringLiteral("ZUVEK-5002")};
+    for (const QString &kod : kodlar) {
+        run(store->set(device(kod), {{QStringLiteral("kullanici_id"), uid}, {QStringLiteral("durum"), QStringLiteral("offline")}}));
+        run(store->set(link(kod), {{QStringLiteral("cihaz_kod"), kod}, {QStringLiteral("cihaz_ismi"), kod}}));
+    }
+    QQuickItem *ozet = named(QStringLiteral("onlineOzeti"));
+    ASSERT_TRUE(ozet);
+    const auto count = [&] { return ozet->property("deger").toString(); };
+    const auto rowSays = [&](const QString &kod, const QString &state) {
+        QQuickItem *row = named(QStringLiteral("cihazSatiri_") + kod);
+        return row && withText(row, state);
+    };
+    ASSERT_TRUE(waitUntil([&] { return rowSays(kodlar[0], QStringLiteral("Offline")) && rowSays(kodlar[1], QStringLiteral("Offline")); }));
+    EXPECT_EQ(count(), QStringLiteral("0"));
+
+    for (int i = 0; i < kodlar.size(); ++i) {
+        run(store->update(device(kodlar[i]), docstore::FieldUpdates{{{QStringLiteral("durum")}, QStringLiteral("online")}}));
+        ASSERT_TRUE(waitUntil([&] { return rowSays(kodlar[i], QStringLiteral("Online")); }));
+        EXPECT_EQ(count(), QString::number(i + 1)) << "the row turned green, the count did not follow";
+    }
+    run(store->remove(link(kodlar[0])));
+    ASSERT_TRUE(waitUntil([&] { return !named(QStringLiteral("cihazSatiri_") + kodlar[0]); }));
+    EXPECT_EQ(count(), QStringLiteral("1"));
+    run(store->remove(device(kodlar[1])));
+    ASSERT_TRUE(waitUntil([&] { return rowSays(kodlar[1], QStringLiteral("Offline")); }));
+    EXPECT_EQ(count(), QStringLiteral("0"));
+}

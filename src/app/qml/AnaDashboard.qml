@@ -21,12 +21,9 @@ Item {
         id: baglantilar
         servisler: Services
         uid: pano.uid
+        durumlariIzle: true
     }
-    OnlineCihazSayaci { id: sayac; servisler: Services; uid: pano.uid }
-    Connections {
-        target: AppAyarlari
-        function onDegisti() { sayac.yenile() } // a redraw recounts
-    }
+    OnlineCihazSayaci { id: sayac; baglantilar: baglantilar }
 
     Rectangle {
         id: ust
@@ -120,7 +117,7 @@ Item {
                 Layout.fillWidth: true
                 spacing: 12
                 OzetKart { Layout.fillWidth: true; Layout.preferredWidth: 1; ikon: "devices"; etiket: AppAyarlari.metin.toplam_cihaz; deger: String(kolon.toplam); vurgu: Renkler.markaYazi }
-                OzetKart { Layout.fillWidth: true; Layout.preferredWidth: 1; ikon: "wifi"; etiket: AppAyarlari.metin.cevrimici; deger: String(sayac.sayi); vurgu: Renkler.basari }
+                OzetKart { objectName: "onlineOzeti"; Layout.fillWidth: true; Layout.preferredWidth: 1; ikon: "wifi"; etiket: AppAyarlari.metin.cevrimici; deger: String(sayac.sayi); vurgu: Renkler.basari }
             }
             ColumnLayout {
                 visible: kolon.toplam === 0
@@ -148,9 +145,11 @@ Item {
                     required property string kod
                     required property string isim
                     required property string erisim
+                    required property bool online
                     cihazKod: kod
                     cihazIsim: isim
                     cihazErisim: erisim
+                    cihazOnline: online
                     Layout.fillWidth: true
                     Layout.bottomMargin: index < 2 ? 10 : 0
                 }

@@ -3,9 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zuvek.Ui
 import Zuvek.Ui.Views
-import Zuvek.Devices
 
-// One device row of the dashboard, live on its device document.
+// One device row of the dashboard; its device's live state comes from the list's row.
 Rectangle {
     id: row
     objectName: "cihazSatiri_" + cihazKod
@@ -13,7 +12,9 @@ Rectangle {
     property string cihazKod
     property string cihazIsim
     property string cihazErisim
-    readonly property color durumRenk: cihaz.online ? Renkler.basari : Renkler.hata
+    // The device is online, as the list's row follows it.
+    property bool cihazOnline
+    readonly property color durumRenk: row.cihazOnline ? Renkler.basari : Renkler.hata
     implicitHeight: 68
     radius: 14
     color: Renkler.kart
@@ -23,14 +24,12 @@ Rectangle {
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: cihazIsim
-    Accessible.description: cihaz.online ? AppAyarlari.metin.online : AppAyarlari.metin.offline
+    Accessible.description: row.cihazOnline ? AppAyarlari.metin.online : AppAyarlari.metin.offline
     Accessible.onPressAction: ac()
     Keys.onReturnPressed: ac()
     Keys.onEnterPressed: ac()
     Keys.onSpacePressed: ac()
     OdakHalkasi { goster: row.activeFocus; yaricap: row.radius }
-
-    CihazIzleyici { id: cihaz; servisler: Services; kod: row.cihazKod }
 
     RowLayout {
         anchors.fill: parent
@@ -39,8 +38,8 @@ Rectangle {
         spacing: 12
         Rectangle {
             width: 44; height: 44; radius: 12
-            color: cihaz.online ? Qt.rgba(0.298, 0.686, 0.314, 0.1) : Qt.rgba(0.169, 0.204, 0.502, 0.1)
-            Ikon { anchors.centerIn: parent; ad: "devices"; color: cihaz.online ? Renkler.basari : Renkler.markaYazi; boyut: 22 }
+            color: row.cihazOnline ? Qt.rgba(0.298, 0.686, 0.314, 0.1) : Qt.rgba(0.169, 0.204, 0.502, 0.1)
+            Ikon { anchors.centerIn: parent; ad: "devices"; color: row.cihazOnline ? Renkler.basari : Renkler.markaYazi; boyut: 22 }
         }
         Label {
             textFormat: Text.PlainText
@@ -52,7 +51,7 @@ Rectangle {
             Layout.fillWidth: true
         }
         Rectangle { width: 8; height: 8; radius: 4; color: row.durumRenk }
-        Label { textFormat: Text.PlainText; text: cihaz.online ? AppAyarlari.metin.durum_online : AppAyarlari.metin.durum_offline; color: row.durumRenk; font.pixelSize: 12; font.weight: 600 }
+        Label { textFormat: Text.PlainText; text: row.cihazOnline ? AppAyarlari.metin.durum_online : AppAyarlari.metin.durum_offline; color: row.durumRenk; font.pixelSize: 12; font.weight: 600 }
         Ikon { ad: "arrow_forward_ios"; boyut: 14; color: Renkler.altYazi }
     }
     MouseArea {

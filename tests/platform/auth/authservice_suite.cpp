@@ -79,16 +79,39 @@ const ErrorCase kErrorCases[] = {
     {"reload, nobody signed in", false,
      [](AuthService &s, const Context &) -> QCoro::Task<> { co_await s.reload(); },
      "no-current-user"},
+};
+
+// A reset mail is asked for by anyone, signed in or not; the service tells an address
+// without an account from one with an account.
+const ErrorCase kResetCases[] = {
     {"reset mail, malformed address", false,
      [](AuthService &s, const Context &) -> QCoro::Task<> { co_await s.sendPasswordResetEmail(QStringLiteral("ali@example")); },
      "invalid-email"},
     {"reset mail, unknown address", false,
      [](AuthService &s, const Context &c) -> QCoro::Task<> { co_await s.sendPasswordResetEmail(c.unknown); },
-     ""},
+     "user-not-found"},
+    {"reset mail, unknown address, signed in", true,
+     [](AuthService &s, const Context &c) -> QCoro::Task<> { co_await s.sendPasswordResetEmail(c.unknown); },
+     "user-not-found"},
     {"reset mail, known address in another case", false,
      [](AuthService &s, const Context &c) -> QCoro::Task<> { co_await s.sendPasswordResetEmail(c.existing.toLower()); },
      ""},
+    {"reset mail, known address as typed, signed in", true,
+     [](AuthService &s, const Context &c) -> QCoro::Task<> { co_await s.sendPasswordResetEmail(c.existing); },
+     ""},
 };
+
+void runCases(AuthService &service, const Context &context, const ErrorCase *begin, const ErrorCase *end)
+{
+    for (const ErrorCase *c = begin; c != end; ++c) {
+        SCOPED_TRACE(c->name);
+        if (c->signedIn && !service.currentUser())
+            run(service.signIn(context.existing, kPassword));
+        if (!c->signedIn && service.currentUser())
+            run(service.signOut());
+        EXPECT_EQ(errorCodeOf(c->operation(service, context)), QString::fromLatin1(c->code));
+    }
+}
 
 } // namespace
 
@@ -108,24 +131,36 @@ TEST_P(AuthServiceSuite, ErrorCodes)
 {
     const Context context{backend->uniqueEmail(QStringLiteral("Existing")), backend->uniqueEmail(QStringLiteral("unknown"))};
     run(service->createAccount(context.existing, kPassword));
-    for (const ErrorCase &c : kErrorCases) {
-        SCOPED_TRACE(c.name);
-        if (c.signedIn && !service->currentUser())
-            run(service->signIn(context.existing, kPassword));
-        if (!c.signedIn && service->currentUser())
-            run(service->signOut());
-        EXPECT_EQ(errorCodeOf(c.operation(*service, context)), QString::fromLatin1(c.code));
-    }
+    runCases(*service, context, std::begin(kErrorCases), std::end(kErrorCases));
 }
 
-TEST_P(AuthServiceSuite, SignInIgnoresTheCaseOfTheAddress)
+TEST_P(AuthServiceSuite, ResetMailOnlyForAnExistingAccount)
+{
+    backend->setEnumerationProtection(false);
+    const Context context{backend->uniqueEmail(QStringLiteral("Has.Account")), backend->uniqueEmail(QStringLiteral("nobody"))};
+    run(service->createAccount(context.existing, kPassword));
+    runCases(*service, context, std::begin(kResetCases), std::end(kResetCases));
+}
+
+// The address is reported in lower case whatever the case it was typed in, at sign-up and
+// at every sign-in, by the user given back and by the signed-in user.
+TEST_P(AuthServiceSuite, SignInIgnoresTheCaseOfTheAddressWhichIsReportedInLowerCase)
 {
     const QString email = backend->uniqueEmail(QStringLiteral("Mixed.Case"));
+    const QString reported = email.toLower();
+    ASSERT_NE(email, reported);
     const User created = run(service->createAccount(email, kPassword));
+    EXPECT_EQ(created.email, reported);
+    EXPECT_EQ(service->currentUser()->email, reported);
+    run(service->reload());
+    EXPECT_EQ(service->currentUser()->email, reported);
     run(service->signOut());
-    for (const QString &typed : {email.toUpper(), email.toLower()}) {
+    for (const QString &typed : {email, email.toUpper(), reported}) {
         SCOPED_TRACE(typed.toStdString());
-        EXPECT_EQ(run(service->signIn(typed, kPassword)).uid, created.uid);
+        const User signedIn = run(service->signIn(typed, kPassword));
+        EXPECT_EQ(signedIn.uid, created.uid);
+        EXPECT_EQ(signedIn.email, reported);
+        EXPECT_EQ(service->currentUser()->email, reported);
         run(service->signOut());
     }
 }

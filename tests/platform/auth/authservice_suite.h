@@ -22,6 +22,10 @@ public:
     // An address no other test uses, built from `tag` ("existing", "case"); mixed case
     // allowed, the service compares addresses without regard to case.
     virtual QString uniqueEmail(const QString &tag) = 0;
+    // The cloud project's e-mail enumeration protection, on unless a test turns it off:
+    // with it on, the service answers a reset mail for an unknown address as for a known
+    // one. The embedded accounts have no such setting.
+    virtual void setEnumerationProtection(bool) {}
 };
 
 struct AuthBackendParam {

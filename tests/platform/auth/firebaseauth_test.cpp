@@ -29,6 +29,11 @@ public:
         options.useKeychain = false;
         return std::make_unique<FirebaseAuth>(options);
     }
+    void setEnumerationProtection(bool on) override
+    {
+        // Set again to on by the next test's backend.
+        AuthEmulator::instance().setEmailPrivacy(QStringLiteral("demo-zuvek"), on);
+    }
     QString uniqueEmail(const QString &tag) override
     {
         // The emulator keeps its accounts for the whole run: addresses carry the run's id.

@@ -112,18 +112,28 @@ public:
     QDateTime now = kStart;
 };
 
-TEST_F(LocalAuthTest, AddressIsStoredAsTypedAndUniqueWithoutRegardToCase)
+TEST_F(LocalAuthTest, AddressIsKeptInLowerCaseAndUniqueWithoutRegardToCase)
 {
     auto auth = open();
     const QString typed = QStringLiteral("Zeynep.Kaya@Example.COM");
-    EXPECT_EQ(run(auth->createAccount(typed, kPassword)).email, typed);
+    const QString kept = QStringLiteral("zeynep.kaya@example.com");
+    EXPECT_EQ(run(auth->createAccount(typed, kPassword)).email, kept);
+    run(auth->sendEmailVerification());
+    EXPECT_EQ(auth->mail().first().to, kept);
     run(auth->signOut());
-    EXPECT_EQ(run(auth->signIn(QStringLiteral("zeynep.kaya@example.com"), kPassword)).email, typed);
+    EXPECT_EQ(run(auth->signIn(QStringLiteral("ZEYNEP.kaya@example.com"), kPassword)).email, kept);
 
     auth.reset();
-    EXPECT_EQ(open()->currentUser()->email, typed);
+    EXPECT_EQ(open()->currentUser()->email, kept) << "the restored session";
+    EXPECT_EQ(run(open()->addAccount(QStringLiteral("Ali.Veli@Example.com"), kPassword, {}, true)).email,
+              QStringLiteral("ali.veli@example.com"));
     EXPECT_EQ(errorCodeOf(open()->addAccount(QStringLiteral("ZEYNEP.KAYA@example.com"), kPassword, {}, false)),
               "email-already-in-use");
+
+    // A file written while addresses were kept as typed reports them in lower case too.
+    sqlOn(accountsFile(), "UPDATE accounts SET email = 'Zeynep.Kaya@Example.COM'");
+    EXPECT_EQ(open()->currentUser()->email, kept);
+    EXPECT_EQ(run(open(QStringLiteral("cli"))->signIn(typed, kPassword)).email, kept);
 }
 
 TEST_F(LocalAuthTest, SessionSurvivesARestartPerClient)
@@ -162,7 +172,7 @@ TEST_F(LocalAuthTest, VerificationMailCarriesAWorkingOneTimeCode)
 
     const auto list = auth->mail();
     ASSERT_EQ(list.size(), 1);
-    EXPECT_EQ(list[0].to, email);
+    EXPECT_EQ(list[0].to, email.toLower()) << "as the account reports the address";
     EXPECT_EQ(list[0].subject, QStringLiteral("Zuvek Smart Home: e-posta adresinizi doğrulayın"));
     EXPECT_EQ(list[0].date, kStart);
     const QString file = path(QStringLiteral("mail/new/") + list[0].id);
@@ -182,7 +192,7 @@ TEST_F(LocalAuthTest, VerificationMailCarriesAWorkingOneTimeCode)
         if (inSubject)
             subject += ' ' + line.mid(line.startsWith(' ') ? 0 : 8).trimmed();
     }
-    for (const char *expected : {"From: Zuvek Smart Home <noreply@zuvek.local>\r", "To: Ayse@Example.com\r",
+    for (const char *expected : {"From: Zuvek Smart Home <noreply@zuvek.local>\r", "To: ayse@example.com\r",
                                  "Date: Fri, 01 Mar 2024 09:30:00 +0000\r", "MIME-Version: 1.0\r",
                                  "Content-Type: text/plain; charset=UTF-8\r", "Content-Transfer-Encoding: 8bit\r"})
         EXPECT_TRUE(headers.contains(QByteArray(expected))) << expected;
@@ -202,7 +212,7 @@ TEST_F(LocalAuthTest, VerificationMailCarriesAWorkingOneTimeCode)
 
     int changes = 0;
     QObject::connect(auth.get(), &auth::AuthService::userChanged, auth.get(), [&] { ++changes; });
-    EXPECT_EQ(run(auth->applyActionCode(code)), email);
+    EXPECT_EQ(run(auth->applyActionCode(code)), email.toLower());
     EXPECT_FALSE(auth->currentUser()->emailVerified) << "seen after a reload, as with the cloud service";
     run(auth->reload());
     EXPECT_TRUE(auth->currentUser()->emailVerified);
@@ -218,13 +228,13 @@ TEST_F(LocalAuthTest, ResetMailSetsANewPassword)
     run(auth->sendPasswordResetEmail(email.toUpper()));
     const auto [raw, code] = newestMail(*auth);
     ASSERT_EQ(code.size(), 32);
-    EXPECT_EQ(auth->mail().first().to, email);
+    EXPECT_EQ(auth->mail().first().to, email.toLower());
     EXPECT_TRUE(raw.contains("zuvekctl local apply-code " + code.toLatin1() + " --new-password-file"));
 
     // A refused password leaves the code usable.
     EXPECT_EQ(errorCodeOf(auth->applyActionCode(code)), "missing-password");
     EXPECT_EQ(errorCodeOf(auth->applyActionCode(code, QStringLiteral("kısa"))), "weak-password");
-    EXPECT_EQ(run(auth->applyActionCode(code, QStringLiteral("yeni-şifre-99"))), email);
+    EXPECT_EQ(run(auth->applyActionCode(code, QStringLiteral("yeni-şifre-99"))), email.toLower());
     EXPECT_EQ(errorCodeOf(auth->applyActionCode(code, QStringLiteral("başka-şifre-1"))), "invalid-action-code");
 
     EXPECT_EQ(errorCodeOf(auth->signIn(email, kPassword)), "invalid-credential");
@@ -257,7 +267,7 @@ TEST_F(LocalAuthTest, ResetForUnknownAddressWritesNothing)
     auto auth = open();
     run(auth->addAccount(QStringLiteral("known@example.com"), kPassword, {}, false));
     const QByteArray before = fileBytes(accountsFile());
-    run(auth->sendPasswordResetEmail(QStringLiteral("unknown@example.com")));
+    EXPECT_EQ(errorCodeOf(auth->sendPasswordResetEmail(QStringLiteral("unknown@example.com"))), "user-not-found");
     EXPECT_EQ(fileBytes(accountsFile()), before);
     EXPECT_TRUE(auth->mail().isEmpty());
     EXPECT_FALSE(QDir(path(QStringLiteral("mail"))).exists());

@@ -42,6 +42,8 @@ void checkEmail(const QString &email)
         fail("invalid-email", "The e-mail address is not valid.");
 }
 
+// The address as the accounts hold, compare and report it: in lower case, as the cloud
+// service reports an address whatever the case it was typed in at sign-up or sign-in.
 QString emailKey(const QString &email)
 {
     return email.toLower();
@@ -130,7 +132,7 @@ struct AccountRow {
     User toUser() const { return User{uid, email, displayName, photoUrl, verified}; }
 };
 
-// Reads the columns uid, email, password_hash, display_name, photo_url, verified (in this order).
+// Reads the columns uid, email_key, password_hash, display_name, photo_url, verified (in this order).
 AccountRow readAccount(const Statement &st)
 {
     return AccountRow{st.text(0), st.text(1), st.bytes(2), st.text(3), st.text(4), st.integer(5) != 0};
@@ -229,13 +231,13 @@ struct LocalAuth::Impl {
     }
     std::optional<AccountRow> byEmail(const QString &email)
     {
-        return accountWhere("SELECT uid, email, password_hash, display_name, photo_url, verified FROM accounts"
+        return accountWhere("SELECT uid, email_key, password_hash, display_name, photo_url, verified FROM accounts"
                             " WHERE email_key = ?",
                             emailKey(email));
     }
     std::optional<AccountRow> byUid(const QString &uid)
     {
-        return accountWhere("SELECT uid, email, password_hash, display_name, photo_url, verified FROM accounts"
+        return accountWhere("SELECT uid, email_key, password_hash, display_name, photo_url, verified FROM accounts"
                             " WHERE uid = ?",
                             uid);
     }
@@ -249,7 +251,7 @@ struct LocalAuth::Impl {
 
     void restoreSession()
     {
-        Statement st(db, "SELECT a.uid, a.email, a.password_hash, a.display_name, a.photo_url, a.verified,"
+        Statement st(db, "SELECT a.uid, a.email_key, a.password_hash, a.display_name, a.photo_url, a.verified,"
                          " s.signed_in_ms FROM sessions s JOIN accounts a ON a.uid = s.uid WHERE s.client = ?");
         st.bind(client);
         if (st.next()) {
@@ -308,14 +310,14 @@ struct LocalAuth::Impl {
     {
         if (hash.isEmpty())
             fail("internal", "The password could not be hashed (out of memory).");
-        AccountRow row{randomUid(), email, hash, displayName, QString(), verified};
+        AccountRow row{randomUid(), emailKey(email), hash, displayName, QString(), verified};
         Transaction tx(db);
         // Checked again under the write lock: another process may have taken the address.
         if (byEmail(email))
             fail("email-already-in-use", "An account with this e-mail address already exists.");
         db.exec("INSERT INTO accounts(uid, email, email_key, password_hash, display_name, photo_url, verified,"
                 " created_ms) VALUES (?, ?, ?, ?, ?, '', ?, ?)",
-                row.uid, email, emailKey(email), hash, displayName, verified, nowMs());
+                row.uid, row.email, row.email, hash, displayName, verified, nowMs());
         tx.commit();
         return row;
     }
@@ -507,9 +509,12 @@ QCoro::Task<> LocalAuth::updatePassword(QString newPassword)
 QCoro::Task<> LocalAuth::sendPasswordResetEmail(QString email)
 {
     checkEmail(email);
-    // An unknown address gets the same answer as a known one and leaves no trace.
-    if (const auto account = d->byEmail(email))
-        d->sendCode(*account, kReset);
+    // An address without an account is refused, as the cloud service refuses it, and
+    // leaves no trace: no code, no mail.
+    const auto account = d->byEmail(email);
+    if (!account)
+        fail("user-not-found", "There is no account with this e-mail address.");
+    d->sendCode(*account, kReset);
     co_return;
 }
 
@@ -527,7 +532,7 @@ QCoro::Task<QString> LocalAuth::applyActionCode(QString code, QString newPasswor
 {
     const QByteArray digest = codeDigest(code);
     auto lookUp = [&] {
-        Statement st(d->db, "SELECT c.uid, c.kind, c.created_ms, c.used, a.email FROM action_codes c"
+        Statement st(d->db, "SELECT c.uid, c.kind, c.created_ms, c.used, a.email_key FROM action_codes c"
                             " JOIN accounts a ON a.uid = c.uid WHERE c.code_hash = ?");
         st.bind(digest);
         if (code.isEmpty() || !st.next() || st.integer(3) != 0)

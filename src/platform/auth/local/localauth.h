@@ -1,8 +1,9 @@
 #pragma once
 // Embedded accounts: <data dir>/accounts.db holds the accounts (argon2id password hashes),
 // the saved sessions and one-time action codes; verification and reset messages are
-// written as real mail files to the Maildir <data dir>/mail. Error codes match the cloud
-// service's with e-mail enumeration protection on.
+// written as real mail files to the Maildir <data dir>/mail. Addresses are reported in
+// lower case and error codes match the cloud service's: a sign-in does not tell an
+// unknown address from a wrong password, a reset mail for an unknown address is refused.
 
 #include "auth/authservice.h"
 
