@@ -102,6 +102,12 @@ protected:
             return pages->property("currentIndex").toInt() == adminTab && !pages->property("contentItem").value<QQuickItem *>()->property("moving").toBool();
         }));
     }
+    // The rows of a shown list (-1 while it is not shown).
+    int rows(const char *name) const
+    {
+        QQuickItem *item = named(QLatin1String(name));
+        return item ? item->property("count").toInt() : -1;
+    }
     QString text(const char *name) const
     {
         QQuickItem *item = named(QLatin1String(name));
@@ -158,7 +164,10 @@ TEST_F(AdminPaneliPenceresi, TheRegistrationCardSpeaksOneLanguage)
         QQuickItem *card = named(QStringLiteral("CihazEkleSekme"));
         ASSERT_TRUE(card);
         EXPECT_TRUE(app->byText(card, QString::fromUtf8(c.title))) << c.lang;
-        auto label = [&](const char *field) { return named(QLatin1String(field))->property("etiket").toString().toStdString(); };
+        auto label = [&](const char *field) {
+            QQuickItem *item = named(QLatin1String(field));
+            return item ? item->property("etiket").toString().toStdString() : std::string("(not shown)");
+        };
         EXPECT_EQ(label("kodAlani"), c.code) << c.lang;
         EXPECT_EQ(label("tipAlani"), c.type) << c.lang;
         EXPECT_EQ(label("roleSayisiAlani"), c.relays) << c.lang;
@@ -182,11 +191,15 @@ TEST_F(AdminPaneliPenceresi, ABulkImportIsConfirmedAndItsReportStays)
         openTab(0);
         ASSERT_TRUE(app->waitForScreen(QStringLiteral("AnaSayfa")));
         openTab(3, 1);
-        QMetaObject::invokeMethod(named(QStringLiteral("CihazEkleSekme")), "kaydir");
+        QQuickItem *shown = named(QStringLiteral("CihazEkleSekme"));
+        ASSERT_TRUE(shown);
+        QMetaObject::invokeMethod(shown, "kaydir");
     };
 
     openTab(3, 1);
-    QObject *bulk = named(QStringLiteral("CihazEkleSekme"))->property("toplu").value<QObject *>();
+    QQuickItem *tab = named(QStringLiteral("CihazEkleSekme"));
+    ASSERT_TRUE(tab);
+    QObject *bulk = tab->property("toplu").value<QObject *>();
     ASSERT_TRUE(bulk);
     // What the file dialog does with the chosen file.
     QMetaObject::invokeMethod(bulk, "dosyayiDenetle", Q_ARG(QUrl, QUrl::fromLocalFile(csv.fileName())));
@@ -198,7 +211,7 @@ TEST_F(AdminPaneliPenceresi, ABulkImportIsConfirmedAndItsReportStays)
     ASSERT_TRUE(waitUntil([&] { return inView(app->window(), confirm = named(QStringLiteral("topluOnayDugmesi"))); }))
         << "the checked file waits for its confirmation";
     EXPECT_EQ(text("topluOzet").toStdString(), "Kaydedilecek: 1 · Zaten var: 1 · Reddedilen: 1");
-    EXPECT_EQ(named(QStringLiteral("topluRapor"))->property("count").toInt(), 3);
+    EXPECT_TRUE(waitUntil([&] { return rows("topluRapor") == 3; })) << rows("topluRapor");
     EXPECT_FALSE(registered("ZUVEK-T1"));
     app->click(confirm);
     const QString summary = QStringLiteral("Toplu kayıt tamamlandı: 1 kaydedildi, 1 zaten vardı, 1 reddedildi");
@@ -212,7 +225,7 @@ TEST_F(AdminPaneliPenceresi, ABulkImportIsConfirmedAndItsReportStays)
         ASSERT_TRUE(waitUntil([&] { return (summaryLabel = named(QStringLiteral("topluOzet"))); })) << when;
         EXPECT_EQ(summaryLabel->property("text").toString().toStdString(), "Kaydedilen: 1 · Zaten var: 1 · Reddedilen: 1") << when;
         EXPECT_TRUE(waitUntil([&] { return summaryLabel->property("color").value<QColor>() == warning; })) << when;
-        EXPECT_EQ(named(QStringLiteral("topluRapor"))->property("count").toInt(), 3) << when;
+        EXPECT_TRUE(waitUntil([&] { return rows("topluRapor") == 3; })) << when << ": " << rows("topluRapor");
         EXPECT_TRUE(named(QStringLiteral("etiketDugmesi"))) << when;
         EXPECT_FALSE(named(QStringLiteral("topluOnayDugmesi"))) << when;
         if (!visit)
