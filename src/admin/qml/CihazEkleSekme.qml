@@ -125,7 +125,8 @@ Item {
                     RowLayout {
                         spacing: 10
                         Layout.fillWidth: true
-                        Ikon { ad: "upload_file"; color: Renkler.baslik }
+                        // Top-aligned: the row is first laid out while the wrapping title is narrow.
+                        Ikon { ad: "upload_file"; color: Renkler.baslik; Layout.alignment: Qt.AlignTop }
                         Label { textFormat: Text.PlainText; text: AppAyarlari.metin.csv_toplu_kayit; font.pixelSize: 17; font.bold: true; color: Renkler.baslik; Layout.fillWidth: true; wrapMode: Text.WordWrap }
                     }
                     Label {
