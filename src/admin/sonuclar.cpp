@@ -59,8 +59,9 @@ Mesaj mesaj(Sonuc::Kayit s, const QString &ek)
 Mesaj mesaj(Sonuc::TopluKayit s, const QString &ek)
 {
     switch (s) {
-    case Sonuc::TopluKayit::Bitti:
-        return kare("toplu_kayit_bitti", MesajTuru::Basari);
+    case Sonuc::TopluKayit::Bitti: // the run's own summary says what it did (topluKayitOzeti)
+    case Sonuc::TopluKayit::OnizlemeYok:
+        return {};
     case Sonuc::TopluKayit::DosyaOkunamadi:
         return kare("csv_okunamadi", MesajTuru::Hata, ek);
     case Sonuc::TopluKayit::Yetkisiz: {
@@ -110,6 +111,13 @@ Mesaj mesaj(Sonuc::Etiket s, const QString &ek)
         return kare("etiketler_yazilamadi", MesajTuru::Hata, ek);
     }
     return {};
+}
+
+Mesaj topluKayitOzeti(int kaydedilen, int zatenVar, int reddedilen)
+{
+    Mesaj m = kare("toplu_kayit_bitti", zatenVar + reddedilen > 0 ? MesajTuru::Ret : MesajTuru::Basari);
+    m.argumanlar = {QString::number(kaydedilen), QString::number(zatenVar), QString::number(reddedilen)};
+    return m;
 }
 
 } // namespace zuvek::admin

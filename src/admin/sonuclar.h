@@ -35,8 +35,9 @@ public:
         Kurulmadi,
     };
     Q_ENUM(Kayit)
-    // Reading a bulk registration file as a whole.
-    enum class TopluKayit { Bitti, DosyaOkunamadi, Yetkisiz, Hata, Mesgul, Kurulmadi };
+    // Reading a bulk registration file as a whole. OnizlemeYok: a confirmation with no
+    // checked file waiting for it.
+    enum class TopluKayit { Bitti, DosyaOkunamadi, OnizlemeYok, Yetkisiz, Hata, Mesgul, Kurulmadi };
     Q_ENUM(TopluKayit)
     // Deleting a device from the system.
     enum class Silme { Silindi, Hata, Yetkisiz, Gecersiz, Kurulmadi };
@@ -55,5 +56,8 @@ ui::Mesaj mesaj(Sonuc::TopluKayit s, const QString &ek = {});
 ui::Mesaj mesaj(Sonuc::Silme s, const QString &ek = {});
 ui::Mesaj mesaj(Sonuc::Duzenleme s, const QString &ek = {});
 ui::Mesaj mesaj(Sonuc::Etiket s, const QString &ek = {});
+// What a bulk registration that wrote did: how many rows were registered, were there
+// already, were refused; a warning when any row was not registered, a success otherwise.
+ui::Mesaj topluKayitOzeti(int kaydedilen, int zatenVar, int reddedilen);
 
 } // namespace zuvek::admin

@@ -143,41 +143,131 @@ QList<EtiketBilgisi> TopluKayitKontrol::kaydedilenler() const
     return out;
 }
 
+ui::MesajTuru TopluKayitKontrol::ozetTuru() const
+{
+    return topluKayitOzeti(kaydedilen(), zatenVar(), reddedilen()).tur;
+}
+
+namespace {
+
+QString yerelYol(const QUrl &dosya)
+{
+    return dosya.isLocalFile() ? dosya.toLocalFile() : dosya.toString();
+}
+
+// The file's contents; false (and the message) when it cannot be read.
+bool dosyayiOku(const QString &yol, QByteArray *metin, QString *hata)
+{
+    QFile f(yol);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *hata = f.errorString();
+        return false;
+    }
+    *metin = f.readAll();
+    return true;
+}
+
+} // namespace
+
+void TopluKayitKontrol::dosyayiDenetle(const QUrl &dosya)
+{
+    dosyayiDenetleAsync(yerelYol(dosya));
+}
+
+QCoro::Task<Sonuc::TopluKayit> TopluKayitKontrol::dosyayiDenetleAsync(QString yol)
+{
+    if (yukleniyor())
+        co_return Sonuc::TopluKayit::Mesgul;
+    QByteArray metin;
+    QString hata;
+    if (!dosyayiOku(yol, &metin, &hata)) {
+        bildir(mesaj(Sonuc::TopluKayit::DosyaOkunamadi, hata));
+        co_return Sonuc::TopluKayit::DosyaOkunamadi;
+    }
+    const QPointer<TopluKayitKontrol> self(this);
+    const Sonuc::TopluKayit sonuc = co_await calistir(metin, true);
+    // A check stopped half-way has not shown every row: nothing to confirm.
+    if (self && sonuc == Sonuc::TopluKayit::Bitti && !durdur_) {
+        bekleyen_ = metin;
+        onizleme_ = true;
+        Q_EMIT durumChanged();
+        Q_EMIT ilerledi();
+    }
+    co_return sonuc;
+}
+
+void TopluKayitKontrol::onayla()
+{
+    onaylaAsync();
+}
+
+QCoro::Task<Sonuc::TopluKayit> TopluKayitKontrol::onaylaAsync()
+{
+    if (yukleniyor())
+        co_return Sonuc::TopluKayit::Mesgul;
+    if (!onizleme_)
+        co_return Sonuc::TopluKayit::OnizlemeYok;
+    const QByteArray metin = bekleyen_;
+    const Sonuc::TopluKayit sonuc = co_await calistir(metin, false);
+    co_return sonuc;
+}
+
+void TopluKayitKontrol::vazgec()
+{
+    if (yukleniyor())
+        return;
+    sifirla(0);
+    Q_EMIT ilerledi();
+}
+
+void TopluKayitKontrol::sifirla(int toplam)
+{
+    rapor_->temizle();
+    sayac_.clear();
+    bitti_ = false;
+    durdur_ = false;
+    onizleme_ = false;
+    bekleyen_.clear();
+    toplam_ = toplam;
+    Q_EMIT durumChanged();
+}
+
 void TopluKayitKontrol::dosyadanKaydet(const QUrl &dosya)
 {
-    dosyadanKaydetAsync(dosya.isLocalFile() ? dosya.toLocalFile() : dosya.toString());
+    dosyadanKaydetAsync(yerelYol(dosya));
 }
 
 QCoro::Task<Sonuc::TopluKayit> TopluKayitKontrol::dosyadanKaydetAsync(QString yol)
 {
     if (yukleniyor())
         co_return Sonuc::TopluKayit::Mesgul;
-    QFile f(yol);
-    if (!f.open(QIODevice::ReadOnly)) {
-        bildir(mesaj(Sonuc::TopluKayit::DosyaOkunamadi, f.errorString()));
+    QByteArray metin;
+    QString hata;
+    if (!dosyayiOku(yol, &metin, &hata)) {
+        bildir(mesaj(Sonuc::TopluKayit::DosyaOkunamadi, hata));
         co_return Sonuc::TopluKayit::DosyaOkunamadi;
     }
-    const QByteArray metin = f.readAll();
-    const Sonuc::TopluKayit sonuc = co_await metindenKaydetAsync(metin);
+    const Sonuc::TopluKayit sonuc = co_await calistir(metin, kuruCalisma_);
     co_return sonuc;
 }
 
 QCoro::Task<Sonuc::TopluKayit> TopluKayitKontrol::metindenKaydetAsync(QByteArray metin)
+{
+    const Sonuc::TopluKayit sonuc = co_await calistir(std::move(metin), kuruCalisma_);
+    co_return sonuc;
+}
+
+QCoro::Task<Sonuc::TopluKayit> TopluKayitKontrol::calistir(QByteArray metin, bool kuru)
 {
     if (!servisler() || !store() || !auth())
         co_return Sonuc::TopluKayit::Kurulmadi;
     if (yukleniyor())
         co_return Sonuc::TopluKayit::Mesgul;
     const QList<CsvSatiri> satirlar = csvOku(metin);
-    rapor_->temizle();
-    sayac_.clear();
-    bitti_ = false;
-    durdur_ = false;
-    toplam_ = int(satirlar.size());
+    sifirla(int(satirlar.size()));
 
     const QPointer<TopluKayitKontrol> self(this);
     QPointer<docstore::DocumentStore> store = this->store();
-    const bool kuru = kuruCalisma_;
     using O = ui::Outcome<Sonuc::TopluKayit>;
     auto islem = ui::runOperation<Sonuc::TopluKayit>(
         this, {.name = "bulk registration", .category = &lcAdmin, .adminOnly = true, .messageWhenGone = false},
@@ -227,7 +317,12 @@ QCoro::Task<Sonuc::TopluKayit> TopluKayitKontrol::metindenKaydetAsync(QByteArray
             }
             co_return O(Sonuc::TopluKayit::Bitti);
         },
-        [this](const O &) { bitti_ = true; });
+        [this, kuru](const O &o) {
+            bitti_ = true;
+            // A run that wrote says what it did; a check's report speaks for itself.
+            if (!kuru && o.value == Sonuc::TopluKayit::Bitti)
+                bildir(topluKayitOzeti(kaydedilen(), zatenVar(), reddedilen()));
+        });
     // Awaited on its own: no temporaries of the call live across the await.
     const auto sonuc = co_await std::move(islem);
     co_return sonuc.value;

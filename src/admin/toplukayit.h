@@ -62,12 +62,21 @@ private:
     QList<Satir> rows_;
 };
 
+// A file is checked first (every row checked and looked up, nothing written: the report
+// then says what would become of each row) and registered on confirmation; or, from the
+// command line, registered at once (`kuruCalisma` false) or only checked (true).
 class TopluKayitKontrol : public ui::Controller {
     Q_OBJECT
     QML_ELEMENT
     // Check and look up every row, write nothing.
     Q_PROPERTY(bool kuruCalisma MEMBER kuruCalisma_ NOTIFY kuruCalismaChanged)
     Q_PROPERTY(bool bitti READ bitti NOTIFY durumChanged)         // a run has ended; its report stays
+    // The report is a checked file's, waiting for `onayla` (nothing written yet).
+    Q_PROPERTY(bool onizleme READ onizleme NOTIFY durumChanged)
+    // There is a checked file with rows to register, and no run in progress.
+    Q_PROPERTY(bool onaylanabilir READ onaylanabilir NOTIFY ilerledi)
+    // The kind of the summary (MesajTur): a warning when a registration left rows out.
+    Q_PROPERTY(zuvek::ui::MesajTur::Tur ozetTuru READ ozetTuru NOTIFY ilerledi)
     Q_PROPERTY(int toplam READ toplam NOTIFY durumChanged)        // rows of the file
     Q_PROPERTY(int islenen READ islenen NOTIFY ilerledi)          // rows done so far
     Q_PROPERTY(int kaydedilen READ kaydedilen NOTIFY ilerledi)
@@ -85,11 +94,25 @@ public:
     int zatenVar() const { return say(TopluKayitRaporu::ZatenVar); }
     int reddedilen() const { return say(TopluKayitRaporu::Reddedildi); }
     TopluKayitRaporu *rapor() const { return rapor_; }
-    bool etiketEtkin() const { return !yukleniyor() && !kuruCalisma_ && say(TopluKayitRaporu::Kaydedildi) > 0; }
+    bool etiketEtkin() const { return !yukleniyor() && say(TopluKayitRaporu::Kaydedildi) > 0; }
+    bool onizleme() const { return onizleme_; }
+    bool onaylanabilir() const { return onizleme_ && !yukleniyor() && say(TopluKayitRaporu::Kaydedilecek) > 0; }
+    ui::MesajTuru ozetTuru() const;
 
     // The devices this run registered, in file order (for their labels).
     QList<EtiketBilgisi> kaydedilenler() const;
 
+    // Checks a chosen file: the report shows every row's fate, nothing is written until
+    // `onayla`. The previous run's report and labels stay until then.
+    Q_INVOKABLE void dosyayiDenetle(const QUrl &dosya);
+    QCoro::Task<Sonuc::TopluKayit> dosyayiDenetleAsync(QString yol);
+    // Registers the checked file's rows as they were read (OnizlemeYok without one).
+    Q_INVOKABLE void onayla();
+    QCoro::Task<Sonuc::TopluKayit> onaylaAsync();
+    // Drops the checked file; the report empties.
+    Q_INVOKABLE void vazgec();
+
+    // One run over a file, registering or (kuruCalisma) only checking.
     Q_INVOKABLE void dosyadanKaydet(const QUrl &dosya);
     QCoro::Task<Sonuc::TopluKayit> dosyadanKaydetAsync(QString yol);
     // The file's contents, as read.
@@ -109,13 +132,28 @@ Q_SIGNALS:
 
 private:
     int say(TopluKayitRaporu::Durum d) const;
+    QCoro::Task<Sonuc::TopluKayit> calistir(QByteArray metin, bool kuru);
+    void sifirla(int toplam);
 
     TopluKayitRaporu *rapor_;
     bool kuruCalisma_ = false;
     bool bitti_ = false;
+    bool onizleme_ = false;
+    QByteArray bekleyen_; // the checked file's contents, registered by `onayla`
     bool durdur_ = false;
     int toplam_ = 0;
     QHash<int, int> sayac_;
+};
+
+// The admin panel's bulk registration, one per window: the panel is made anew each time
+// its tab is chosen, while a checked file, the report and the label button stay until the
+// next file is chosen.
+class TopluKayitOturumu : public TopluKayitKontrol {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    explicit TopluKayitOturumu(QObject *parent = nullptr) : TopluKayitKontrol(parent) {}
 };
 
 } // namespace zuvek::admin

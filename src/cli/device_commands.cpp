@@ -98,6 +98,7 @@ static int controllerAccount(Context &ctx, const Args &a)
     const QString uid = clear ? QString() : a.positional[1].trimmed();
     if (!clear && !data::isDocumentId(uid))
         throw UsageError{QStringLiteral("\"%1\" is not a user id").arg(a.positional[1])};
+    requireAdmin(ctx);
     runSync(data::setControllerAccount(ctx.store(), code, uid));
     if (clear)
         ctx.out << code << ": no controller account" << Qt::endl;

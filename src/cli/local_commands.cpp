@@ -65,15 +65,16 @@ void addLocalCommands(QList<Command> &commands)
             return int(Ok);
         }});
     commands.append({{"local", "apply-code"}, "CODE",
-        "Apply the one-time code of a verification or password-reset message.\n"
-        "A reset code needs the new password in --new-password-file.",
+        "Apply the one-time code of a verification or password-reset message and say what it\n"
+        "did (\"EMAIL: address verified\" or \"EMAIL: password changed\"). A reset code needs\n"
+        "the new password in --new-password-file.",
         {{"new-password-file", "FILE", "the new password (first line of FILE), for reset codes"}}, 1, 1,
         [](Context &ctx, const Args &a) {
             QString newPassword;
             if (a.has("new-password-file"))
                 newPassword = ctx.readPassword(a, QStringLiteral("new-password-file"));
-            const QString email = runSync(localAuth(ctx).applyActionCode(a.positional[0], newPassword));
-            ctx.out << email << Qt::endl;
+            const auth::LocalAuth::AppliedCode applied = runSync(localAuth(ctx).applyCode(a.positional[0], newPassword));
+            ctx.out << applied.email << (applied.passwordChanged ? ": password changed" : ": address verified") << Qt::endl;
             return int(Ok);
         }});
 }

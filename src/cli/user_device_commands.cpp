@@ -151,12 +151,15 @@ void addUserDeviceCommands(QList<Command> &commands)
         }});
     commands.append({{"unlink"}, "CODE",
         "Remove a device from your list: as its owner this frees the device; for a shared\n"
-        "device it removes only your own access.", {}, 1, 1,
+        "device it removes only your own access. Asks as the app does unless --yes.",
+        {{"yes", "", "answer the question"}}, 1, 1,
         [](Context &ctx, const Args &a) {
             const auth::User user = requireUser(ctx);
             const QString code = deviceCodeArgument(a.positional[0]);
             const DocumentSnapshot link = requireLink(ctx, user, code);
             Messages m;
+            if (!a.has("yes") && !confirm(ctx, m.text(QStringLiteral("cihaz_sil")), m.text(QStringLiteral("cihaz_sil_onay"))))
+                throw Failure{QStringLiteral("cancelled; nothing was removed")};
             devices::CihazKartiKontrol k;
             ui::Services servisler(&ctx.store(), &ctx.auth(), m.settings(), m.route());
             k.setServisler(&servisler);

@@ -10,7 +10,10 @@ QString MesajYolu::metin(const Mesaj &m) const
 {
     if (m.bos())
         return {};
-    return (ayarlar_ ? ayarlar_->t(m.anahtar) : m.anahtar) + m.ek;
+    QString metin = ayarlar_ ? ayarlar_->t(m.anahtar) : m.anahtar;
+    for (const QString &arguman : m.argumanlar)
+        metin = metin.arg(arguman);
+    return metin + m.ek;
 }
 
 void MesajYolu::gonder(const Mesaj &m)

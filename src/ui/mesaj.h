@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QStringList>
 
 namespace zuvek::ui {
 
@@ -51,6 +52,7 @@ struct Mesaj {
     QString anahtar;  // the text's key in the text table; empty: no message
     MesajTuru tur = MesajTuru::Hata;
     QString ek;       // appended as it is (an error's own text)
+    QStringList argumanlar; // fill the text's %1, %2, ... in order (counts in a summary)
     SnackStil::Stil stil = SnackStil::Yuvarlak;
     int sureMs = 4000;
 

@@ -11,6 +11,7 @@
 #include "data/schema.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 
 using namespace zuvek;
 using namespace zuvek::test;
@@ -334,7 +335,68 @@ TEST_F(Bulk, EveryRowPassesTheFormsChecksAndABadRowWritesNothing)
     EXPECT_GE(progress.size(), 10) << "progress after every row";
     EXPECT_TRUE(bulk.etiketEtkin());
     EXPECT_EQ(bulk.kaydedilenler(), (QList<admin::EtiketBilgisi>{{"ZUVEK-N1", "nep-2r"}, {"ZUVEK-N7", "NEP"}}));
-    EXPECT_EQ(txt(snacks(messages)), txt(QStringList{"green: Toplu kayıt tamamlandı"}));
+    EXPECT_EQ(txt(snacks(messages)), txt(QStringList{"orange: Toplu kayıt tamamlandı: 2 kaydedildi, 2 zaten vardı, 6 reddedildi"}));
+}
+
+TEST_F(Bulk, AChosenFileIsCheckedFirstAndRegisteredOnlyOnConfirmation)
+{
+    put(deviceDoc("ZUVEK-OLD"), {{"cihaz_tipi", "ESKI"}});
+    auto file = [&](const QByteArray &text) {
+        QFile f(dir.filePath("cihazlar.csv"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return f.fileName();
+    };
+    TopluKayitKontrol bulk;
+    wire(bulk);
+    EXPECT_EQ(run(bulk.onaylaAsync()), Sonuc::TopluKayit::OnizlemeYok) << "nothing checked yet";
+
+    struct Case {
+        const char *name;
+        QByteArray csv;
+        QStringList checked;
+        QStringList writes;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"rows left out: a warning",
+         "ZUVEK-C1,NEP,1\nZUVEK-OLD,NEP,1\nBAD-1,NEP,1\n",
+         {"1 ZUVEK-C1 to-register", "2 ZUVEK-OLD exists Bu kod zaten sistemde mevcut", "3 BAD-1 refused Kod ZUVEK- ile başlamalı"},
+         {"set cihazlar/ZUVEK-C1"},
+         "orange: Toplu kayıt tamamlandı: 1 kaydedildi, 1 zaten vardı, 1 reddedildi"},
+        {"every row registered: a success", "ZUVEK-C2,NEP,2\nZUVEK-C3,NEP,1\n",
+         {"1 ZUVEK-C2 to-register", "2 ZUVEK-C3 to-register"},
+         {"set cihazlar/ZUVEK-C2", "set cihazlar/ZUVEK-C3"},
+         "green: Toplu kayıt tamamlandı: 2 kaydedildi, 0 zaten vardı, 0 reddedildi"},
+    };
+    for (const Case &c : cases) {
+        store.writes.clear();
+        messages.clear();
+        EXPECT_EQ(run(bulk.dosyayiDenetleAsync(file(c.csv))), Sonuc::TopluKayit::Bitti) << c.name;
+        EXPECT_EQ(txt(report(bulk, ayarlar)), txt(c.checked)) << c.name;
+        EXPECT_TRUE(store.writes.isEmpty()) << c.name;
+        EXPECT_TRUE(messages.isEmpty()) << c.name;
+        EXPECT_TRUE(bulk.onizleme() && bulk.onaylanabilir()) << c.name;
+
+        // The rows registered are those checked, even when the file changes meanwhile.
+        file("ZUVEK-BASKA,NEP,1\n");
+        EXPECT_EQ(run(bulk.onaylaAsync()), Sonuc::TopluKayit::Bitti) << c.name;
+        EXPECT_EQ(txt(store.writes), txt(c.writes)) << c.name;
+        EXPECT_EQ(txt(snacks(messages)), txt(QStringList{QString::fromUtf8(c.message)})) << c.name;
+        EXPECT_FALSE(bulk.onizleme()) << c.name;
+        EXPECT_TRUE(bulk.etiketEtkin()) << c.name;
+        EXPECT_EQ(run(bulk.onaylaAsync()), Sonuc::TopluKayit::OnizlemeYok) << "registered once: " << c.name;
+    }
+    EXPECT_FALSE(exists(deviceDoc("ZUVEK-BASKA")));
+
+    // A file with nothing to register offers no confirmation; giving it up empties the report.
+    EXPECT_EQ(run(bulk.dosyayiDenetleAsync(file("ZUVEK-OLD,NEP,1\n"))), Sonuc::TopluKayit::Bitti);
+    EXPECT_TRUE(bulk.onizleme());
+    EXPECT_FALSE(bulk.onaylanabilir());
+    EXPECT_FALSE(bulk.etiketEtkin()) << "the labels belong to the run before";
+    bulk.vazgec();
+    EXPECT_EQ(bulk.rapor()->count(), 0);
+    EXPECT_EQ(run(bulk.onaylaAsync()), Sonuc::TopluKayit::OnizlemeYok);
 }
 
 TEST_F(Bulk, AFailedWriteIsReportedOnItsRowAndTheRunGoesOn)

@@ -98,14 +98,18 @@ protected:
 TEST_F(AdminCli, AUserWhoIsNoAdministratorIsRefused)
 {
     signIn(QStringLiteral("kullanici@example.com"), false);
+    ASSERT_EQ(ctl({"doc", "set", "cihazlar/ZUVEK-1", R"({"cihaz_tipi":"NEP","kontrol":{"role_1":false}})"}).code, 0);
+    const QString before = ctl({"doc", "list", "cihazlar"}).out;
     const QString csv = write("a.csv", "ZUVEK-2,NEP,2\n");
     const QList<QStringList> commands = {
-        {"admin", "device", "add", "ZUVEK-1", "--type", "NEP"},
+        {"admin", "device", "add", "ZUVEK-3", "--type", "NEP"},
         {"admin", "device", "import", csv},
         {"admin", "device", "labels", "--out", dir.filePath("x.pdf"), "--all"},
         {"admin", "device", "list"},
         {"admin", "device", "delete", "ZUVEK-1", "--yes"},
         {"admin", "device", "relays", "ZUVEK-1", "--add"},
+        {"device", "controller-account", "ZUVEK-1", "someone"},
+        {"device", "controller-account", "ZUVEK-1", "--clear"},
     };
     for (const QStringList &c : commands) {
         const Result r = ctl(c);
@@ -114,7 +118,7 @@ TEST_F(AdminCli, AUserWhoIsNoAdministratorIsRefused)
         EXPECT_TRUE(r.out.isEmpty());
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("x.pdf")));
-    EXPECT_EQ(ctl({"doc", "list", "cihazlar"}).out.trimmed().toStdString(), "[]");
+    EXPECT_EQ(ctl({"doc", "list", "cihazlar"}).out.toStdString(), before.toStdString()) << "nothing written";
 
     ASSERT_EQ(ctl({"logout"}).code, 0);
     const Result nobody = ctl({"admin", "device", "list"});
@@ -158,6 +162,14 @@ TEST_F(AdminCli, ImportOfAThousandRowsRegistersTheGoodOnesAndReportsTheBadOnes)
             good.append(QString::fromUtf8(code));
         }
     }
+    const int refused = int(expected.filter(QStringLiteral("refused")).size());
+    // A dry run first sums up what would be registered, and writes nothing.
+    const Result dry = ctl({"admin", "device", "import", "--dry-run", write("fleet.csv", csv)});
+    EXPECT_EQ(dry.lines().filter("\"durum\":\"to-register\"").size(), good.size());
+    EXPECT_EQ(dry.err.trimmed().toStdString(),
+              QStringLiteral("%1 to register, 3 already registered, %2 refused").arg(good.size()).arg(refused).toStdString());
+    EXPECT_EQ(listedCodes(), (QStringList{"ZUVEK-B0100", "ZUVEK-B0500", "ZUVEK-B0900"}));
+
     const Result r = ctl({"admin", "device", "import", write("fleet.csv", csv)});
     EXPECT_EQ(r.code, 1) << "some rows were refused";
     const QStringList lines = r.lines();
@@ -169,7 +181,6 @@ TEST_F(AdminCli, ImportOfAThousandRowsRegistersTheGoodOnesAndReportsTheBadOnes)
         got.append(row.value("durum").toString() + QLatin1Char(' ') + row.value("neden").toString());
     }
     EXPECT_EQ(got, expected);
-    const int refused = int(expected.filter(QStringLiteral("refused")).size());
     EXPECT_EQ(r.err.trimmed().toStdString(),
               QStringLiteral("%1 registered, 3 already registered, %2 refused").arg(good.size()).arg(refused).toStdString());
 
@@ -251,6 +262,18 @@ TEST_F(AdminCli, AddListEditAndDeleteDevices)
               (QStringList{R"({"isim":"İsimsiz Cihaz","kod":"ZUVEK-D1","online":false,"tip":"NEP-2R"})",
                            R"({"isim":"İsimsiz Cihaz","kod":"ZUVEK-D2","online":true,"tip":"X"})"}));
     EXPECT_EQ(ctl({"admin", "device", "list", "--online"}).lines().size(), 1);
+
+    // The controller's account, named and cleared by an administrator.
+    const Case accounts[] = {
+        {{"ZUVEK-D2", "ctrl-uid"}, 0, "ZUVEK-D2: controller account ctrl-uid"},
+        {{"ZUVEK-D2", "--clear"}, 0, "ZUVEK-D2: no controller account"},
+        {{"ZUVEK-NOPE", "ctrl-uid"}, 1, "not-found"},
+    };
+    for (const Case &c : accounts) {
+        const Result r = ctl(QStringList{"device", "controller-account"} + c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
+        EXPECT_TRUE((r.code == 0 ? r.out : r.err).contains(QString::fromUtf8(c.line))) << (r.out + r.err).toStdString();
+    }
 
     // The relay editor: relay 2 switched on beforehand keeps its state.
     ASSERT_EQ(ctl({"doc", "update", "cihazlar/ZUVEK-D1", "kontrol.role_2=true"}).code, 0);

@@ -81,7 +81,7 @@ TEST_F(Cli, ExitCodesAndMessages)
         {{"device", "controller-account", "ZUVEK-1"}, 2, "UID, or --clear"},
         {{"device", "controller-account", "ZUVEK-1", "uid", "--clear"}, 2, "UID, or --clear"},
         {{"device", "controller-account", "ZUVEK-1", "a/b"}, 2, "not a user id"},
-        {{"device", "controller-account", "ZUVEK-NOPE", "uid"}, 1, "not-found"},
+        {{"device", "controller-account", "ZUVEK-1", "uid"}, 1, "not signed in"},
         {{"local", "user", "add", "x@y.z"}, 2, "--name"},
         {{"signup", "x@y.z", "--name", "Ad"}, 2, "--surname"},
         {{"verification", "status"}, 1, "not signed in"},
@@ -204,14 +204,26 @@ TEST_F(Cli, OutboxMailAndActionCodes)
     ASSERT_FALSE(resetCode.isEmpty());
     EXPECT_EQ(ctl({"local", "mail", "show", "../accounts.db"}).code, 1);
 
-    EXPECT_EQ(ctl({"local", "apply-code", verifyCode}).code, 0);
-    EXPECT_EQ(ctl({"local", "apply-code", verifyCode}).code, 1) << "codes are single-use";
-
     QFile pw(dir.filePath("new.txt"));
     ASSERT_TRUE(pw.open(QIODevice::WriteOnly));
     pw.write("another456\n");
     pw.close();
-    EXPECT_EQ(ctl({"local", "apply-code", resetCode, "--new-password-file", pw.fileName()}).code, 0);
+    // Each code says what it did, whatever options came with it; a used code is refused.
+    struct Apply {
+        QStringList args;
+        int code;
+        const char *out;
+    };
+    const Apply applies[] = {
+        {{verifyCode, "--new-password-file", pw.fileName()}, 0, "new@example.com: address verified"},
+        {{verifyCode}, 1, ""},
+        {{resetCode, "--new-password-file", pw.fileName()}, 0, "new@example.com: password changed"},
+    };
+    for (const Apply &a : applies) {
+        const Result r = ctl(QStringList{"local", "apply-code"} + a.args);
+        EXPECT_EQ(r.code, a.code) << a.args.join(' ').toStdString() << r.err.toStdString();
+        EXPECT_EQ(r.out.trimmed().toStdString(), a.out) << a.args.join(' ').toStdString();
+    }
     EXPECT_EQ(ctl({"login", "new@example.com"}, "secret123\n").code, 1);
     ASSERT_EQ(ctl({"login", "new@example.com"}, "another456\n").code, 0);
     EXPECT_TRUE(json(ctl({"whoami"}).out).value("emailVerified").toBool());
@@ -476,7 +488,12 @@ TEST_F(UserCli, LinkListShowAndUnlink)
     EXPECT_EQ(shown.value("tip").toString(), "NEP-8R");
     EXPECT_EQ(shown.value("roleler").toArray().size(), 4);
 
-    r = ctl({"unlink", "ZUVEK-1003"});
+    // Removing asks the card's question first; only yes removes.
+    r = ctl({"unlink", "ZUVEK-1003"}, "h\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("Cihazı Sil\nBu cihazı silmek istediğinize emin misiniz?\nContinue? [y/N]")) << r.err.toStdString();
+    EXPECT_EQ(device("ZUVEK-1003").value("cihaz_ismi").toString(), "Mutfak") << "still linked";
+    r = ctl({"unlink", "ZUVEK-1003"}, "e\n");
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("Cihaz silindi"));
     const QJsonObject freed = device("ZUVEK-1003");

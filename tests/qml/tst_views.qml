@@ -415,6 +415,12 @@ Item {
             verify(bul(panel, "adminSekmesi1").activeFocus)
             keyClick(Qt.Key_Space)
             yerinde(1)
+            // Return and Enter choose the focused tab as Space does.
+            for (const [tus, sekme] of [[Qt.Key_Return, 0], [Qt.Key_Enter, 2], [Qt.Key_Space, 1]]) {
+                bul(panel, "adminSekmesi" + sekme).forceActiveFocus(Qt.TabFocusReason)
+                keyClick(tus)
+                yerinde(sekme)
+            }
 
             // Tab walks the shown page's controls, never those of the pages beside it.
             const ikinci = bul(panel, "CihazEkleSekme")

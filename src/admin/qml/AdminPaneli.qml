@@ -105,8 +105,10 @@ Item {
                     color: "transparent"
                     OdakHalkasi { goster: sekme.visualFocus; yaricap: 0; anchors.margins: 2 }
                 }
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
+                // Return chooses the tab as Space and a click do (emitting `clicked` alone
+                // would leave the tab unchecked).
+                Keys.onReturnPressed: panel.sekmeSec(index)
+                Keys.onEnterPressed: panel.sekmeSec(index)
                 Keys.onLeftPressed: panel.komsuSekme(-1)
                 Keys.onRightPressed: panel.komsuSekme(1)
             }

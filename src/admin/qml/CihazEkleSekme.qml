@@ -6,22 +6,24 @@ import Zuvek.Ui
 import Zuvek.Ui.Views
 import Zuvek.Admin
 
-// Registering devices in the system: one by the form, or many from a CSV file with a report
-// of every row and a sheet of QR labels for the devices it registered.
+// Registering devices in the system: one by the form, or many from a CSV file: the file is
+// checked first (a report of every row), registered on confirmation, and a sheet of QR
+// labels can be saved for the devices it registered. The bulk registration's state belongs
+// to the window, so it is still there when the panel is opened again.
 Item {
     id: sekme
     objectName: "CihazEkleSekme"
     readonly property alias kontrol: k
-    readonly property alias toplu: t
+    readonly property TopluKayitKontrol toplu: TopluKayitOturumu
 
     CihazEkleSekmeKontrol { id: k; servisler: Services }
-    TopluKayitKontrol { id: t; servisler: Services }
+    Component.onCompleted: TopluKayitOturumu.servisler = Services
 
     DosyaSecici {
         id: csvSec
         title: AppAyarlari.metin.csv_dosyasi_sec
         nameFilters: [AppAyarlari.metin.csv_dosyalari]
-        onAccepted: t.dosyadanKaydet(selectedFile)
+        onAccepted: sekme.toplu.dosyayiDenetle(selectedFile)
     }
     DosyaSecici {
         id: pdfKaydet
@@ -29,7 +31,7 @@ Item {
         kaydet: true
         defaultSuffix: "pdf"
         nameFilters: [AppAyarlari.metin.pdf_dosyalari]
-        onAccepted: t.etiketleriYaz(selectedFile)
+        onAccepted: sekme.toplu.etiketleriYaz(selectedFile)
     }
 
     // Scrolls to the end of the tab (the bulk report).
@@ -122,7 +124,8 @@ Item {
                     RowLayout {
                         spacing: 10
                         Layout.fillWidth: true
-                        Ikon { ad: "upload_file"; color: Renkler.baslik }
+                        // Top-aligned: the row is first laid out while the wrapping title is narrow.
+                        Ikon { ad: "upload_file"; color: Renkler.baslik; Layout.alignment: Qt.AlignTop }
                         Label { textFormat: Text.PlainText; text: AppAyarlari.metin.csv_toplu_kayit; font.pixelSize: 17; font.bold: true; color: Renkler.baslik; Layout.fillWidth: true; wrapMode: Text.WordWrap }
                     }
                     Label {
@@ -137,34 +140,34 @@ Item {
                         objectName: "csvDugmesi"
                         Layout.fillWidth: true
                         implicitHeight: 44
-                        visible: !t.yukleniyor
+                        visible: !sekme.toplu.yukleniyor
                         text: AppAyarlari.metin.csv_dosyasi_sec
                         onClicked: csvSec.open()
                     }
                     ColumnLayout {
-                        visible: t.yukleniyor || t.bitti
+                        visible: sekme.toplu.yukleniyor || sekme.toplu.bitti
                         spacing: 6
                         Layout.fillWidth: true
                         ProgressBar {
                             objectName: "topluIlerleme"
                             Layout.fillWidth: true
                             from: 0
-                            to: Math.max(1, t.toplam)
-                            value: t.islenen
+                            to: Math.max(1, sekme.toplu.toplam)
+                            value: sekme.toplu.islenen
                         }
                         RowLayout {
                             Layout.fillWidth: true
                             Label {
                                 objectName: "topluIlerlemeMetni"
                                 textFormat: Text.PlainText
-                                text: AppAyarlari.metin.toplu_ilerleme.arg(t.islenen).arg(t.toplam)
+                                text: AppAyarlari.metin.toplu_ilerleme.arg(sekme.toplu.islenen).arg(sekme.toplu.toplam)
                                 color: Renkler.altYazi
                                 font.pixelSize: 12
                                 Layout.fillWidth: true
                             }
                             Button {
                                 id: durdur
-                                visible: t.yukleniyor
+                                visible: sekme.toplu.yukleniyor
                                 flat: true
                                 text: AppAyarlari.metin.toplu_durdur
                                 Accessible.name: text
@@ -172,18 +175,57 @@ Item {
                                 Keys.onEnterPressed: clicked()
                                 OdakHalkasi { goster: durdur.visualFocus; yaricap: 4; anchors.margins: 4 }
                                 font.capitalization: Font.MixedCase
-                                onClicked: t.durdur()
+                                onClicked: sekme.toplu.durdur()
                             }
                         }
                         Label {
                             objectName: "topluOzet"
                             textFormat: Text.PlainText
-                            text: AppAyarlari.metin.toplu_ozet.arg(t.kaydedilen).arg(t.zatenVar).arg(t.reddedilen)
-                            color: Renkler.metin
+                            text: (sekme.toplu.onizleme ? AppAyarlari.metin.toplu_onizleme_ozet : AppAyarlari.metin.toplu_ozet)
+                                  .arg(sekme.toplu.kaydedilen).arg(sekme.toplu.zatenVar).arg(sekme.toplu.reddedilen)
+                            // After a registration: the warning colour when rows were left out.
+                            color: sekme.toplu.onizleme || sekme.toplu.yukleniyor ? Renkler.metin
+                                                                                  : Renkler.mesajRengi(sekme.toplu.ozetTuru)
                             font.pixelSize: 13
                             font.bold: true
                             wrapMode: Text.WordWrap
                             Layout.fillWidth: true
+                        }
+                        Label {
+                            objectName: "topluOnizlemeNotu"
+                            visible: sekme.toplu.onizleme && !sekme.toplu.yukleniyor
+                            textFormat: Text.PlainText
+                            text: AppAyarlari.metin.toplu_onizleme_notu
+                            color: Renkler.altYazi
+                            font.pixelSize: 12
+                            wrapMode: Text.WordWrap
+                            Layout.fillWidth: true
+                        }
+                        RowLayout {
+                            visible: sekme.toplu.onizleme && !sekme.toplu.yukleniyor
+                            spacing: 8
+                            Layout.fillWidth: true
+                            DolguButon {
+                                objectName: "topluOnayDugmesi"
+                                Layout.fillWidth: true
+                                implicitHeight: 44
+                                enabled: sekme.toplu.onaylanabilir
+                                text: AppAyarlari.metin.toplu_onayla.arg(sekme.toplu.kaydedilen)
+                                onClicked: sekme.toplu.onayla()
+                            }
+                            Button {
+                                id: vazgec
+                                objectName: "topluVazgecDugmesi"
+                                flat: true
+                                text: AppAyarlari.metin.toplu_vazgec
+                                Accessible.name: text
+                                Keys.onReturnPressed: clicked()
+                                Keys.onEnterPressed: clicked()
+                                OdakHalkasi { goster: vazgec.visualFocus; yaricap: 4; anchors.margins: 4 }
+                                font.capitalization: Font.MixedCase
+                                Material.foreground: Renkler.baslik
+                                onClicked: sekme.toplu.vazgec()
+                            }
                         }
                     }
                     ListView {
@@ -192,7 +234,7 @@ Item {
                         visible: count > 0
                         Layout.fillWidth: true
                         Layout.preferredHeight: Math.min(contentHeight, 260)
-                        model: t.rapor
+                        model: sekme.toplu.rapor
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
                         ScrollBar.vertical: ScrollBar {}
@@ -243,7 +285,7 @@ Item {
                         objectName: "etiketDugmesi"
                         Layout.fillWidth: true
                         implicitHeight: 44
-                        visible: t.etiketEtkin
+                        visible: sekme.toplu.etiketEtkin
                         renk: "#455A64"
                         text: AppAyarlari.metin.etiketleri_kaydet
                         onClicked: pdfKaydet.open()

@@ -75,9 +75,12 @@ Page {
                     Keys.onReturnPressed: k.seciliSekme = index
                     Keys.onEnterPressed: k.seciliSekme = index
                     Keys.onSpacePressed: k.seciliSekme = index
+                    // The icon keeps its place whether the label takes one line or two.
                     Column {
-                        anchors.centerIn: parent
-                        spacing: 4
+                        anchors.top: parent.top
+                        anchors.topMargin: 8
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        spacing: 2
                         Rectangle {
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: 60
@@ -91,14 +94,20 @@ Page {
                                 color: Renkler.gecis(entry.secili ? Renkler.marka : "#5F6368", "white")
                             }
                         }
+                        // A label too long for a narrow tab (four tabs in a narrow window)
+                        // goes onto a second line rather than losing its end.
                         Label {
+                            objectName: "sekmeEtiketi"
                             textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: shell.sekmeAdlari[entry.index]
                             font.pixelSize: 12
                             font.bold: entry.secili
                             color: Renkler.gecis(entry.secili ? Renkler.marka : "#5F6368", "white")
-                            width: Math.min(implicitWidth, entry.width - 4)
+                            width: entry.width - 8
+                            wrapMode: Text.WordWrap
+                            maximumLineCount: 2
+                            lineHeight: 0.9
                             elide: Text.ElideRight
                             horizontalAlignment: Text.AlignHCenter
                         }

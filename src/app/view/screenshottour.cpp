@@ -250,6 +250,23 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
             csv.write("kod,tip,role_sayisi\nZUVEK-2001,NEP-4R,4\nZUVEK-2002,NEP-8R,8\nZUVEK-1001,NEP-4R,4\n"
                       "ABC-1,NEP-2R,2\nZUVEK-2003,,2\nZUVEK-2004,NEP-XL,100\nZUVEK-2005,NEP-2R,2\n");
     }
+    // The CSV file chosen in the admin panel: checked (its report waiting for the
+    // confirmation), then registered if `confirm`.
+    auto bulkImport = [&](bool confirm) {
+        for (const char *code : {"ZUVEK-2001", "ZUVEK-2002", "ZUVEK-2005"})
+            runSync(store.remove(docstore::DocumentPath(QStringLiteral("cihazlar/") + QLatin1String(code))));
+        adminPanel(1);
+        settle(300);
+        js(bul(QStringLiteral("CihazEkleSekme")) + QStringLiteral(".toplu.dosyayiDenetle(\"%1\")")
+               .arg(QUrl::fromLocalFile(csvPath).toString()));
+        settle(600);
+        if (confirm) {
+            js(bul(QStringLiteral("CihazEkleSekme")) + QStringLiteral(".toplu.onayla()"));
+            settle(600);
+        }
+        // The report at the bottom of the tab.
+        js(bul(QStringLiteral("CihazEkleSekme")) + QStringLiteral(".kaydir()"));
+    };
     struct Shot {
         QString name;
         std::function<void()> setUp;
@@ -374,17 +391,8 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
              settle(300);
              js(bul(QStringLiteral("TumCihazlarSekme")) + QStringLiteral(".sil(\"ZUVEK-1003\")"));
          }},
-        {QStringLiteral("AdminPaneli-topluKayit"), [&] {
-             for (const char *code : {"ZUVEK-2001", "ZUVEK-2002", "ZUVEK-2005"})
-                 runSync(store.remove(docstore::DocumentPath(QStringLiteral("cihazlar/") + QLatin1String(code))));
-             adminPanel(1);
-             settle(300);
-             js(bul(QStringLiteral("CihazEkleSekme")) + QStringLiteral(".toplu.dosyadanKaydet(\"%1\")")
-                    .arg(QUrl::fromLocalFile(csvPath).toString()));
-             settle(600);
-             // The report at the bottom of the tab.
-             js(bul(QStringLiteral("CihazEkleSekme")) + QStringLiteral(".kaydir()"));
-         }},
+        {QStringLiteral("AdminPaneli-topluDenetim"), [&] { bulkImport(false); }},
+        {QStringLiteral("AdminPaneli-topluKayit"), [&] { bulkImport(true); }},
     };
 
     int failures = 0;

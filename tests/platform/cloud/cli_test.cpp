@@ -123,7 +123,7 @@ TEST_F(CloudCli, SignInWhoamiAndDocumentCommands)
     // The rules apply to the command line's user as to the app's.
     const Result refused = ctl({QStringLiteral("doc"), QStringLiteral("update"), own, QStringLiteral(R"(rol="admin")")});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("permission-denied"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("Bu işlem için yönetici yetkisi gerekli"))) << refused.err.toStdString();
 
     ASSERT_EQ(ctl({QStringLiteral("doc"), QStringLiteral("delete"), link}).status, 0);
     EXPECT_EQ(ctl({QStringLiteral("logout")}).status, 0);
@@ -192,7 +192,7 @@ TEST_F(CloudCli, SimulatorActsAsTheControllerAccountItsDeviceNames)
     ASSERT_EQ(ctl({QStringLiteral("login"), owner.email}, "secret-123\n").status, 0);
     const Result refused = ctl({QStringLiteral("device"), QStringLiteral("controller-account"), code, controller.uid});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("permission-denied"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("Bu işlem için yönetici yetkisi gerekli"))) << refused.err.toStdString();
     ASSERT_EQ(ctl({QStringLiteral("login"), admin.email}, "secret-123\n").status, 0);
     const Result named = ctl({QStringLiteral("device"), QStringLiteral("controller-account"), code.toLower(), controller.uid});
     ASSERT_EQ(named.status, 0) << named.err.toStdString();

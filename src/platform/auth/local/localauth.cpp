@@ -530,6 +530,12 @@ QByteArray LocalAuth::mailMessage(const QString &id) const
 
 QCoro::Task<QString> LocalAuth::applyActionCode(QString code, QString newPassword)
 {
+    const AppliedCode applied = co_await applyCode(std::move(code), std::move(newPassword));
+    co_return applied.email;
+}
+
+QCoro::Task<LocalAuth::AppliedCode> LocalAuth::applyCode(QString code, QString newPassword)
+{
     const QByteArray digest = codeDigest(code);
     auto lookUp = [&] {
         Statement st(d->db, "SELECT c.uid, c.kind, c.created_ms, c.used, a.email_key FROM action_codes c"
@@ -554,7 +560,7 @@ QCoro::Task<QString> LocalAuth::applyActionCode(QString code, QString newPasswor
             fail("invalid-action-code", "The code is not valid or has already been used.");
         d->db.exec("UPDATE accounts SET verified = 1 WHERE uid = ?", uid);
         tx.commit();
-        co_return email;
+        co_return AppliedCode{email, false};
     }
 
     checkNewPassword(newPassword);
@@ -575,7 +581,7 @@ QCoro::Task<QString> LocalAuth::applyActionCode(QString code, QString newPasswor
     tx.commit();
     if (d->user && d->user->uid == uid)
         d->endSessionLocally();
-    co_return email;
+    co_return AppliedCode{email, true};
 }
 
 } // namespace zuvek::auth

@@ -52,6 +52,12 @@ public:
     // (required for reset codes). Throws AuthError("invalid-action-code"/"expired-action-code"/
     // "weak-password").
     QCoro::Task<QString> applyActionCode(QString code, QString newPassword = {});
+    // The same, saying what the code did.
+    struct AppliedCode {
+        QString email;
+        bool passwordChanged = false; // a reset code (else the address was verified)
+    };
+    QCoro::Task<AppliedCode> applyCode(QString code, QString newPassword = {});
 
 private:
     struct Impl;
