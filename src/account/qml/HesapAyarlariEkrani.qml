@@ -10,6 +10,8 @@ import Zuvek.Account
 Page {
     id: ekran
     objectName: "HesapAyarlariEkrani"
+    title: AppAyarlari.metin.hesap_ayarlari
+    Accessible.name: title
     // The controller, for the screen's drivers (tests, the screenshot tour).
     readonly property alias kontrol: k
     background: Rectangle { color: Renkler.ekranArkaPlan }

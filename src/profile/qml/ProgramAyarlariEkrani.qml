@@ -12,6 +12,8 @@ import Zuvek.Ui.Views
 Page {
     id: ekran
     objectName: "ProgramAyarlariEkrani"
+    title: AppAyarlari.metin.program_ayarlari
+    Accessible.name: title
     focus: true
     // Switches and radio buttons in the brand colour in both themes.
     Material.accent: Tema.marka
