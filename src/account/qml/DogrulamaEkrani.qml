@@ -81,6 +81,7 @@ Page {
         }
         Button {
             id: tekrarButon
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "tekrarButon"
             Layout.fillWidth: true
             Layout.topMargin: 14

@@ -105,6 +105,7 @@ Page {
                                 Accessible.role: Accessible.RadioButton
                                 Accessible.name: modelData
                                 Accessible.checked: secili
+                                Accessible.onPressAction: k.secilenEmoji = modelData
                                 Keys.onReturnPressed: k.secilenEmoji = modelData
                                 Keys.onSpacePressed: k.secilenEmoji = modelData
                                 OdakHalkasi { goster: tile.activeFocus; yaricap: tile.radius }

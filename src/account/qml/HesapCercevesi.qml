@@ -35,6 +35,7 @@ Item {
         }
         ToolButton {
             id: geri
+            Accessible.onPressAction: if (enabled) clicked()
             visible: cerceve.geriOk
             anchors.left: parent.left
             anchors.leftMargin: 8

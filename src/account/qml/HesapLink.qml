@@ -11,6 +11,7 @@ Button {
     padding: 6
     focusPolicy: Qt.StrongFocus
     Accessible.name: metin
+    Accessible.onPressAction: if (enabled) clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
     contentItem: Label {

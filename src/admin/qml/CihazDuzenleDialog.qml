@@ -87,6 +87,7 @@ Item {
             spacing: 12
             Button {
                 id: ekleDugmesi
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "yeniRoleEkleDugmesi"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1

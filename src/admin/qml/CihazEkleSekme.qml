@@ -165,6 +165,7 @@ Item {
                             }
                             Button {
                                 id: durdur
+                                Accessible.onPressAction: if (enabled) clicked()
                                 visible: t.yukleniyor
                                 flat: true
                                 text: AppAyarlari.metin.toplu_durdur

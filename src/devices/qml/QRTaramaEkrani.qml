@@ -160,6 +160,7 @@ Page {
 
     Button {
         id: manuel
+        Accessible.onPressAction: if (enabled) clicked()
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottomMargin: 20

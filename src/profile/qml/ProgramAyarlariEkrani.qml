@@ -91,6 +91,7 @@ Page {
             Metinler { baslik: dilSatiri.baslik; altBaslik: dilSatiri.altBaslik }
             RadioButton {
                 id: dilSecimi
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: dilSatiri.objectName + "Secim"
                 checked: dilSatiri.secili
                 Accessible.name: dilSatiri.baslik

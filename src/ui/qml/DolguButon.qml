@@ -5,6 +5,9 @@ import QtQuick.Controls
 // progress ring in place of the text while busy.
 Button {
     id: b
+    // Qt's buttons ignore a screen reader's press: it clicks, as a mouse click does (every
+    // button of the views says so).
+    Accessible.onPressAction: if (enabled) clicked()
     property color renk: Renkler.birincil
     property bool yukleniyor: false
     implicitHeight: 50
