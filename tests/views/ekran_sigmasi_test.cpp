@@ -242,8 +242,16 @@ QStringList pressFaults(QQuickWindow *w, const std::function<void()> &again)
             faults << QStringLiteral("%1 ignores a press").arg(description);
         if (toggled && toggled->isEmpty() && control && control->property("checked").toBool() == wasChecked)
             faults << QStringLiteral("%1 does not toggle on a press").arg(description);
-        if (!control || screenState(w) != before)
+        if (!control || screenState(w) != before) {
+            // What the press opened goes (a file chooser of the style's own included), then
+            // the screen as the tour showed it comes back.
+            for (QQuickItem *child : w->contentItem()->childItems())
+                if (child->inherits("QQuickOverlay"))
+                    for (QQuickItem *p : child->childItems())
+                        if (p->isVisible() && p->inherits("QQuickPopupItem"))
+                            QMetaObject::invokeMethod(p->parent(), "close");
             again();
+        }
     }
     return faults;
 }

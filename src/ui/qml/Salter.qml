@@ -12,7 +12,7 @@ Switch {
 
     OdakHalkasi { goster: control.visualFocus; yaricap: height / 2; anchors.margins: 4 }
     // Return and a screen reader's press switch it as Space does.
-    Accessible.onPressAction: if (enabled) { toggle(); toggled() }
+    Accessible.onPressAction: if (enabled) { toggle(); toggled(); clicked() }
     Keys.onReturnPressed: { toggle(); toggled() }
     Keys.onEnterPressed: { toggle(); toggled() }
 
