@@ -10,6 +10,7 @@
 #include "data/sequences.h"
 #include "erisilebilirlik.h"
 #include "screenshottour.h"
+#include "support/gatedstore.h"
 #include "support/testsupport.h"
 #include "support/windowdriver.h"
 #include "ui/mesaj.h"
@@ -208,9 +209,19 @@ bool hasPressHandler(QQuickItem *item)
 // A screen reader's press on each control (through the accessibility interface) does what a
 // click does: a button emits its click (and a switch toggles), any other control's press
 // handler runs. A press that changed the screen has it set up anew before the next control.
-QStringList pressFaults(QQuickWindow *w, const std::function<void()> &again)
+// The store refuses every write meanwhile, so that what a press would change (a device
+// removed, an administrator's role taken away) leaves the tour's data as it was.
+QStringList pressFaults(QQuickWindow *w, GatedStore &store, const std::function<void()> &showAgain)
 {
     QStringList faults;
+    store.refuseAll(GatedStore::Writes);
+    auto settleRefused = [] { QTest::qWait(300); }; // operations under way meet their refusal
+    auto again = [&] {
+        settleRefused();
+        store.refuseNone();
+        showAgain();
+        store.refuseAll(GatedStore::Writes);
+    };
     auto root = [w] { QQuickItem *p = topPopup(w); return p ? p : w->contentItem(); };
     for (int i = 0;; ++i) {
         const QList<QQuickItem *> controls = ui::kontroller(root());
@@ -232,8 +243,10 @@ QStringList pressFaults(QQuickWindow *w, const std::function<void()> &again)
             continue;
         }
         const QString description = describe(control);
-        const bool checkable = button && control->property("checkable").toBool();
-        const bool wasChecked = checkable && control->property("checked").toBool();
+        const bool wasChecked = control->property("checked").toBool();
+        // A click switches a switch; a chosen radio button stays chosen.
+        const bool checkable = button && control->property("checkable").toBool()
+                               && !(control->property("autoExclusive").toBool() && wasChecked);
         std::unique_ptr<QSignalSpy> clicked(button ? new QSignalSpy(control, SIGNAL(clicked())) : nullptr);
         std::unique_ptr<QSignalSpy> toggled(checkable ? new QSignalSpy(control, SIGNAL(toggled())) : nullptr);
         const QString before = screenState(w);
@@ -253,6 +266,8 @@ QStringList pressFaults(QQuickWindow *w, const std::function<void()> &again)
             again();
         }
     }
+    settleRefused();
+    store.refuseNone();
     return faults;
 }
 
@@ -266,12 +281,13 @@ TourRun tourAt(const QSize &size, const QStringList &languages, bool presses)
 {
     QTemporaryDir dir;
     Backend backend = openBackend(embeddedAt(dir.path()));
+    GatedStore store(*backend.store);
     auto *accounts = qobject_cast<auth::LocalAuth *>(backend.auth.get());
     ui::AppAyarlari ayarlar(nullptr);
     ui::AppAyarlari::setInstance(&ayarlar);
     ui::MesajYolu mesajlar(&ayarlar);
     ui::MesajYolu::setInstance(&mesajlar);
-    ui::Services services(backend.store.get(), accounts, &ayarlar, &mesajlar);
+    ui::Services services(&store, accounts, &ayarlar, &mesajlar);
     ui::Services::setInstance(&services);
 
     TourRun out;
@@ -296,12 +312,12 @@ TourRun tourAt(const QSize &size, const QStringList &languages, bool presses)
                 faults << fault;
         }
         if (presses)
-            faults << pressFaults(w, again);
+            faults << pressFaults(w, store, again);
         for (const QString &f : faults)
             out.faults << shot + QStringLiteral(": ") + f;
         return faults;
     };
-    out.exitCode = app::runScreenshotTour(options, *backend.store, *accounts, ayarlar);
+    out.exitCode = app::runScreenshotTour(options, store, *accounts, ayarlar);
     ui::Services::setInstance(nullptr);
     ui::MesajYolu::setInstance(nullptr);
     ui::AppAyarlari::setInstance(nullptr);

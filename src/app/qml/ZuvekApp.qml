@@ -80,10 +80,9 @@ ApplicationWindow {
     readonly property real altCubuk: stack.currentItem && stack.currentItem.altCubukYuksekligi !== undefined
                                      ? stack.currentItem.altCubukYuksekligi : 0
     Binding {
-        target: stack.currentItem
+        target: stack.currentItem && stack.currentItem.altCubukYuksekligi !== undefined ? stack.currentItem : null
         property: "mesajYeri"
         value: snacks.yer
-        when: root.altCubuk > 0
     }
     Connections {
         target: snacks
