@@ -83,7 +83,8 @@ Item {
             model: 3
             delegate: TabButton {
                 id: sekme
-                Accessible.onPressAction: if (enabled) clicked()
+                // A screen reader's press shows the tab, as a click does.
+                Accessible.onPressAction: if (enabled) { panel.sekmeSec(index); clicked() }
                 required property int index
                 objectName: "adminSekmesi" + index
                 text: panel.sekmeAdlari[index]
