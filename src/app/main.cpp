@@ -52,7 +52,8 @@ int main(int argc, char **argv)
     const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("Cloud configuration (JSON) for --backend firebase."), QStringLiteral("FILE"));
     const QCommandLineOption probe(QStringLiteral("startup-probe"), QStringLiteral("Print the time of the sign-in screen's first frame and the peak memory, then exit (benchmarks)."));
     const QCommandLineOption tour(QStringLiteral("screenshot-tour"), QStringLiteral("Render every screen to DIR and exit."), QStringLiteral("DIR"));
-    parser.addOptions({dataDir, backend, config, tour, probe});
+    const QCommandLineOption tourSize(QStringLiteral("screenshot-size"), QStringLiteral("The window's size for --screenshot-tour, e.g. 360x560."), QStringLiteral("WxH"));
+    parser.addOptions({dataDir, backend, config, tour, tourSize, probe});
     parser.process(app);
 
     // The tour runs on a temporary embedded backend so it never touches real data.
@@ -91,7 +92,17 @@ int main(int argc, char **argv)
             qCritical("zuvek: the screenshot tour runs on the embedded backend only");
             return 1;
         }
-        return zuvek::app::runScreenshotTour(parser.value(tour), *services.store, *accounts, ayarlar);
+        zuvek::app::TourOptions tourOptions;
+        tourOptions.dir = parser.value(tour);
+        if (parser.isSet(tourSize)) {
+            const QStringList wh = parser.value(tourSize).split(QLatin1Char('x'));
+            tourOptions.size = wh.size() == 2 ? QSize(wh[0].toInt(), wh[1].toInt()) : QSize();
+            if (tourOptions.size.isEmpty()) {
+                qCritical("zuvek: --screenshot-size takes WIDTHxHEIGHT, e.g. 360x560");
+                return 1;
+            }
+        }
+        return zuvek::app::runScreenshotTour(tourOptions, *services.store, *accounts, ayarlar);
     }
 
     QQmlApplicationEngine engine;

@@ -68,7 +68,9 @@ void adminJourney(const AdminJourneyBackend &b)
     EXPECT_EQ(countField->property("text").toString(), QStringLiteral("4"));
 
     // Back to the list of every device with a swipe to the right.
-    const QPoint from(int(w->width() * 0.15), int(w->height() * 0.6)), to(int(w->width() * 0.85), from.y());
+    // Across the page's top margin, clear of its fields (which take a drag for selecting text).
+    const int swipeY = int(pages->mapToScene(QPointF(0, 8)).y());
+    const QPoint from(int(w->width() * 0.15), swipeY), to(int(w->width() * 0.85), from.y());
     QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
     for (int i = 1; i <= 12; ++i)
         QTest::mouseMove(w, from + (to - from) * i / 12, 16);
@@ -76,6 +78,7 @@ void adminJourney(const AdminJourneyBackend &b)
     QQuickItem *card = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         card = app.byName(QStringLiteral("cihazKarti_") + b.code);
+        app.scrollTo(card); // the list may be taller than the window
         return pages->property("currentIndex").toInt() == 0 && inView(w, card);
     }, 15000)) << "index " << pages->property("currentIndex").toInt();
     EXPECT_TRUE(app.byText(card, QStringLiteral("İsimsiz Cihaz")));

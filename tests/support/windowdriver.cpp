@@ -132,10 +132,18 @@ bool AppWindow::waitForScreen(const QString &name, int timeoutMs) const
     }, timeoutMs);
 }
 
+void AppWindow::scrollTo(QQuickItem *item) const
+{
+    if (QObject *nav = navigation(window_); nav && item)
+        QMetaObject::invokeMethod(nav, "gorunurYap", Q_ARG(QVariant, QVariant::fromValue<QObject *>(item)));
+}
+
 void AppWindow::click(QQuickItem *item) const
 {
     if (!item)
         return;
+    // As a user scrolls to a control before clicking it (the window may be smaller than the screen).
+    scrollTo(item);
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }

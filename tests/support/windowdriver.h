@@ -48,6 +48,10 @@ public:
     QString topScreen() const;
     int stackDepth() const;
 
+    // Scrolls the views that hold `item` until it is whole in sight, as the window does for
+    // the keyboard's focus.
+    void scrollTo(QQuickItem *item) const;
+    // Scrolls the item into sight first, as a user would.
     void click(QQuickItem *item) const;
     void type(const QString &text) const;
     void key(Qt::Key k) const;

@@ -10,6 +10,8 @@ import Zuvek.Account
 Page {
     id: ekran
     objectName: "DogrulamaEkrani"
+    title: AppAyarlari.metin.dogrulama_baslik
+    Accessible.name: title
     // The controller, for the screen's drivers (tests, the screenshot tour).
     readonly property alias kontrol: k
     background: Rectangle { color: "white" }
@@ -79,6 +81,7 @@ Page {
         }
         Button {
             id: tekrarButon
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "tekrarButon"
             Layout.fillWidth: true
             Layout.topMargin: 14

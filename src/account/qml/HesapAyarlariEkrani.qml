@@ -10,6 +10,8 @@ import Zuvek.Account
 Page {
     id: ekran
     objectName: "HesapAyarlariEkrani"
+    title: AppAyarlari.metin.hesap_ayarlari
+    Accessible.name: title
     // The controller, for the screen's drivers (tests, the screenshot tour).
     readonly property alias kontrol: k
     background: Rectangle { color: Renkler.ekranArkaPlan }
@@ -103,6 +105,7 @@ Page {
                                 Accessible.role: Accessible.RadioButton
                                 Accessible.name: modelData
                                 Accessible.checked: secili
+                                Accessible.onPressAction: k.secilenEmoji = modelData
                                 Keys.onReturnPressed: k.secilenEmoji = modelData
                                 Keys.onSpacePressed: k.secilenEmoji = modelData
                                 OdakHalkasi { goster: tile.activeFocus; yaricap: tile.radius }

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Zuvek.Ui
 import Zuvek.Ui.Views
 
-// The frame of the sign-up, verification and password reset screens: the logo on white
+// The frame of the sign-in, sign-up, verification and password reset screens: the logo on white
 // above (optionally with a back arrow on the left), a brand-blue panel with rounded top
 // corners below holding the screen's column. Fixed colours: these screens do not follow
 // the dark theme.
@@ -35,6 +35,7 @@ Item {
         }
         ToolButton {
             id: geri
+            Accessible.onPressAction: if (enabled) clicked()
             visible: cerceve.geriOk
             anchors.left: parent.left
             anchors.leftMargin: 8

@@ -14,6 +14,7 @@ Button {
     padding: 6
     focusPolicy: Qt.StrongFocus
     Accessible.name: metin
+    Accessible.onPressAction: if (enabled) clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
     contentItem: Label {

@@ -11,6 +11,8 @@ import Zuvek.Account
 Page {
     id: ekran
     objectName: "KayitOlEkrani"
+    title: AppAyarlari.metin.kayit_baslik
+    Accessible.name: title
     // The controller, for the screen's drivers (tests, the screenshot tour).
     readonly property alias kontrol: k
     background: Rectangle { color: "white" }

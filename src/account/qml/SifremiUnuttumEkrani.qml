@@ -10,6 +10,8 @@ import Zuvek.Account
 Page {
     id: ekran
     objectName: "SifremiUnuttumEkrani"
+    title: AppAyarlari.metin.sifremi_unuttum_baslik
+    Accessible.name: title
     // The controller, for the screen's drivers (tests, the screenshot tour).
     readonly property alias kontrol: k
     background: Rectangle { color: "white" }

@@ -11,6 +11,9 @@ import Zuvek.Admin
 Item {
     id: ekran
     objectName: "AdminKullanicilarEkrani"
+    // A page of its own for screen readers, named as its tab.
+    Accessible.role: Accessible.PageTab
+    Accessible.name: AppAyarlari.metin.kullanicilar_sekmesi
     readonly property color turuncu: Renkler.uyari
     readonly property color kirmizi: Renkler.hata
     // The search text as typed (for drivers of the window such as the screenshot tour).
@@ -102,7 +105,6 @@ Item {
                 objectName: "kullaniciListesi"
                 anchors.fill: parent
                 anchors.leftMargin: 16
-                anchors.rightMargin: 16
                 visible: liste.yuklendi && !liste.hata && liste.count > 0
                 model: liste
                 spacing: 12
@@ -111,9 +113,10 @@ Item {
                 // Cards that leave while the search is typed wait for the ones that enter,
                 // so a keystroke does not build new cards.
                 reuseItems: true
-                ScrollBar.vertical: ScrollBar {}
+                // The cards end where the scroll bar begins, so that it never covers their buttons.
+                ScrollBar.vertical: ScrollBar { id: cubuk }
                 delegate: KullaniciKarti {
-                    width: ListView.view.width
+                    width: ListView.view.width - cubuk.width
                     onDuzenle: ekran.duzenle(uid, eposta)
                     onRolDegistir: k.adminYap(uid, yonetici)
                     onSil: ekran.sil(uid, eposta)

@@ -83,10 +83,13 @@ Item {
             model: 3
             delegate: TabButton {
                 id: sekme
+                // A screen reader's press shows the tab, as a click does.
+                Accessible.onPressAction: if (enabled) { panel.sekmeSec(index); clicked() }
                 required property int index
                 objectName: "adminSekmesi" + index
                 text: panel.sekmeAdlari[index]
-                width: sekmeler.width / 3
+                // The three side by side fill the bar, its spacing included, and no more.
+                width: (sekmeler.availableWidth - 2 * sekmeler.spacing) / 3
                 Accessible.role: Accessible.PageTab
                 Accessible.name: text
                 contentItem: Label {

@@ -53,13 +53,14 @@ Item {
             model: k.satirlar
             spacing: 10
             clip: true
-            ScrollBar.vertical: ScrollBar {}
+            // The rows end where the scroll bar begins, so that it never covers a remove button.
+            ScrollBar.vertical: ScrollBar { id: cubuk }
             delegate: RowLayout {
                 id: satir
                 required property string anahtar
                 required property string isim
                 objectName: "duzenleSatiri_" + anahtar
-                width: ListView.view.width
+                width: ListView.view.width - cubuk.width
                 spacing: 4
                 AdminMetinAlani {
                     objectName: "roleIsmi_" + satir.anahtar
@@ -86,6 +87,7 @@ Item {
             spacing: 12
             Button {
                 id: ekleDugmesi
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "yeniRoleEkleDugmesi"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1

@@ -167,6 +167,7 @@ Item {
                             }
                             Button {
                                 id: durdur
+                                Accessible.onPressAction: if (enabled) clicked()
                                 visible: sekme.toplu.yukleniyor
                                 flat: true
                                 text: AppAyarlari.metin.toplu_durdur

@@ -6,6 +6,7 @@ import Zuvek.Ui.Views
 // One action of a user card: a small icon and a text in one colour, a third of the row.
 ItemDelegate {
     id: b
+    Accessible.onPressAction: if (enabled) clicked()
     property string metin
     property string ikon
     property color renk

@@ -75,6 +75,7 @@ Dialog {
             Item { Layout.fillWidth: true }
             Button {
                 id: iptal
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "iptalDugmesi"
                 flat: true
                 text: AppAyarlari.metin.kullanici_iptal

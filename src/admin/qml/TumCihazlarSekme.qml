@@ -45,7 +45,6 @@ Item {
         objectName: "tumCihazlarListesi"
         anchors.fill: parent
         anchors.leftMargin: 16
-        anchors.rightMargin: 16
         topMargin: 12
         bottomMargin: 12
         visible: k.liste.yuklendi && !k.liste.hata && k.liste.count > 0
@@ -53,14 +52,15 @@ Item {
         spacing: 10
         clip: true
         reuseItems: true
-        ScrollBar.vertical: ScrollBar {}
+        // The cards end where the scroll bar begins, so that it never covers their buttons.
+        ScrollBar.vertical: ScrollBar { id: cubuk }
         delegate: Rectangle {
             id: kart
             required property string kod
             required property string isim
             required property bool online
             objectName: "cihazKarti_" + kod
-            width: ListView.view.width
+            width: ListView.view.width - cubuk.width
             implicitHeight: 76
             radius: 16
             color: Renkler.kart

@@ -12,8 +12,15 @@ import Zuvek.Admin.Views
 Page {
     id: shell
     objectName: "AnaSayfa"
+    // Announced by the shown tab's name.
+    title: sekmeAdlari[k.seciliSekme]
+    Accessible.name: title
     property alias seciliSekme: k.seciliSekme
     background: Rectangle { color: Renkler.ekranArkaPlan }
+    // The bottom navigation's height: the window shows its bottom message above it, and the
+    // tab's screen leaves the message its room (`mesajYeri`, set by the window).
+    readonly property real altCubukYuksekligi: nav.height
+    property real mesajYeri: 0
 
     AnaSayfaKontrol {
         id: k
@@ -43,7 +50,7 @@ Page {
     Loader {
         id: govde
         anchors.fill: parent
-        anchors.bottomMargin: nav.height
+        anchors.bottomMargin: nav.height + shell.mesajYeri
         sourceComponent: shell.sekmeler[k.seciliSekme].ekran
     }
 

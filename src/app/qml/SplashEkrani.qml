@@ -1,8 +1,12 @@
 import QtQuick
+import Zuvek.Ui
 
 // Brand-coloured screen with the logo, shown until the first sign-in state event.
 Rectangle {
     color: "#2B3480"
+    // Announced as a page named after the program.
+    Accessible.role: Accessible.PageTab
+    Accessible.name: AppAyarlari.metin.uygulama_adi
 
     Image {
         anchors.centerIn: parent

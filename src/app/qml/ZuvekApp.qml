@@ -12,10 +12,12 @@ import Zuvek.Account.Views
 // derive their colours from them).
 ApplicationWindow {
     id: root
-    width: 420
-    height: 860
+    // Opens within what a 1366×768 laptop leaves below its panels and the window's frame,
+    // and never beyond the screen's available area; every screen scrolls down to 360×560.
+    width: Math.min(420, Screen.desktopAvailableWidth > 0 ? Screen.desktopAvailableWidth : 420)
+    height: Math.min(680, Screen.desktopAvailableHeight > 0 ? Screen.desktopAvailableHeight : 680)
     minimumWidth: 360
-    minimumHeight: 640
+    minimumHeight: 560
     visible: true
     title: AppAyarlari.metin.uygulama_adi
 
@@ -70,16 +72,34 @@ ApplicationWindow {
         function onKapiyiBekletChanged() { root.heldGateScreen() }
     }
 
+    // The bottom message covers no control: a screen with a bar of its own along the bottom
+    // (the home shell's navigation) gives the bar's height as `altCubukYuksekligi`; the
+    // message shows above that bar and the screen leaves it room (`mesajYeri`). Any other
+    // screen ends above the message. The control that caused it, which has the focus, is
+    // scrolled back into sight.
+    readonly property real altCubuk: stack.currentItem && stack.currentItem.altCubukYuksekligi !== undefined
+                                     ? stack.currentItem.altCubukYuksekligi : 0
+    Binding {
+        target: stack.currentItem && stack.currentItem.altCubukYuksekligi !== undefined ? stack.currentItem : null
+        property: "mesajYeri"
+        value: snacks.yer
+    }
+    Connections {
+        target: snacks
+        function onYerChanged() { Qt.callLater(function() { Nav.gorunurYap(root.activeFocusItem) }) }
+    }
+
     StackView {
         id: stack
         anchors.fill: parent
+        anchors.bottomMargin: root.altCubuk > 0 ? 0 : snacks.yer
         focus: true
         Keys.onBackPressed: Nav.pop()
         Keys.onEscapePressed: Nav.pop()
         onDepthChanged: Qt.callLater(root.heldGateScreen)
     }
 
-    SnackHost { id: snacks; z: 100 }
+    SnackHost { id: snacks; z: 100; altCubuk: root.altCubuk }
     Component { id: sheetComponent; BottomSheet {} }
     Component { id: confirmComponent; OnayDialog {} }
     Component { id: girisEkrani; GirisEkrani {} }

@@ -49,10 +49,11 @@ static void settle(int ms)
     loop.exec();
 }
 
-int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::LocalAuth &accounts, AppAyarlari &ayarlar)
+int runScreenshotTour(const TourOptions &options, docstore::DocumentStore &store, auth::LocalAuth &accounts, AppAyarlari &ayarlar)
 {
     QTextStream err(stderr);
-    if (!QDir().mkpath(dir)) {
+    const QString &dir = options.dir;
+    if (!dir.isEmpty() && !QDir().mkpath(dir)) {
         err << "zuvek: cannot create " << dir << Qt::endl;
         return 1;
     }
@@ -78,6 +79,11 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
     if (!window || !nav) {
         err << "zuvek: the window or the navigation is missing" << Qt::endl;
         return 1;
+    }
+    if (!options.size.isEmpty()) {
+        // Below the window's own minimum too: the smallest size a screen must work in.
+        window->setMinimumSize(options.size.boundedTo(window->minimumSize()));
+        window->resize(options.size);
     }
     settle(300); // the gate's first decision
 
@@ -398,26 +404,41 @@ int runScreenshotTour(const QString &dir, docstore::DocumentStore &store, auth::
     int failures = 0;
     for (const Shot &shot : shots) {
         for (bool dark : {false, true}) {
+            if (dark && !options.bothThemes)
+                continue;
             for (const char *lang : {"tr", "en"}) {
-                ayarlar.temaDegistir(dark);
-                ayarlar.dilDegistir(QString::fromLatin1(lang));
-                js(QStringLiteral("Nav.closePopups()"));
-                js(QStringLiteral("snacks.temizle()")); // a message of the shot before
-                settle(300); // their exit transitions
-                shot.setUp();
-                settle(600); // colour transitions, pushes and first snapshots finish
-                const QString file = QDir(dir).filePath(
-                    QStringLiteral("%1-%2-%3.png").arg(shot.name, dark ? QStringLiteral("dark") : QStringLiteral("light"), QString::fromLatin1(lang)));
-                if (!window->grabWindow().save(file)) {
-                    err << "zuvek: cannot write " << file << Qt::endl;
-                    ++failures;
+                const QString name = QStringLiteral("%1-%2-%3").arg(shot.name, dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                                                    QString::fromLatin1(lang));
+                auto setUp = [&] {
+                    ayarlar.temaDegistir(dark);
+                    ayarlar.dilDegistir(QString::fromLatin1(lang));
+                    js(QStringLiteral("Nav.closePopups()"));
+                    js(QStringLiteral("snacks.temizle()")); // a message of the shot before
+                    settle(300); // their exit transitions
+                    shot.setUp();
+                    settle(600); // colour transitions, pushes and first snapshots finish
+                };
+                setUp();
+                if (!dir.isEmpty()) {
+                    const QString file = QDir(dir).filePath(name + QStringLiteral(".png"));
+                    if (!window->grabWindow().save(file)) {
+                        err << "zuvek: cannot write " << file << Qt::endl;
+                        ++failures;
+                    }
                 }
                 // What a screen reader would meet: every control on the screen has a name.
                 const QList<ui::AdsizKontrol> nameless = ui::adsizKontroller(window);
                 for (const ui::AdsizKontrol &k : nameless)
-                    err << "zuvek: " << QFileInfo(file).completeBaseName() << ": no accessible name: " << ui::tarif(k) << Qt::endl;
+                    err << "zuvek: " << name << ": no accessible name: " << ui::tarif(k) << Qt::endl;
                 if (!nameless.isEmpty())
                     ++failures;
+                if (options.check) {
+                    const QStringList faults = options.check(window, name, setUp);
+                    for (const QString &fault : faults)
+                        err << "zuvek: " << name << ": " << fault << Qt::endl;
+                    if (!faults.isEmpty())
+                        ++failures;
+                }
             }
         }
     }

@@ -12,6 +12,8 @@ import Zuvek.Devices
 Page {
     id: ekran
     objectName: "CihazDetayEkrani"
+    title: isim
+    Accessible.name: title
     property string kod
     property string isim
     property string erisim: "tam"

@@ -10,6 +10,8 @@ import Zuvek.Devices
 Page {
     id: ekran
     objectName: "CihazEkleEkrani"
+    title: AppAyarlari.metin.nep_cihaz_ekle_baslik
+    Accessible.name: title
     property string ilkKod: ""
     background: Rectangle { color: Renkler.ekranArkaPlan }
 

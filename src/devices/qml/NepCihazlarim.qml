@@ -33,20 +33,22 @@ Item {
             Label { textFormat: Text.PlainText; text: AppAyarlari.metin.henuz_cihaz_yok; font.bold: true; font.pixelSize: 18; color: Renkler.baslik; Layout.alignment: Qt.AlignHCenter }
             Label { textFormat: Text.PlainText; text: AppAyarlari.metin.cihaz_ekle_aciklama; color: Renkler.altYazi; wrapMode: Text.WordWrap; horizontalAlignment: Text.AlignHCenter; Layout.fillWidth: true }
         }
+        // The cards end where the scroll bar begins, so that it never covers their edge.
         ListView {
             anchors.fill: parent
             anchors.margins: 16
+            anchors.rightMargin: 0
             visible: liste.yuklendi && !liste.hata && liste.count > 0
             model: liste
             spacing: 12
             clip: true
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar { id: cubuk }
             delegate: CihazKarti {
                 required property string kod
                 required property string isim
                 required property string erisim
                 required property bool sahip
-                width: ListView.view.width
+                width: ListView.view.width - cubuk.width
                 cihazKod: kod
                 cihazIsim: isim
                 cihazErisim: erisim

@@ -12,6 +12,8 @@ import Zuvek.Devices.Views // its C++ parts (KameraTarayici)
 Page {
     id: ekran
     objectName: "QRTaramaEkrani"
+    title: AppAyarlari.metin.qr_kod_tara
+    Accessible.name: title
     readonly property color birincil: Renkler.birincil
     background: Rectangle { color: "black" }
 
@@ -80,36 +82,49 @@ Page {
     Kose { ust: false; sol: true }
     Kose { ust: false; sol: false }
 
-    // Without a camera: say so, and offer reading a picture of the code.
-    ColumnLayout {
+    // Without a camera: say so, and offer reading a picture of the code (centred above the
+    // manual entry button; scrolls in a small window).
+    Flickable {
+        id: kamerasiz
         visible: !k.kameraVar
-        anchors.centerIn: parent
-        width: parent.width - 64
-        spacing: 14
-        Ikon { ad: "no_photography"; boyut: 64; color: Qt.rgba(1, 1, 1, 0.6); Layout.alignment: Qt.AlignHCenter }
-        Label {
-            textFormat: Text.PlainText
-            text: AppAyarlari.metin.kamera_bulunamadi
-            color: "white"
-            font.bold: true
-            font.pixelSize: 17
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            Layout.fillWidth: true
-        }
-        Label {
-            textFormat: Text.PlainText
-            text: AppAyarlari.metin.kamera_yok_aciklama
-            color: Qt.rgba(1, 1, 1, 0.7)
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            Layout.fillWidth: true
-        }
-        DolguButon {
-            objectName: "resimdenOkuButonu"
-            text: AppAyarlari.metin.resimden_oku
-            Layout.alignment: Qt.AlignHCenter
-            onClicked: dosyaSec.open()
+        anchors.top: parent.top
+        anchors.bottom: manuel.top
+        width: parent.width
+        contentHeight: Math.max(height, kamerasizKolon.implicitHeight + 32)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        ColumnLayout {
+            id: kamerasizKolon
+            x: 32
+            y: (kamerasiz.contentHeight - implicitHeight) / 2
+            width: kamerasiz.width - 64
+            spacing: 14
+            Ikon { ad: "no_photography"; boyut: 64; color: Qt.rgba(1, 1, 1, 0.6); Layout.alignment: Qt.AlignHCenter }
+            Label {
+                textFormat: Text.PlainText
+                text: AppAyarlari.metin.kamera_bulunamadi
+                color: "white"
+                font.bold: true
+                font.pixelSize: 17
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+            Label {
+                textFormat: Text.PlainText
+                text: AppAyarlari.metin.kamera_yok_aciklama
+                color: Qt.rgba(1, 1, 1, 0.7)
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+            DolguButon {
+                objectName: "resimdenOkuButonu"
+                text: AppAyarlari.metin.resimden_oku
+                Layout.alignment: Qt.AlignHCenter
+                onClicked: dosyaSec.open()
+            }
         }
     }
     DosyaSecici {
@@ -145,6 +160,7 @@ Page {
 
     Button {
         id: manuel
+        Accessible.onPressAction: if (enabled) clicked()
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottomMargin: 20

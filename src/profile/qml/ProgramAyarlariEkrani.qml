@@ -12,6 +12,8 @@ import Zuvek.Ui.Views
 Page {
     id: ekran
     objectName: "ProgramAyarlariEkrani"
+    title: AppAyarlari.metin.program_ayarlari
+    Accessible.name: title
     focus: true
     // Switches and radio buttons in the brand colour, in its light tone on the dark theme.
     Material.accent: Renkler.markaYazi
@@ -89,6 +91,7 @@ Page {
             Metinler { baslik: dilSatiri.baslik; altBaslik: dilSatiri.altBaslik }
             RadioButton {
                 id: dilSecimi
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: dilSatiri.objectName + "Secim"
                 checked: dilSatiri.secili
                 Accessible.name: dilSatiri.baslik

@@ -8,6 +8,7 @@ import Zuvek.Sharing
 // notifications ("9+" from ten on), live; a tap opens the notifications.
 ToolButton {
     id: zil
+    Accessible.onPressAction: if (enabled) clicked()
     objectName: "BildirimIkonu"
     KullaniciBilgisi { id: kb; servisler: Services }
     BildirimSayaci { id: sayac; servisler: Services; uid: kb.uid }

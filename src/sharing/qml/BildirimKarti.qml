@@ -64,6 +64,7 @@ Rectangle {
             Layout.fillWidth: true
             Button {
                 id: reddet
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "reddetButon"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1

@@ -9,6 +9,8 @@ import Zuvek.Sharing
 Page {
     id: ekran
     objectName: "BildirimlerEkrani"
+    title: AppAyarlari.metin.bildirimlerim
+    Accessible.name: title
     // The list and its answers, for the screen's drivers (tests, the screenshot tour).
     readonly property alias liste: liste
     readonly property alias kontrol: k
@@ -29,17 +31,19 @@ Page {
         Ikon { ad: "notifications_off"; boyut: 80; color: Renkler.altYazi; opacity: 0.4; Layout.alignment: Qt.AlignHCenter }
         Label { textFormat: Text.PlainText; text: AppAyarlari.metin.bildirim_yok; font.pixelSize: 16; color: Renkler.altYazi; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.WordWrap; Layout.fillWidth: true }
     }
+    // The cards end where the scroll bar begins, so that it never covers their buttons.
     ListView {
         anchors.fill: parent
         anchors.margins: 16
+        anchors.rightMargin: 0
         visible: liste.count > 0
         model: liste
         spacing: 12
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { id: cubuk }
         delegate: BildirimKarti {
             objectName: "bildirim_" + docId
-            width: ListView.view.width
+            width: ListView.view.width - cubuk.width
             onKabul: k.davetKabul(docId)
             onRet: k.davetReddet(docId)
         }

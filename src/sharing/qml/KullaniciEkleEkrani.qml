@@ -10,6 +10,8 @@ import Zuvek.Sharing
 Page {
     id: ekran
     objectName: "KullaniciEkleEkrani"
+    title: AppAyarlari.metin.kullanici_ekle
+    Accessible.name: title
     property string kod
     property string isim
     // The controller, for the screen's drivers (tests, the screenshot tour).

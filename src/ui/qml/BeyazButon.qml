@@ -5,6 +5,7 @@ import QtQuick.Controls
 // progress ring replaces the label while busy. Without an action it is disabled.
 Button {
     id: b
+    Accessible.onPressAction: if (enabled) clicked()
     property string etiket
     property var aksiyon: null
     property bool yukleniyor: false

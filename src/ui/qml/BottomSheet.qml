@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 
-// A sheet that slides up from the bottom edge and holds one screen piece.
+// A sheet that slides up from the bottom edge and holds one screen piece; a piece taller than
+// 90 % of the window scrolls, clear of the scroll bar.
 Popup {
     id: sheet
     property Component content
@@ -34,12 +35,24 @@ Popup {
         // The handle bar: grey 300 on the light sheet, white at 24 % on the dark one.
         Rectangle { objectName: "tutamac"; width: 40; height: 4; radius: 2; color: Renkler.gecis("#E0E0E0", "#3DFFFFFF"); anchors.horizontalCenter: parent.horizontalCenter; y: 10 }
     }
-    contentItem: Loader {
-        id: loader
-        sourceComponent: sheet.content
-        onLoaded: {
-            for (const k in sheet.contentProperties) item[k] = sheet.contentProperties[k]
-            if (item.hasOwnProperty("sheet")) item.sheet = sheet
+    contentItem: Flickable {
+        id: kaydirma
+        readonly property bool tasiyor: loader.implicitHeight > height + 0.5
+        contentWidth: width
+        contentHeight: loader.height
+        clip: true
+        interactive: tasiyor
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { id: cubuk; policy: kaydirma.tasiyor ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+        Loader {
+            id: loader
+            width: kaydirma.width - (kaydirma.tasiyor ? cubuk.width : 0)
+            height: Math.max(implicitHeight, kaydirma.height)
+            sourceComponent: sheet.content
+            onLoaded: {
+                for (const k in sheet.contentProperties) item[k] = sheet.contentProperties[k]
+                if (item.hasOwnProperty("sheet")) item.sheet = sheet
+            }
         }
     }
 }

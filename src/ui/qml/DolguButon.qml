@@ -7,6 +7,9 @@ import Zuvek.Ui
 // busy.
 Button {
     id: b
+    // Qt's buttons ignore a screen reader's press: it clicks, as a mouse click does (every
+    // button of the views says so).
+    Accessible.onPressAction: if (enabled) clicked()
     property color renk: Renkler.birincil
     property bool yukleniyor: false
     // White on the grey of a disabled button, as always.

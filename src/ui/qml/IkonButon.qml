@@ -6,6 +6,7 @@ import QtQuick.Controls
 // focus mark.
 ToolButton {
     id: b
+    Accessible.onPressAction: if (enabled) clicked()
     property string ikon
     property color renk: Renkler.ikon
     property real boyut: 24

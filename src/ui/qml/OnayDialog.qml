@@ -55,6 +55,7 @@ Dialog {
         Item { Layout.fillWidth: true }
         Button {
             id: iptal
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "iptalButonu"
             flat: true
             text: d.iptalMetni

@@ -13,7 +13,8 @@ Switch {
     id: control
 
     OdakHalkasi { goster: control.visualFocus; yaricap: height / 2; anchors.margins: 4 }
-    // Return switches it as Space does.
+    // Return and a screen reader's press switch it as Space does.
+    Accessible.onPressAction: if (enabled) { toggle(); toggled(); clicked() }
     Keys.onReturnPressed: { toggle(); toggled() }
     Keys.onEnterPressed: { toggle(); toggled() }
 

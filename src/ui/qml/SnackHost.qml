@@ -6,12 +6,17 @@ import Zuvek.Ui
 // seconds unless the message says otherwise); a new one waits until the one showing has
 // gone. The route outlives the screens, so a message whose screen is gone still shows. Styles: SnackStil.Yuvarlak (floating, corners 10), Kare (floating, square),
 // Serit (a strip along the bottom edge).
+// A message covers nothing: it sits above the screen's own bottom bar (`altCubuk`, the
+// height of that bar), and while messages show, `yer` is the room it takes there, which
+// the window leaves free of the screen's content.
 Item {
     id: host
     anchors.fill: parent
     property var queue: []
     property bool showing: false
     property int duration: 4000
+    property real altCubuk: 0
+    readonly property real yer: showing ? box.height + (box.strip ? 0 : 2 * box.kenar) : 0
 
     Connections {
         target: MesajYolu
@@ -46,6 +51,8 @@ Item {
 
     Rectangle {
         id: box
+        objectName: "mesajKutusu"
+        readonly property real kenar: 16
         property int tur: MesajTur.Hata
         color: Renkler.mesajRengi(tur)
         property int style: SnackStil.Yuvarlak
@@ -55,9 +62,9 @@ Item {
         Behavior on opacity { NumberAnimation { duration: 150 } }
         radius: style === SnackStil.Yuvarlak ? 10 : (style === SnackStil.Kare ? 4 : 0)
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: strip ? 0 : 16
+        anchors.bottomMargin: host.altCubuk + (strip ? 0 : kenar)
         anchors.horizontalCenter: parent.horizontalCenter
-        width: strip ? parent.width : parent.width - 32
+        width: strip ? parent.width : parent.width - 2 * kenar
         height: label.implicitHeight + 28
         Label {
             textFormat: Text.PlainText

@@ -100,33 +100,46 @@ QString path(QQuickItem *item)
     return parts.join(QLatin1Char('/'));
 }
 
-void walk(QQuickItem *item, QList<AdsizKontrol> &out)
+void walk(QQuickItem *item, QList<QQuickItem *> &out)
 {
     if (!shown(item))
         return;
     // Accessible.ignored marks an item deliberately left out for assistive tools: a click
     // area that only widens the target of a named control beside it (that control is the
     // one a screen reader and the keyboard use), never the only way to an action.
-    if (item->isEnabled() && !ignored(item) && interactive(item)) {
-        // A click area without a name of its own speaks through the item it covers.
-        QQuickItem *target = item;
-        if (clickArea(item) && !item->activeFocusOnTab() && !named(item) && item->parentItem())
-            target = item->parentItem();
-        if (!named(target))
-            out.append({typeName(item), item->objectName(), path(item)});
-    }
+    if (item->isEnabled() && !ignored(item) && interactive(item))
+        out.append(item);
     for (QQuickItem *child : item->childItems())
         walk(child, out);
 }
 
 } // namespace
 
+QList<QQuickItem *> kontroller(QQuickItem *root)
+{
+    QList<QQuickItem *> out;
+    if (root)
+        walk(root, out);
+    return out;
+}
+
+QQuickItem *erisilenOge(QQuickItem *control)
+{
+    // A click area without a name of its own speaks through the item it covers.
+    if (clickArea(control) && !control->activeFocusOnTab() && !named(control) && control->parentItem())
+        return control->parentItem();
+    return control;
+}
+
 QList<AdsizKontrol> adsizKontroller(QQuickWindow *window)
 {
     QList<AdsizKontrol> out;
     // The overlay (popups, sheets, dialogs) is a child of the content item.
-    if (window)
-        walk(window->contentItem(), out);
+    if (!window)
+        return out;
+    for (QQuickItem *item : kontroller(window->contentItem()))
+        if (!named(erisilenOge(item)))
+            out.append({typeName(item), item->objectName(), path(item)});
     return out;
 }
 

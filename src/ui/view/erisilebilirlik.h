@@ -28,6 +28,15 @@ void erisilebilirligiAc();
 // mouse area or a tap handler (those may take the name of the item they cover).
 QList<AdsizKontrol> adsizKontroller(QQuickWindow *window);
 
+// Every visible, enabled interactive item under `root` that assistive tools see (not marked
+// Accessible.ignored), in the order of the item tree: what a user can press, type into or
+// reach by Tab.
+QList<QQuickItem *> kontroller(QQuickItem *root);
+
+// The item a screen reader speaks to for `control`: the control itself, or for a click
+// area without a name of its own the item it covers.
+QQuickItem *erisilenOge(QQuickItem *control);
+
 // "<type> '<objectName>' in <path>", for failure reports.
 QString tarif(const AdsizKontrol &kontrol);
 
