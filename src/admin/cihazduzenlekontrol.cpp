@@ -98,19 +98,19 @@ void CihazDuzenleKontrol::roleSil(const QString &anahtar)
 
 void CihazDuzenleKontrol::kaydet() { kaydetAsync(); }
 
-QCoro::Task<Sonuc::Duzenleme> CihazDuzenleKontrol::kaydetAsync()
+QCoro::Task<AdminSonuc::Duzenleme> CihazDuzenleKontrol::kaydetAsync()
 {
     if (!data::isDocumentId(kod_))
-        co_return Sonuc::Duzenleme::Gecersiz;
+        co_return AdminSonuc::Duzenleme::Gecersiz;
     QPointer<docstore::DocumentStore> store = this->store();
-    auto islem = ui::runOperation<Sonuc::Duzenleme>(
+    auto islem = ui::runOperation<AdminSonuc::Duzenleme>(
         this, {.name = "save relay edit", .category = &lcAdmin, .adminOnly = true},
-        [store, kod = kod_, edit = editor_.edit()]() -> QCoro::Task<ui::Outcome<Sonuc::Duzenleme>> {
+        [store, kod = kod_, edit = editor_.edit()]() -> QCoro::Task<ui::Outcome<AdminSonuc::Duzenleme>> {
             co_await data::saveRelayEdit(*store, kod, edit);
-            co_return ui::Outcome<Sonuc::Duzenleme>(Sonuc::Duzenleme::Kaydedildi);
+            co_return ui::Outcome<AdminSonuc::Duzenleme>(AdminSonuc::Duzenleme::Kaydedildi);
         },
-        [this](const ui::Outcome<Sonuc::Duzenleme> &o) {
-            if (o.value == Sonuc::Duzenleme::Kaydedildi)
+        [this](const ui::Outcome<AdminSonuc::Duzenleme> &o) {
+            if (o.value == AdminSonuc::Duzenleme::Kaydedildi)
                 Q_EMIT kapat();
         });
     // Awaited on its own: no temporaries of the call live across the await.

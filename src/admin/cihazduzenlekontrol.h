@@ -75,7 +75,7 @@ public:
     Q_INVOKABLE void kaydet();
     // Writes the edit in one update; on success `kapat` is raised. A failure keeps the
     // edit and says nothing.
-    QCoro::Task<Sonuc::Duzenleme> kaydetAsync();
+    QCoro::Task<AdminSonuc::Duzenleme> kaydetAsync();
 
 Q_SIGNALS:
     void kodChanged();

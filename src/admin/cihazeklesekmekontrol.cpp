@@ -35,27 +35,27 @@ void CihazEkleSekmeKontrol::setRoleSayisi(const QString &v)
 
 void CihazEkleSekmeKontrol::cihazEkle() { cihazEkleAsync(); }
 
-QCoro::Task<Sonuc::Kayit> CihazEkleSekmeKontrol::cihazEkleAsync()
+QCoro::Task<AdminSonuc::Kayit> CihazEkleSekmeKontrol::cihazEkleAsync()
 {
     if (!servisler() || !store() || !auth())
-        co_return Sonuc::Kayit::Kurulmadi;
+        co_return AdminSonuc::Kayit::Kurulmadi;
     if (yukleniyor())
-        co_return Sonuc::Kayit::Mesgul;
+        co_return AdminSonuc::Kayit::Mesgul;
     const Denetim denetim = denetle(kod_, tip_, roleSayisi_);
     if (!denetim.gecti()) {
         bildir(mesaj(denetim.sonuc));
         co_return denetim.sonuc;
     }
     QPointer<docstore::DocumentStore> store = this->store();
-    auto islem = ui::runOperation<Sonuc::Kayit>(
+    auto islem = ui::runOperation<AdminSonuc::Kayit>(
         this, {.name = "register device", .category = &lcAdmin, .adminOnly = true},
-        [store, form = denetim.form]() -> QCoro::Task<ui::Outcome<Sonuc::Kayit>> {
+        [store, form = denetim.form]() -> QCoro::Task<ui::Outcome<AdminSonuc::Kayit>> {
             QString hata;
-            const Sonuc::Kayit s = co_await kaydet(*store, form, &hata);
-            co_return ui::Outcome<Sonuc::Kayit>(s, hata);
+            const AdminSonuc::Kayit s = co_await kaydet(*store, form, &hata);
+            co_return ui::Outcome<AdminSonuc::Kayit>(s, hata);
         },
-        [this](const ui::Outcome<Sonuc::Kayit> &o) {
-            if (o.value != Sonuc::Kayit::Eklendi)
+        [this](const ui::Outcome<AdminSonuc::Kayit> &o) {
+            if (o.value != AdminSonuc::Kayit::Eklendi)
                 return;
             // Ready for the next device.
             setKod(QString());

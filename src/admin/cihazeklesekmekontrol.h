@@ -31,7 +31,7 @@ public:
     Q_INVOKABLE void cihazEkle();
     // Checks the fields in order (a failure is reported with no database access), then, as
     // an administrator, registers the device unless its code exists.
-    QCoro::Task<Sonuc::Kayit> cihazEkleAsync();
+    QCoro::Task<AdminSonuc::Kayit> cihazEkleAsync();
 
 Q_SIGNALS:
     void kodChanged();

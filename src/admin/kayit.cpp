@@ -15,17 +15,17 @@ Denetim denetle(const QString &kod, const QString &tip, const QString &roleSayis
     d.form.kod = code.code;
     d.form.tip = tip.trimmed();
     if (code.kind == data::DeviceCode::Empty)
-        d.sonuc = Sonuc::Kayit::KodBos;
+        d.sonuc = AdminSonuc::Kayit::KodBos;
     else if (code.kind == data::DeviceCode::NoPrefix)
-        d.sonuc = Sonuc::Kayit::KodOnekYok;
+        d.sonuc = AdminSonuc::Kayit::KodOnekYok;
     else if (!data::isDocumentId(d.form.kod))
-        d.sonuc = Sonuc::Kayit::KodGecersiz;
+        d.sonuc = AdminSonuc::Kayit::KodGecersiz;
     else if (d.form.tip.isEmpty())
-        d.sonuc = Sonuc::Kayit::TipBos;
+        d.sonuc = AdminSonuc::Kayit::TipBos;
     else if (relays.kind == data::RelayCount::TooFew)
-        d.sonuc = Sonuc::Kayit::RoleAz;
+        d.sonuc = AdminSonuc::Kayit::RoleAz;
     else if (relays.kind == data::RelayCount::TooMany)
-        d.sonuc = Sonuc::Kayit::RoleFazla;
+        d.sonuc = AdminSonuc::Kayit::RoleFazla;
     else
         d.form.roleSayisi = relays.count;
     return d;
@@ -33,35 +33,35 @@ Denetim denetle(const QString &kod, const QString &tip, const QString &roleSayis
 
 namespace {
 
-QCoro::Task<Sonuc::Kayit> kayitSonucu(QCoro::Task<data::RegisterResult> islem, QString *hata)
+QCoro::Task<AdminSonuc::Kayit> kayitSonucu(QCoro::Task<data::RegisterResult> islem, QString *hata)
 {
     try {
         const data::RegisterResult r = co_await std::move(islem);
         switch (r) {
         case data::RegisterResult::Created:
-            co_return Sonuc::Kayit::Eklendi;
+            co_return AdminSonuc::Kayit::Eklendi;
         case data::RegisterResult::AlreadyExists:
-            co_return Sonuc::Kayit::ZatenVar;
+            co_return AdminSonuc::Kayit::ZatenVar;
         case data::RegisterResult::TooFewRelays:
-            co_return Sonuc::Kayit::RoleAz;
+            co_return AdminSonuc::Kayit::RoleAz;
         case data::RegisterResult::TooManyRelays:
-            co_return Sonuc::Kayit::RoleFazla;
+            co_return AdminSonuc::Kayit::RoleFazla;
         }
     } catch (const docstore::StoreError &e) {
         if (hata)
             *hata = e.message();
     }
-    co_return Sonuc::Kayit::Hata;
+    co_return AdminSonuc::Kayit::Hata;
 }
 
 } // namespace
 
-QCoro::Task<Sonuc::Kayit> kaydet(docstore::DocumentStore &store, KayitFormu form, QString *hata)
+QCoro::Task<AdminSonuc::Kayit> kaydet(docstore::DocumentStore &store, KayitFormu form, QString *hata)
 {
     return kayitSonucu(data::registerDevice(store, form.kod, form.tip, form.roleSayisi), hata);
 }
 
-QCoro::Task<Sonuc::Kayit> kayitDenetle(docstore::DocumentStore &store, KayitFormu form, QString *hata)
+QCoro::Task<AdminSonuc::Kayit> kayitDenetle(docstore::DocumentStore &store, KayitFormu form, QString *hata)
 {
     return kayitSonucu(data::checkRegistration(store, form.kod, form.roleSayisi), hata);
 }

@@ -16,9 +16,9 @@ struct KayitFormu {
 };
 
 struct Denetim {
-    Sonuc::Kayit sonuc = Sonuc::Kayit::Eklendi; // Eklendi: every check passed
+    AdminSonuc::Kayit sonuc = AdminSonuc::Kayit::Eklendi; // Eklendi: every check passed
     KayitFormu form;
-    bool gecti() const { return sonuc == Sonuc::Kayit::Eklendi; }
+    bool gecti() const { return sonuc == AdminSonuc::Kayit::Eklendi; }
 };
 
 // The checks, in this order, stopping at the first that fails: code empty, code without
@@ -29,8 +29,8 @@ Denetim denetle(const QString &kod, const QString &tip, const QString &roleSayis
 
 // Registers a checked form: reads the device document once, writes it when it does not
 // exist. Returns Eklendi, ZatenVar, or Hata with the database's text in `hata`.
-QCoro::Task<Sonuc::Kayit> kaydet(docstore::DocumentStore &store, KayitFormu form, QString *hata);
+QCoro::Task<AdminSonuc::Kayit> kaydet(docstore::DocumentStore &store, KayitFormu form, QString *hata);
 // The same answers without the write (a dry run): Eklendi means it would be registered.
-QCoro::Task<Sonuc::Kayit> kayitDenetle(docstore::DocumentStore &store, KayitFormu form, QString *hata);
+QCoro::Task<AdminSonuc::Kayit> kayitDenetle(docstore::DocumentStore &store, KayitFormu form, QString *hata);
 
 } // namespace zuvek::admin

@@ -21,93 +21,93 @@ Mesaj yetkisiz()
 
 } // namespace
 
-Mesaj mesaj(Sonuc::Kayit s, const QString &ek)
+Mesaj mesaj(AdminSonuc::Kayit s, const QString &ek)
 {
     switch (s) {
-    case Sonuc::Kayit::Eklendi:
+    case AdminSonuc::Kayit::Eklendi:
         return kare("cihaz_eklendi", MesajTuru::Basari);
-    case Sonuc::Kayit::KodBos:
+    case AdminSonuc::Kayit::KodBos:
         return kare("cihaz_kodu_zorunlu", MesajTuru::Hata);
-    case Sonuc::Kayit::KodOnekYok:
+    case AdminSonuc::Kayit::KodOnekYok:
         return kare("kod_onek_zorunlu", MesajTuru::Hata);
-    case Sonuc::Kayit::KodGecersiz:
+    case AdminSonuc::Kayit::KodGecersiz:
         return kare("gecersiz_kod_formati", MesajTuru::Hata);
-    case Sonuc::Kayit::TipBos:
+    case AdminSonuc::Kayit::TipBos:
         return kare("cihaz_tipi_zorunlu", MesajTuru::Hata);
-    case Sonuc::Kayit::RoleAz:
+    case AdminSonuc::Kayit::RoleAz:
         return kare("en_az_bir_role", MesajTuru::Hata);
-    case Sonuc::Kayit::RoleFazla:
+    case AdminSonuc::Kayit::RoleFazla:
         return kare("en_fazla_role", MesajTuru::Hata);
-    case Sonuc::Kayit::SatirBicimi:
+    case AdminSonuc::Kayit::SatirBicimi:
         return kare("csv_sutun_hatasi", MesajTuru::Hata);
-    case Sonuc::Kayit::ZatenVar:
+    case AdminSonuc::Kayit::ZatenVar:
         return kare("kod_zaten_var", MesajTuru::Ret);
-    case Sonuc::Kayit::Hata:
+    case AdminSonuc::Kayit::Hata:
         return kare("hata_on", MesajTuru::Hata, ek);
-    case Sonuc::Kayit::Yetkisiz: {
+    case AdminSonuc::Kayit::Yetkisiz: {
         Mesaj m = yetkisiz();
         m.stil = SnackStil::Kare;
         return m;
     }
-    case Sonuc::Kayit::Mesgul:
-    case Sonuc::Kayit::Kurulmadi:
+    case AdminSonuc::Kayit::Mesgul:
+    case AdminSonuc::Kayit::Kurulmadi:
         break;
     }
     return {};
 }
 
-Mesaj mesaj(Sonuc::TopluKayit s, const QString &ek)
+Mesaj mesaj(AdminSonuc::TopluKayit s, const QString &ek)
 {
     switch (s) {
-    case Sonuc::TopluKayit::Bitti: // the run's own summary says what it did (topluKayitOzeti)
-    case Sonuc::TopluKayit::OnizlemeYok:
+    case AdminSonuc::TopluKayit::Bitti: // the run's own summary says what it did (topluKayitOzeti)
+    case AdminSonuc::TopluKayit::OnizlemeYok:
         return {};
-    case Sonuc::TopluKayit::DosyaOkunamadi:
+    case AdminSonuc::TopluKayit::DosyaOkunamadi:
         return kare("csv_okunamadi", MesajTuru::Hata, ek);
-    case Sonuc::TopluKayit::Yetkisiz: {
+    case AdminSonuc::TopluKayit::Yetkisiz: {
         Mesaj m = yetkisiz();
         m.stil = SnackStil::Kare;
         return m;
     }
-    case Sonuc::TopluKayit::Hata:
+    case AdminSonuc::TopluKayit::Hata:
         return kare("hata_on", MesajTuru::Hata, ek);
-    case Sonuc::TopluKayit::Mesgul:
-    case Sonuc::TopluKayit::Kurulmadi:
+    case AdminSonuc::TopluKayit::Mesgul:
+    case AdminSonuc::TopluKayit::Kurulmadi:
         break;
     }
     return {};
 }
 
-Mesaj mesaj(Sonuc::Silme s, const QString &)
+Mesaj mesaj(AdminSonuc::Silme s, const QString &)
 {
     switch (s) {
-    case Sonuc::Silme::Silindi:
+    case AdminSonuc::Silme::Silindi:
         // A plain strip along the bottom edge, four seconds.
         return Mesaj(QStringLiteral("cihaz_sistemden_silindi"), MesajTuru::Basari, {}, SnackStil::Serit, 4000);
-    case Sonuc::Silme::Yetkisiz:
+    case AdminSonuc::Silme::Yetkisiz:
         return yetkisiz();
-    case Sonuc::Silme::Hata:
-    case Sonuc::Silme::Gecersiz:
-    case Sonuc::Silme::Kurulmadi:
+    case AdminSonuc::Silme::Hata:
+    case AdminSonuc::Silme::Gecersiz:
+    case AdminSonuc::Silme::Kurulmadi:
         break; // a failed delete says nothing: the device simply stays in the list
     }
     return {};
 }
 
-Mesaj mesaj(Sonuc::Duzenleme s, const QString &)
+Mesaj mesaj(AdminSonuc::Duzenleme s, const QString &)
 {
     // A failed save keeps the dialog open without a message; a saved one just closes.
-    return s == Sonuc::Duzenleme::Yetkisiz ? yetkisiz() : Mesaj{};
+    return s == AdminSonuc::Duzenleme::Yetkisiz ? yetkisiz() : Mesaj{};
 }
 
-Mesaj mesaj(Sonuc::Etiket s, const QString &ek)
+Mesaj mesaj(AdminSonuc::Etiket s, const QString &ek)
 {
     switch (s) {
-    case Sonuc::Etiket::Yazildi:
+    case AdminSonuc::Etiket::Yazildi:
         return kare("etiketler_yazildi", MesajTuru::Basari);
-    case Sonuc::Etiket::CihazYok:
+    case AdminSonuc::Etiket::CihazYok:
         return kare("etiket_icin_cihaz_yok", MesajTuru::Hata);
-    case Sonuc::Etiket::DosyaYazilamadi:
+    case AdminSonuc::Etiket::DosyaYazilamadi:
         return kare("etiketler_yazilamadi", MesajTuru::Hata, ek);
     }
     return {};

@@ -12,9 +12,9 @@
 
 namespace zuvek::admin {
 
-class Sonuc : public QObject {
+class AdminSonuc : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(AdminSonuc)
+    QML_ELEMENT
     QML_UNCREATABLE("outcomes")
     Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
 public:
@@ -51,11 +51,11 @@ public:
 };
 
 // `ek` is the failure's own text where the message shows it.
-ui::Mesaj mesaj(Sonuc::Kayit s, const QString &ek = {});
-ui::Mesaj mesaj(Sonuc::TopluKayit s, const QString &ek = {});
-ui::Mesaj mesaj(Sonuc::Silme s, const QString &ek = {});
-ui::Mesaj mesaj(Sonuc::Duzenleme s, const QString &ek = {});
-ui::Mesaj mesaj(Sonuc::Etiket s, const QString &ek = {});
+ui::Mesaj mesaj(AdminSonuc::Kayit s, const QString &ek = {});
+ui::Mesaj mesaj(AdminSonuc::TopluKayit s, const QString &ek = {});
+ui::Mesaj mesaj(AdminSonuc::Silme s, const QString &ek = {});
+ui::Mesaj mesaj(AdminSonuc::Duzenleme s, const QString &ek = {});
+ui::Mesaj mesaj(AdminSonuc::Etiket s, const QString &ek = {});
 // What a bulk registration that wrote did: how many rows were registered, were there
 // already, were refused; a warning when any row was not registered, a success otherwise.
 ui::Mesaj topluKayitOzeti(int kaydedilen, int zatenVar, int reddedilen);

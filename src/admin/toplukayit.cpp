@@ -174,20 +174,20 @@ void TopluKayitKontrol::dosyayiDenetle(const QUrl &dosya)
     dosyayiDenetleAsync(yerelYol(dosya));
 }
 
-QCoro::Task<Sonuc::TopluKayit> TopluKayitKontrol::dosyayiDenetleAsync(QString yol)
+QCoro::Task<AdminSonuc::TopluKayit> TopluKayitKontrol::dosyayiDenetleAsync(QString yol)
 {
     if (yukleniyor())
-        co_return Sonuc::TopluKayit::Mesgul;
+        co_return AdminSonuc::TopluKayit::Mesgul;
     QByteArray metin;
     QString hata;
     if (!dosyayiOku(yol, &metin, &hata)) {
-        bildir(mesaj(Sonuc::TopluKayit::DosyaOkunamadi, hata));
-        co_return Sonuc::TopluKayit::DosyaOkunamadi;
+        bildir(mesaj(AdminSonuc::TopluKayit::DosyaOkunamadi, hata));
+        co_return AdminSonuc::TopluKayit::DosyaOkunamadi;
     }
     const QPointer<TopluKayitKontrol> self(this);
-    const Sonuc::TopluKayit sonuc = co_await calistir(metin, true);
+    const AdminSonuc::TopluKayit sonuc = co_await calistir(metin, true);
     // A check stopped half-way has not shown every row: nothing to confirm.
-    if (self && sonuc == Sonuc::TopluKayit::Bitti && !durdur_) {
+    if (self && sonuc == AdminSonuc::TopluKayit::Bitti && !durdur_) {
         bekleyen_ = metin;
         onizleme_ = true;
         Q_EMIT durumChanged();
@@ -201,14 +201,14 @@ void TopluKayitKontrol::onayla()
     onaylaAsync();
 }
 
-QCoro::Task<Sonuc::TopluKayit> TopluKayitKontrol::onaylaAsync()
+QCoro::Task<AdminSonuc::TopluKayit> TopluKayitKontrol::onaylaAsync()
 {
     if (yukleniyor())
-        co_return Sonuc::TopluKayit::Mesgul;
+        co_return AdminSonuc::TopluKayit::Mesgul;
     if (!onizleme_)
-        co_return Sonuc::TopluKayit::OnizlemeYok;
+        co_return AdminSonuc::TopluKayit::OnizlemeYok;
     const QByteArray metin = bekleyen_;
-    const Sonuc::TopluKayit sonuc = co_await calistir(metin, false);
+    const AdminSonuc::TopluKayit sonuc = co_await calistir(metin, false);
     co_return sonuc;
 }
 
@@ -237,45 +237,45 @@ void TopluKayitKontrol::dosyadanKaydet(const QUrl &dosya)
     dosyadanKaydetAsync(yerelYol(dosya));
 }
 
-QCoro::Task<Sonuc::TopluKayit> TopluKayitKontrol::dosyadanKaydetAsync(QString yol)
+QCoro::Task<AdminSonuc::TopluKayit> TopluKayitKontrol::dosyadanKaydetAsync(QString yol)
 {
     if (yukleniyor())
-        co_return Sonuc::TopluKayit::Mesgul;
+        co_return AdminSonuc::TopluKayit::Mesgul;
     QByteArray metin;
     QString hata;
     if (!dosyayiOku(yol, &metin, &hata)) {
-        bildir(mesaj(Sonuc::TopluKayit::DosyaOkunamadi, hata));
-        co_return Sonuc::TopluKayit::DosyaOkunamadi;
+        bildir(mesaj(AdminSonuc::TopluKayit::DosyaOkunamadi, hata));
+        co_return AdminSonuc::TopluKayit::DosyaOkunamadi;
     }
-    const Sonuc::TopluKayit sonuc = co_await calistir(metin, kuruCalisma_);
+    const AdminSonuc::TopluKayit sonuc = co_await calistir(metin, kuruCalisma_);
     co_return sonuc;
 }
 
-QCoro::Task<Sonuc::TopluKayit> TopluKayitKontrol::metindenKaydetAsync(QByteArray metin)
+QCoro::Task<AdminSonuc::TopluKayit> TopluKayitKontrol::metindenKaydetAsync(QByteArray metin)
 {
-    const Sonuc::TopluKayit sonuc = co_await calistir(std::move(metin), kuruCalisma_);
+    const AdminSonuc::TopluKayit sonuc = co_await calistir(std::move(metin), kuruCalisma_);
     co_return sonuc;
 }
 
-QCoro::Task<Sonuc::TopluKayit> TopluKayitKontrol::calistir(QByteArray metin, bool kuru)
+QCoro::Task<AdminSonuc::TopluKayit> TopluKayitKontrol::calistir(QByteArray metin, bool kuru)
 {
     if (!servisler() || !store() || !auth())
-        co_return Sonuc::TopluKayit::Kurulmadi;
+        co_return AdminSonuc::TopluKayit::Kurulmadi;
     if (yukleniyor())
-        co_return Sonuc::TopluKayit::Mesgul;
+        co_return AdminSonuc::TopluKayit::Mesgul;
     const QList<CsvSatiri> satirlar = csvOku(metin);
     sifirla(int(satirlar.size()));
 
     const QPointer<TopluKayitKontrol> self(this);
     QPointer<docstore::DocumentStore> store = this->store();
-    using O = ui::Outcome<Sonuc::TopluKayit>;
-    auto islem = ui::runOperation<Sonuc::TopluKayit>(
+    using O = ui::Outcome<AdminSonuc::TopluKayit>;
+    auto islem = ui::runOperation<AdminSonuc::TopluKayit>(
         this, {.name = "bulk registration", .category = &lcAdmin, .adminOnly = true, .messageWhenGone = false},
         [self, store, kuru, satirlar]() -> QCoro::Task<O> {
             QSet<QString> gorulen; // codes of earlier rows (a dry run writes none of them)
             for (const CsvSatiri &csv : satirlar) {
                 if (!self || !store)
-                    co_return O(Sonuc::TopluKayit::Mesgul);
+                    co_return O(AdminSonuc::TopluKayit::Mesgul);
                 if (self->durdur_)
                     break;
                 TopluKayitRaporu::Satir satir;
@@ -283,7 +283,7 @@ QCoro::Task<Sonuc::TopluKayit> TopluKayitKontrol::calistir(QByteArray metin, boo
                 satir.kod = csv.alanlar.value(0).trimmed();
                 Denetim denetim;
                 if (csv.alanlar.size() < 2 || csv.alanlar.size() > 3) {
-                    denetim.sonuc = Sonuc::Kayit::SatirBicimi;
+                    denetim.sonuc = AdminSonuc::Kayit::SatirBicimi;
                 } else {
                     // A row with two columns leaves the relay count empty, as an emptied form field.
                     denetim = denetle(csv.alanlar[0], csv.alanlar[1], csv.alanlar.value(2));
@@ -296,31 +296,31 @@ QCoro::Task<Sonuc::TopluKayit> TopluKayitKontrol::calistir(QByteArray metin, boo
                     satir.durum = TopluKayitRaporu::Reddedildi;
                 } else {
                     QString hata;
-                    Sonuc::Kayit s = Sonuc::Kayit::ZatenVar; // an earlier row of a dry run has the code
+                    AdminSonuc::Kayit s = AdminSonuc::Kayit::ZatenVar; // an earlier row of a dry run has the code
                     if (!kuru)
                         s = co_await kaydet(*store, denetim.form, &hata);
                     else if (!gorulen.contains(denetim.form.kod))
                         s = co_await kayitDenetle(*store, denetim.form, &hata);
                     satir.sonuc = s;
                     satir.ek = hata;
-                    satir.durum = s == Sonuc::Kayit::Eklendi    ? (kuru ? TopluKayitRaporu::Kaydedilecek : TopluKayitRaporu::Kaydedildi)
-                                : s == Sonuc::Kayit::ZatenVar ? TopluKayitRaporu::ZatenVar
+                    satir.durum = s == AdminSonuc::Kayit::Eklendi    ? (kuru ? TopluKayitRaporu::Kaydedilecek : TopluKayitRaporu::Kaydedildi)
+                                : s == AdminSonuc::Kayit::ZatenVar ? TopluKayitRaporu::ZatenVar
                                                               : TopluKayitRaporu::Reddedildi;
                 }
                 if (denetim.gecti())
                     gorulen.insert(denetim.form.kod);
                 if (!self)
-                    co_return O(Sonuc::TopluKayit::Mesgul);
+                    co_return O(AdminSonuc::TopluKayit::Mesgul);
                 ++self->sayac_[int(satir.durum)];
                 self->rapor_->ekle(satir);
                 Q_EMIT self->ilerledi();
             }
-            co_return O(Sonuc::TopluKayit::Bitti);
+            co_return O(AdminSonuc::TopluKayit::Bitti);
         },
         [this, kuru](const O &o) {
             bitti_ = true;
             // A run that wrote says what it did; a check's report speaks for itself.
-            if (!kuru && o.value == Sonuc::TopluKayit::Bitti)
+            if (!kuru && o.value == AdminSonuc::TopluKayit::Bitti)
                 bildir(topluKayitOzeti(kaydedilen(), zatenVar(), reddedilen()));
         });
     // Awaited on its own: no temporaries of the call live across the await.
@@ -333,13 +333,13 @@ void TopluKayitKontrol::etiketleriYaz(const QUrl &dosya)
     etiketleriYaz(dosya.isLocalFile() ? dosya.toLocalFile() : dosya.toString());
 }
 
-Sonuc::Etiket TopluKayitKontrol::etiketleriYaz(const QString &yol)
+AdminSonuc::Etiket TopluKayitKontrol::etiketleriYaz(const QString &yol)
 {
     const QList<EtiketBilgisi> etiketler = kaydedilenler();
     QString hata;
-    const Sonuc::Etiket sonuc = etiketler.isEmpty()                       ? Sonuc::Etiket::CihazYok
-                              : etiketSayfasiYaz(yol, etiketler, &hata) ? Sonuc::Etiket::Yazildi
-                                                                         : Sonuc::Etiket::DosyaYazilamadi;
+    const AdminSonuc::Etiket sonuc = etiketler.isEmpty()                       ? AdminSonuc::Etiket::CihazYok
+                              : etiketSayfasiYaz(yol, etiketler, &hata) ? AdminSonuc::Etiket::Yazildi
+                                                                         : AdminSonuc::Etiket::DosyaYazilamadi;
     bildir(mesaj(sonuc, hata));
     return sonuc;
 }

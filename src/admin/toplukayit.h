@@ -40,7 +40,7 @@ public:
         QString kod;   // as checked (trimmed, upper-cased), or as written when refused early
         QString tip;
         Durum durum = Reddedildi;
-        Sonuc::Kayit sonuc = Sonuc::Kayit::Eklendi; // the reason
+        AdminSonuc::Kayit sonuc = AdminSonuc::Kayit::Eklendi; // the reason
         QString ek;    // the database's text for a failed row
     };
     enum Roles { SatirRole = Qt::UserRole + 1, KodRole, DurumRole, NedenAnahtariRole, NedenEkRole };
@@ -105,24 +105,24 @@ public:
     // Checks a chosen file: the report shows every row's fate, nothing is written until
     // `onayla`. The previous run's report and labels stay until then.
     Q_INVOKABLE void dosyayiDenetle(const QUrl &dosya);
-    QCoro::Task<Sonuc::TopluKayit> dosyayiDenetleAsync(QString yol);
+    QCoro::Task<AdminSonuc::TopluKayit> dosyayiDenetleAsync(QString yol);
     // Registers the checked file's rows as they were read (OnizlemeYok without one).
     Q_INVOKABLE void onayla();
-    QCoro::Task<Sonuc::TopluKayit> onaylaAsync();
+    QCoro::Task<AdminSonuc::TopluKayit> onaylaAsync();
     // Drops the checked file; the report empties.
     Q_INVOKABLE void vazgec();
 
     // One run over a file, registering or (kuruCalisma) only checking.
     Q_INVOKABLE void dosyadanKaydet(const QUrl &dosya);
-    QCoro::Task<Sonuc::TopluKayit> dosyadanKaydetAsync(QString yol);
+    QCoro::Task<AdminSonuc::TopluKayit> dosyadanKaydetAsync(QString yol);
     // The file's contents, as read.
-    QCoro::Task<Sonuc::TopluKayit> metindenKaydetAsync(QByteArray metin);
+    QCoro::Task<AdminSonuc::TopluKayit> metindenKaydetAsync(QByteArray metin);
     // Stops a run after the row in progress.
     Q_INVOKABLE void durdur() { durdur_ = true; }
 
     // A label sheet of the devices the last run registered.
     Q_INVOKABLE void etiketleriYaz(const QUrl &dosya);
-    Sonuc::Etiket etiketleriYaz(const QString &yol);
+    AdminSonuc::Etiket etiketleriYaz(const QString &yol);
 
 Q_SIGNALS:
     void kuruCalismaChanged();
@@ -132,7 +132,7 @@ Q_SIGNALS:
 
 private:
     int say(TopluKayitRaporu::Durum d) const;
-    QCoro::Task<Sonuc::TopluKayit> calistir(QByteArray metin, bool kuru);
+    QCoro::Task<AdminSonuc::TopluKayit> calistir(QByteArray metin, bool kuru);
     void sifirla(int toplam);
 
     TopluKayitRaporu *rapor_;

@@ -56,17 +56,17 @@ TumCihazlarKontrol::TumCihazlarKontrol(QObject *parent) : ui::Controller(parent)
 void TumCihazlarKontrol::servislerDegisti() { liste_->setServisler(servisler()); }
 void TumCihazlarKontrol::cihazSil(const QString &kod) { cihazSilAsync(kod); }
 
-QCoro::Task<Sonuc::Silme> TumCihazlarKontrol::cihazSilAsync(QString kod)
+QCoro::Task<AdminSonuc::Silme> TumCihazlarKontrol::cihazSilAsync(QString kod)
 {
     if (!data::isDocumentId(kod))
-        co_return Sonuc::Silme::Gecersiz;
+        co_return AdminSonuc::Silme::Gecersiz;
     QPointer<docstore::DocumentStore> store = this->store();
     // Deletes of different devices may run side by side: no busy flag.
-    auto islem = ui::runOperation<Sonuc::Silme>(
+    auto islem = ui::runOperation<AdminSonuc::Silme>(
         this, {.name = "delete device", .category = &lcAdmin, .busy = false, .adminOnly = true},
-        [store, kod]() -> QCoro::Task<ui::Outcome<Sonuc::Silme>> {
+        [store, kod]() -> QCoro::Task<ui::Outcome<AdminSonuc::Silme>> {
             co_await data::deleteDevice(*store, kod);
-            co_return ui::Outcome<Sonuc::Silme>(Sonuc::Silme::Silindi);
+            co_return ui::Outcome<AdminSonuc::Silme>(AdminSonuc::Silme::Silindi);
         });
     // Awaited on its own: no temporaries of the call live across the await.
     const auto sonuc = co_await std::move(islem);

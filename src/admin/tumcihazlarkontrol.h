@@ -44,7 +44,7 @@ public:
     // Deletes the device document (after the view's question was answered yes); its
     // shared-user entries and the users' links stay. A failure says nothing.
     Q_INVOKABLE void cihazSil(const QString &kod);
-    QCoro::Task<Sonuc::Silme> cihazSilAsync(QString kod);
+    QCoro::Task<AdminSonuc::Silme> cihazSilAsync(QString kod);
 
 Q_SIGNALS:
 

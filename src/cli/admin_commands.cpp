@@ -99,7 +99,7 @@ void addAdminDeviceCommands(QList<Command> &commands)
             k.setTip(a.value("type"));
             k.setRoleSayisi(a.value("relays", QStringLiteral("4")));
             // The form's message: the database's own text for a failure.
-            if (runSync(k.cihazEkleAsync()) != admin::Sonuc::Kayit::Eklendi)
+            if (runSync(k.cihazEkleAsync()) != admin::AdminSonuc::Kayit::Eklendi)
                 throw Failure{m.last()};
             ctx.out << m.last() << Qt::endl;
             return int(Ok);
@@ -127,15 +127,15 @@ void addAdminDeviceCommands(QList<Command> &commands)
             });
             const QString file = a.positional[0];
             // A large file on a distant database takes as long as it takes.
-            const admin::Sonuc::TopluKayit sonuc = runSync(t.dosyadanKaydetAsync(file), 24 * 3600 * 1000);
+            const admin::AdminSonuc::TopluKayit sonuc = runSync(t.dosyadanKaydetAsync(file), 24 * 3600 * 1000);
             if (tty)
                 ctx.err << "\r";
-            if (sonuc == admin::Sonuc::TopluKayit::DosyaOkunamadi) {
+            if (sonuc == admin::AdminSonuc::TopluKayit::DosyaOkunamadi) {
                 QFile f(file);
                 f.open(QIODevice::ReadOnly);
                 throw Failure{m.text(admin::mesaj(sonuc, f.errorString()))};
             }
-            if (sonuc != admin::Sonuc::TopluKayit::Bitti)
+            if (sonuc != admin::AdminSonuc::TopluKayit::Bitti)
                 throw Failure{m.text(admin::mesaj(sonuc))};
             for (const admin::TopluKayitRaporu::Satir &s : t.rapor()->satirlar()) {
                 QJsonObject o{{QStringLiteral("satir"), s.satir}, {QStringLiteral("kod"), s.kod},
@@ -149,10 +149,10 @@ void addAdminDeviceCommands(QList<Command> &commands)
             if (a.has("labels")) {
                 const QString out = a.value("labels");
                 const int count = int(t.kaydedilenler().size());
-                const admin::Sonuc::Etiket e = t.etiketleriYaz(out);
-                if (e == admin::Sonuc::Etiket::Yazildi)
+                const admin::AdminSonuc::Etiket e = t.etiketleriYaz(out);
+                if (e == admin::AdminSonuc::Etiket::Yazildi)
                     ctx.err << labelsWritten(count, out) << Qt::endl;
-                else if (e == admin::Sonuc::Etiket::CihazYok)
+                else if (e == admin::AdminSonuc::Etiket::CihazYok)
                     ctx.err << m.text(admin::mesaj(e)) << Qt::endl;
                 else
                     throw Failure{QStringLiteral("the labels could not be written to %1").arg(out)};
@@ -183,11 +183,11 @@ void addAdminDeviceCommands(QList<Command> &commands)
                     throw Failure{QStringLiteral("not registered: %1; nothing was written").arg(missing.join(QLatin1String(", ")))};
             }
             if (labels.isEmpty())
-                throw Failure{m.text(admin::mesaj(admin::Sonuc::Etiket::CihazYok))};
+                throw Failure{m.text(admin::mesaj(admin::AdminSonuc::Etiket::CihazYok))};
             QString error;
             const QString out = a.value("out");
             if (!admin::etiketSayfasiYaz(out, labels, &error))
-                throw Failure{m.text(admin::mesaj(admin::Sonuc::Etiket::DosyaYazilamadi, error))};
+                throw Failure{m.text(admin::mesaj(admin::AdminSonuc::Etiket::DosyaYazilamadi, error))};
             ctx.out << labelsWritten(int(labels.size()), out) << Qt::endl;
             return int(Ok);
         }});
@@ -231,9 +231,9 @@ void addAdminDeviceCommands(QList<Command> &commands)
             admin::TumCihazlarKontrol k;
             ui::Services servisler(&ctx.store(), &ctx.auth(), nullptr, nullptr);
             k.setServisler(&servisler);
-            const admin::Sonuc::Silme sonuc = runSync(k.cihazSilAsync(code));
-            if (sonuc != admin::Sonuc::Silme::Silindi)
-                throw Failure{sonuc == admin::Sonuc::Silme::Yetkisiz ? m.text(admin::mesaj(sonuc)) : QStringLiteral("the device could not be deleted")};
+            const admin::AdminSonuc::Silme sonuc = runSync(k.cihazSilAsync(code));
+            if (sonuc != admin::AdminSonuc::Silme::Silindi)
+                throw Failure{sonuc == admin::AdminSonuc::Silme::Yetkisiz ? m.text(admin::mesaj(sonuc)) : QStringLiteral("the device could not be deleted")};
             ctx.out << m.text(admin::mesaj(sonuc)) << Qt::endl;
             return int(Ok);
         }});
@@ -274,9 +274,9 @@ void addAdminDeviceCommands(QList<Command> &commands)
                         throw Failure{QStringLiteral("%1 has no relay %2").arg(code, key)};
                     k.isimDegistir(key, name);
                 }
-                const admin::Sonuc::Duzenleme sonuc = runSync(k.kaydetAsync());
-                if (sonuc != admin::Sonuc::Duzenleme::Kaydedildi)
-                    throw Failure{sonuc == admin::Sonuc::Duzenleme::Yetkisiz ? Messages().text(admin::mesaj(sonuc))
+                const admin::AdminSonuc::Duzenleme sonuc = runSync(k.kaydetAsync());
+                if (sonuc != admin::AdminSonuc::Duzenleme::Kaydedildi)
+                    throw Failure{sonuc == admin::AdminSonuc::Duzenleme::Yetkisiz ? Messages().text(admin::mesaj(sonuc))
                                                                             : QStringLiteral("the relays could not be saved")};
             }
             const DocumentSnapshot now = edits ? requireDevice(ctx, code) : device;

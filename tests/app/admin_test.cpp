@@ -17,7 +17,7 @@ using namespace zuvek;
 using namespace zuvek::test;
 using admin::CihazDuzenleKontrol;
 using admin::CihazEkleSekmeKontrol;
-using admin::Sonuc;
+using admin::AdminSonuc;
 using admin::TopluKayitKontrol;
 using admin::TopluKayitRaporu;
 using admin::TumCihazlarKontrol;
@@ -75,21 +75,21 @@ TEST_F(Registration, ChecksRunInOrderWithoutTouchingTheDatabase)
 {
     struct Case {
         const char *kod, *tip, *sayi;
-        Sonuc::Kayit sonuc;
+        AdminSonuc::Kayit sonuc;
         const char *message;
     };
     const Case cases[] = {
-        {"", "", "4", Sonuc::Kayit::KodBos, "red: Cihaz kodu zorunlu"},
-        {"   ", "NEP", "4", Sonuc::Kayit::KodBos, "red: Cihaz kodu zorunlu"},
-        {"abc-1", "", "0", Sonuc::Kayit::KodOnekYok, "red: Kod ZUVEK- ile başlamalı"},
-        {" zuvek", "NEP", "4", Sonuc::Kayit::KodOnekYok, "red: Kod ZUVEK- ile başlamalı"},
-        {"ZUVEK-A/B", "NEP", "4", Sonuc::Kayit::KodGecersiz, "red: Geçersiz kod formatı! (ZUVEK-XXXX)"},
-        {"zuvek-1", "  ", "0", Sonuc::Kayit::TipBos, "red: Cihaz tipi zorunlu"},
-        {"ZUVEK-1", "NEP", "0", Sonuc::Kayit::RoleAz, "red: En az 1 röle olmalı"},
-        {"ZUVEK-1", "NEP", " -2 ", Sonuc::Kayit::RoleAz, "red: En az 1 röle olmalı"},
-        {"ZUVEK-1", "NEP", "-99999999999999999999999", Sonuc::Kayit::RoleAz, "red: En az 1 röle olmalı"},
-        {"ZUVEK-1", "NEP", "65", Sonuc::Kayit::RoleFazla, "red: En fazla 64 röle olabilir"},
-        {"ZUVEK-1", "NEP", "99999999999999999999999", Sonuc::Kayit::RoleFazla, "red: En fazla 64 röle olabilir"},
+        {"", "", "4", AdminSonuc::Kayit::KodBos, "red: Cihaz kodu zorunlu"},
+        {"   ", "NEP", "4", AdminSonuc::Kayit::KodBos, "red: Cihaz kodu zorunlu"},
+        {"abc-1", "", "0", AdminSonuc::Kayit::KodOnekYok, "red: Kod ZUVEK- ile başlamalı"},
+        {" zuvek", "NEP", "4", AdminSonuc::Kayit::KodOnekYok, "red: Kod ZUVEK- ile başlamalı"},
+        {"ZUVEK-A/B", "NEP", "4", AdminSonuc::Kayit::KodGecersiz, "red: Geçersiz kod formatı! (ZUVEK-XXXX)"},
+        {"zuvek-1", "  ", "0", AdminSonuc::Kayit::TipBos, "red: Cihaz tipi zorunlu"},
+        {"ZUVEK-1", "NEP", "0", AdminSonuc::Kayit::RoleAz, "red: En az 1 röle olmalı"},
+        {"ZUVEK-1", "NEP", " -2 ", AdminSonuc::Kayit::RoleAz, "red: En az 1 röle olmalı"},
+        {"ZUVEK-1", "NEP", "-99999999999999999999999", AdminSonuc::Kayit::RoleAz, "red: En az 1 röle olmalı"},
+        {"ZUVEK-1", "NEP", "65", AdminSonuc::Kayit::RoleFazla, "red: En fazla 64 röle olabilir"},
+        {"ZUVEK-1", "NEP", "99999999999999999999999", AdminSonuc::Kayit::RoleFazla, "red: En fazla 64 röle olabilir"},
     };
     for (const Case &c : cases) {
         messages.clear();
@@ -133,7 +133,7 @@ TEST_F(Registration, WritesTheWholeDocumentAndClearsTheForm)
         form.setTip(QString::fromUtf8(c.tip));
         form.setRoleSayisi(QString::fromUtf8(c.sayi));
         QSignalSpy busy(&form, &CihazEkleSekmeKontrol::yukleniyorChanged);
-        EXPECT_EQ(run(form.cihazEkleAsync()), Sonuc::Kayit::Eklendi) << c.kod;
+        EXPECT_EQ(run(form.cihazEkleAsync()), AdminSonuc::Kayit::Eklendi) << c.kod;
         EXPECT_EQ(withoutTime(device(QString::fromUtf8(c.code))), registered(QString::fromUtf8(c.type), c.relays)) << c.kod;
         EXPECT_EQ(txt(snacks(messages)), txt(QStringList{"green: Cihaz sisteme eklendi!"}));
         EXPECT_EQ(txt(QStringList{form.kod(), form.tip(), form.roleSayisi()}), txt(QStringList{"", "", "4"}))
@@ -153,14 +153,14 @@ TEST_F(Registration, AnExistingCodeIsLeftAsItIsAndAFailureShowsTheDatabasesText)
     form.setKod(QStringLiteral("zuvek-9"));
     form.setTip(QStringLiteral("YENI"));
     form.setRoleSayisi(QStringLiteral("8"));
-    EXPECT_EQ(run(form.cihazEkleAsync()), Sonuc::Kayit::ZatenVar);
+    EXPECT_EQ(run(form.cihazEkleAsync()), AdminSonuc::Kayit::ZatenVar);
     EXPECT_EQ(device("ZUVEK-9"), existing);
     EXPECT_TRUE(store.writes.isEmpty());
     EXPECT_EQ(txt(QStringList{form.kod(), form.tip(), form.roleSayisi()}), txt(QStringList{"zuvek-9", "YENI", "8"}));
 
     form.setKod(QStringLiteral("ZUVEK-10"));
     store.failNthWrite(1);
-    EXPECT_EQ(run(form.cihazEkleAsync()), Sonuc::Kayit::Hata);
+    EXPECT_EQ(run(form.cihazEkleAsync()), AdminSonuc::Kayit::Hata);
     EXPECT_FALSE(exists(deviceDoc("ZUVEK-10")));
     EXPECT_EQ(txt(QStringList{form.kod(), form.tip(), form.roleSayisi()}), txt(QStringList{"ZUVEK-10", "YENI", "8"}));
     EXPECT_FALSE(form.yukleniyor());
@@ -177,9 +177,9 @@ TEST_F(Registration, ASecondTapWhileBusyDoesNothing)
     store.hold(GatedStore::Get);
     auto first = form.cihazEkleAsync();
     ASSERT_TRUE(waitUntil([&] { return form.yukleniyor(); }));
-    EXPECT_EQ(run(form.cihazEkleAsync()), Sonuc::Kayit::Mesgul);
+    EXPECT_EQ(run(form.cihazEkleAsync()), AdminSonuc::Kayit::Mesgul);
     store.release();
-    EXPECT_EQ(run(std::move(first)), Sonuc::Kayit::Eklendi);
+    EXPECT_EQ(run(std::move(first)), AdminSonuc::Kayit::Eklendi);
     EXPECT_EQ(txt(store.writes), txt(QStringList{"set cihazlar/ZUVEK-B1"}));
 }
 
@@ -197,17 +197,17 @@ TEST_F(NoAdministrator, EveryAdminOperationIsRefusedAndWritesNothing)
     wire(form);
     form.setKod(QStringLiteral("ZUVEK-2"));
     form.setTip(QStringLiteral("NEP"));
-    EXPECT_EQ(run(form.cihazEkleAsync()), Sonuc::Kayit::Yetkisiz);
+    EXPECT_EQ(run(form.cihazEkleAsync()), AdminSonuc::Kayit::Yetkisiz);
     EXPECT_EQ(txt(form.kod()), "ZUVEK-2") << "the form keeps its text";
 
     TopluKayitKontrol bulk;
     wire(bulk);
-    EXPECT_EQ(run(bulk.metindenKaydetAsync("ZUVEK-3,NEP,2\n")), Sonuc::TopluKayit::Yetkisiz);
+    EXPECT_EQ(run(bulk.metindenKaydetAsync("ZUVEK-3,NEP,2\n")), AdminSonuc::TopluKayit::Yetkisiz);
     EXPECT_EQ(bulk.rapor()->count(), 0);
 
     TumCihazlarKontrol list;
     wire(list);
-    EXPECT_EQ(run(list.cihazSilAsync(QStringLiteral("ZUVEK-1"))), Sonuc::Silme::Yetkisiz);
+    EXPECT_EQ(run(list.cihazSilAsync(QStringLiteral("ZUVEK-1"))), AdminSonuc::Silme::Yetkisiz);
 
     CihazDuzenleKontrol editor;
     wire(editor);
@@ -215,7 +215,7 @@ TEST_F(NoAdministrator, EveryAdminOperationIsRefusedAndWritesNothing)
     editor.setCihaz(device);
     editor.yeniRoleEkle();
     QSignalSpy closed(&editor, &CihazDuzenleKontrol::kapat);
-    EXPECT_EQ(run(editor.kaydetAsync()), Sonuc::Duzenleme::Yetkisiz);
+    EXPECT_EQ(run(editor.kaydetAsync()), AdminSonuc::Duzenleme::Yetkisiz);
     EXPECT_TRUE(closed.isEmpty());
 
     EXPECT_TRUE(store.writes.isEmpty());
@@ -226,7 +226,7 @@ TEST_F(NoAdministrator, EveryAdminOperationIsRefusedAndWritesNothing)
     EXPECT_EQ(txt(snacks(messages)), txt(QStringList{refused, refused, refused, refused}));
 
     run(auth.signOut()); // nobody signed in: refused the same way
-    EXPECT_EQ(run(form.cihazEkleAsync()), Sonuc::Kayit::Yetkisiz);
+    EXPECT_EQ(run(form.cihazEkleAsync()), AdminSonuc::Kayit::Yetkisiz);
     EXPECT_TRUE(store.writes.isEmpty());
 }
 
@@ -310,7 +310,7 @@ TEST_F(Bulk, EveryRowPassesTheFormsChecksAndABadRowWritesNothing)
     TopluKayitKontrol dry;
     wire(dry);
     dry.setProperty("kuruCalisma", true);
-    EXPECT_EQ(run(dry.metindenKaydetAsync(csv)), Sonuc::TopluKayit::Bitti);
+    EXPECT_EQ(run(dry.metindenKaydetAsync(csv)), AdminSonuc::TopluKayit::Bitti);
     QStringList dryExpected = expected;
     dryExpected.replaceInStrings(QStringLiteral(" registered"), QStringLiteral(" to-register"));
     EXPECT_EQ(txt(report(dry, ayarlar)), txt(dryExpected));
@@ -322,7 +322,7 @@ TEST_F(Bulk, EveryRowPassesTheFormsChecksAndABadRowWritesNothing)
     QAbstractItemModelTester tester(bulk.rapor(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy progress(&bulk, &TopluKayitKontrol::ilerledi);
     messages.clear();
-    EXPECT_EQ(run(bulk.metindenKaydetAsync(csv)), Sonuc::TopluKayit::Bitti);
+    EXPECT_EQ(run(bulk.metindenKaydetAsync(csv)), AdminSonuc::TopluKayit::Bitti);
     EXPECT_EQ(txt(report(bulk, ayarlar)), txt(expected));
     EXPECT_EQ(txt(store.writes), txt(QStringList{"set cihazlar/ZUVEK-N1", "set cihazlar/ZUVEK-N7"}));
     EXPECT_EQ(withoutTime(device("ZUVEK-N1")), registered("nep-2r", 2));
@@ -349,7 +349,7 @@ TEST_F(Bulk, AChosenFileIsCheckedFirstAndRegisteredOnlyOnConfirmation)
     };
     TopluKayitKontrol bulk;
     wire(bulk);
-    EXPECT_EQ(run(bulk.onaylaAsync()), Sonuc::TopluKayit::OnizlemeYok) << "nothing checked yet";
+    EXPECT_EQ(run(bulk.onaylaAsync()), AdminSonuc::TopluKayit::OnizlemeYok) << "nothing checked yet";
 
     struct Case {
         const char *name;
@@ -372,7 +372,7 @@ TEST_F(Bulk, AChosenFileIsCheckedFirstAndRegisteredOnlyOnConfirmation)
     for (const Case &c : cases) {
         store.writes.clear();
         messages.clear();
-        EXPECT_EQ(run(bulk.dosyayiDenetleAsync(file(c.csv))), Sonuc::TopluKayit::Bitti) << c.name;
+        EXPECT_EQ(run(bulk.dosyayiDenetleAsync(file(c.csv))), AdminSonuc::TopluKayit::Bitti) << c.name;
         EXPECT_EQ(txt(report(bulk, ayarlar)), txt(c.checked)) << c.name;
         EXPECT_TRUE(store.writes.isEmpty()) << c.name;
         EXPECT_TRUE(messages.isEmpty()) << c.name;
@@ -380,23 +380,23 @@ TEST_F(Bulk, AChosenFileIsCheckedFirstAndRegisteredOnlyOnConfirmation)
 
         // The rows registered are those checked, even when the file changes meanwhile.
         file("ZUVEK-BASKA,NEP,1\n");
-        EXPECT_EQ(run(bulk.onaylaAsync()), Sonuc::TopluKayit::Bitti) << c.name;
+        EXPECT_EQ(run(bulk.onaylaAsync()), AdminSonuc::TopluKayit::Bitti) << c.name;
         EXPECT_EQ(txt(store.writes), txt(c.writes)) << c.name;
         EXPECT_EQ(txt(snacks(messages)), txt(QStringList{QString::fromUtf8(c.message)})) << c.name;
         EXPECT_FALSE(bulk.onizleme()) << c.name;
         EXPECT_TRUE(bulk.etiketEtkin()) << c.name;
-        EXPECT_EQ(run(bulk.onaylaAsync()), Sonuc::TopluKayit::OnizlemeYok) << "registered once: " << c.name;
+        EXPECT_EQ(run(bulk.onaylaAsync()), AdminSonuc::TopluKayit::OnizlemeYok) << "registered once: " << c.name;
     }
     EXPECT_FALSE(exists(deviceDoc("ZUVEK-BASKA")));
 
     // A file with nothing to register offers no confirmation; giving it up empties the report.
-    EXPECT_EQ(run(bulk.dosyayiDenetleAsync(file("ZUVEK-OLD,NEP,1\n"))), Sonuc::TopluKayit::Bitti);
+    EXPECT_EQ(run(bulk.dosyayiDenetleAsync(file("ZUVEK-OLD,NEP,1\n"))), AdminSonuc::TopluKayit::Bitti);
     EXPECT_TRUE(bulk.onizleme());
     EXPECT_FALSE(bulk.onaylanabilir());
     EXPECT_FALSE(bulk.etiketEtkin()) << "the labels belong to the run before";
     bulk.vazgec();
     EXPECT_EQ(bulk.rapor()->count(), 0);
-    EXPECT_EQ(run(bulk.onaylaAsync()), Sonuc::TopluKayit::OnizlemeYok);
+    EXPECT_EQ(run(bulk.onaylaAsync()), AdminSonuc::TopluKayit::OnizlemeYok);
 }
 
 TEST_F(Bulk, AFailedWriteIsReportedOnItsRowAndTheRunGoesOn)
@@ -404,12 +404,12 @@ TEST_F(Bulk, AFailedWriteIsReportedOnItsRowAndTheRunGoesOn)
     TopluKayitKontrol bulk;
     wire(bulk);
     store.failNthWrite(1);
-    EXPECT_EQ(run(bulk.metindenKaydetAsync("ZUVEK-F1,NEP,1\nZUVEK-F2,NEP,1\n")), Sonuc::TopluKayit::Bitti);
+    EXPECT_EQ(run(bulk.metindenKaydetAsync("ZUVEK-F1,NEP,1\nZUVEK-F2,NEP,1\n")), AdminSonuc::TopluKayit::Bitti);
     EXPECT_EQ(txt(report(bulk, ayarlar)), txt(QStringList{"1 ZUVEK-F1 refused Hata: Missing or insufficient permissions.",
                                                           "2 ZUVEK-F2 registered"}));
     EXPECT_FALSE(exists(deviceDoc("ZUVEK-F1")));
 
-    EXPECT_EQ(run(bulk.dosyadanKaydetAsync(dir.filePath("yok.csv"))), Sonuc::TopluKayit::DosyaOkunamadi);
+    EXPECT_EQ(run(bulk.dosyadanKaydetAsync(dir.filePath("yok.csv"))), AdminSonuc::TopluKayit::DosyaOkunamadi);
     EXPECT_EQ(txt(snacks(messages).last()), "red: Dosya okunamadı: No such file or directory");
 }
 
@@ -488,7 +488,7 @@ TEST_F(AllDevices, DeletingRemovesTheDeviceDocumentOnlyWithAPlainMessage)
     put(data::linkDoc("u1", "ZUVEK-1"), {{"cihaz_kod", "ZUVEK-1"}});
     TumCihazlarKontrol screen;
     wire(screen);
-    EXPECT_EQ(run(screen.cihazSilAsync(QStringLiteral("ZUVEK-1"))), Sonuc::Silme::Silindi);
+    EXPECT_EQ(run(screen.cihazSilAsync(QStringLiteral("ZUVEK-1"))), AdminSonuc::Silme::Silindi);
     EXPECT_FALSE(exists(deviceDoc("ZUVEK-1")));
     EXPECT_TRUE(exists(data::shareDoc("ZUVEK-1", "u2")));
     EXPECT_TRUE(exists(data::linkDoc("u1", "ZUVEK-1")));
@@ -498,7 +498,7 @@ TEST_F(AllDevices, DeletingRemovesTheDeviceDocumentOnlyWithAPlainMessage)
     // A failed delete says nothing and the device stays.
     put(deviceDoc("ZUVEK-2"), {{"durum", "online"}});
     store.failNthWrite(1);
-    EXPECT_EQ(run(screen.cihazSilAsync(QStringLiteral("ZUVEK-2"))), Sonuc::Silme::Hata);
+    EXPECT_EQ(run(screen.cihazSilAsync(QStringLiteral("ZUVEK-2"))), AdminSonuc::Silme::Hata);
     EXPECT_TRUE(exists(deviceDoc("ZUVEK-2")));
     EXPECT_EQ(messages.size(), 1);
 }
@@ -548,7 +548,7 @@ TEST_F(RelayEdit, SavesNamesAddedAndRemovedRelaysWhileAnotherWriterSwitchesOne)
     // Someone switches relay 1 on while the sheet is open.
     run(local->update(deviceDoc("ZUVEK-E"), {{"kontrol.role_1", true}}));
     QSignalSpy closed(&editor, &CihazDuzenleKontrol::kapat);
-    EXPECT_EQ(run(editor.kaydetAsync()), Sonuc::Duzenleme::Kaydedildi);
+    EXPECT_EQ(run(editor.kaydetAsync()), AdminSonuc::Duzenleme::Kaydedildi);
     EXPECT_EQ(closed.size(), 1);
     EXPECT_EQ(data(deviceDoc("ZUVEK-E")),
               (Map{{"cihaz_ismi", "Salon"},
@@ -569,13 +569,13 @@ TEST_F(RelayEdit, AFailedSaveKeepsTheSheetOpenAndSaysNothing)
     editor.isimDegistir(QStringLiteral("role_1"), QStringLiteral("Fan"));
     QSignalSpy closed(&editor, &CihazDuzenleKontrol::kapat);
     store.failNthWrite(1);
-    EXPECT_EQ(run(editor.kaydetAsync()), Sonuc::Duzenleme::Hata);
+    EXPECT_EQ(run(editor.kaydetAsync()), AdminSonuc::Duzenleme::Hata);
     EXPECT_TRUE(closed.isEmpty());
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(data(deviceDoc("ZUVEK-F")), fields);
     EXPECT_FALSE(editor.yukleniyor());
     EXPECT_EQ(txt(editor.isim(QStringLiteral("role_1"))), "Fan") << "the edit is kept for another try";
-    EXPECT_EQ(run(editor.kaydetAsync()), Sonuc::Duzenleme::Kaydedildi);
+    EXPECT_EQ(run(editor.kaydetAsync()), AdminSonuc::Duzenleme::Kaydedildi);
     EXPECT_EQ(closed.size(), 1);
 }
 

@@ -259,7 +259,7 @@ TEST_F(Operation, AdminScreensOnAFailingProfileReadReportTheFailureNotMissingRig
     wire(form);
     form.setKod(QStringLiteral("ZUVEK-NEW"));
     form.setTip(QStringLiteral("NEP"));
-    EXPECT_EQ(run(form.cihazEkleAsync()), admin::Sonuc::Kayit::Hata);
+    EXPECT_EQ(run(form.cihazEkleAsync()), admin::AdminSonuc::Kayit::Hata);
     EXPECT_EQ(snacks(messages), QStringList{"red: Hata: " + unavailable});
     EXPECT_EQ(txt(form.kod()), "ZUVEK-NEW") << "the form keeps what was typed";
 
@@ -270,13 +270,13 @@ TEST_F(Operation, AdminScreensOnAFailingProfileReadReportTheFailureNotMissingRig
     editor.setCihaz(before);
     editor.isimDegistir(QStringLiteral("role_1"), QStringLiteral("Salon"));
     QSignalSpy closed(&editor, &admin::CihazDuzenleKontrol::kapat);
-    EXPECT_EQ(run(editor.kaydetAsync()), admin::Sonuc::Duzenleme::Hata);
+    EXPECT_EQ(run(editor.kaydetAsync()), admin::AdminSonuc::Duzenleme::Hata);
     EXPECT_EQ(closed.count(), 0) << "the sheet stays open with the edit";
     EXPECT_FALSE(editor.yukleniyor());
 
     admin::TumCihazlarKontrol all;
     wire(all);
-    EXPECT_EQ(run(all.cihazSilAsync(code)), admin::Sonuc::Silme::Hata);
+    EXPECT_EQ(run(all.cihazSilAsync(code)), admin::AdminSonuc::Silme::Hata);
 
     admin::KullaniciYonetimi users;
     wire(users);
