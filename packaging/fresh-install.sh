@@ -36,4 +36,10 @@ in_root zuvekctl --version
 in_root env ZUVEK_DATA_DIR=/tmp/demo zuvekctl demo
 in_root env ZUVEK_DATA_DIR=/tmp/demo zuvekctl --list-commands >/dev/null
 in_root env ZUVEK_DATA_DIR=/tmp/probe QT_QPA_PLATFORM=offscreen timeout 120 zuvek --startup-probe
-echo "the installed zuvek reached its first frame and the installed zuvekctl demo seeded"
+# A QR picture written and read back by the installed decoder, and every screen rendered
+# (the tour fails on a QML warning), the picture chooser with its folder model among them.
+in_root zuvekctl qr make ZUVEK-1001 --out /tmp/kod.png
+[ "$(in_root zuvekctl qr read /tmp/kod.png)" = "ZUVEK-1001" ]
+in_root env ZUVEK_DATA_DIR=/tmp/tour QT_QPA_PLATFORM=offscreen timeout 600 zuvek --screenshot-tour /tmp/tour-shots >/dev/null
+[ -s "$root/tmp/tour-shots/QRTaramaEkrani-resimSecici-light-tr.png" ]
+echo "the installed zuvek reached its first frame, rendered every screen (the picture chooser too), and the installed zuvekctl seeded a demo and read a QR picture"

@@ -73,9 +73,9 @@ TEST(CloudRoleDurumu, AnUnconfirmedWriteIsMarkedAndARefusedOneFlipsBack)
     EXPECT_EQ(relay(*admin, code, QStringLiteral("role_1")), docstore::Value(true));
     EXPECT_TRUE(app.messages().isEmpty()) << app.messages().join('|').toStdString();
 
-    // The owner takes Bob off the device while his screen is open: the rules refuse his next
-    // write, the switch goes back and he is told.
-    run(data::removeSharedUser(*ayse.store, code, bob.uid));
+    // Bob's entry on the device goes while his screen is open (the first step of the owner's
+    // removal): the rules refuse his next write, the switch goes back and he is told.
+    run(ayse.store->remove(data::shareDoc(code, bob.uid)));
     ASSERT_TRUE(waitUntil([&] { return !run(admin->get(data::shareDoc(code, bob.uid))).exists; }, 15000));
     app.click(sw("role_2"));
     ASSERT_TRUE(waitUntil([&] { return !app.messages().isEmpty(); }, 15000));
@@ -83,4 +83,10 @@ TEST(CloudRoleDurumu, AnUnconfirmedWriteIsMarkedAndARefusedOneFlipsBack)
     EXPECT_TRUE(waitUntil([&] { return !sw("role_2")->property("checked").toBool() && !marked("role_2"); }, 10000))
         << "the switch is back off and unmarked";
     EXPECT_EQ(relay(*admin, code, QStringLiteral("role_2")), docstore::Value(false));
+
+    // Then his link goes too (the removal's second step): the screen says so and closes.
+    run(ayse.store->remove(data::linkDoc(bob.uid, code)));
+    EXPECT_TRUE(waitUntil([&] { return app.messages().contains(QStringLiteral("Bu cihaz artık listenizde değil")); }, 15000))
+        << app.messages().join('|').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return app.topScreen() != QStringLiteral("CihazDetayEkrani"); }, 10000));
 }

@@ -329,6 +329,14 @@ int runScreenshotTour(const TourOptions &options, docstore::DocumentStore &store
          }},
         {QStringLiteral("NepEkle"), [&] { homeTab(1, 2); }},
         {QStringLiteral("QRTaramaEkrani"), [&] { signInAs(1); show(QStringLiteral("QRTaramaEkrani")); }},
+        {QStringLiteral("QRTaramaEkrani-resimSecici"), [&] {
+             // The picture chooser, opened in the user's home folder.
+             signInAs(1);
+             show(QStringLiteral("QRTaramaEkrani"));
+             settle(200);
+             js(QStringLiteral("Nav.stack.currentItem.resimSecici.open()"));
+             settle(300);
+         }},
         {QStringLiteral("CihazEkleEkrani"), [&] { signInAs(1); show(QStringLiteral("CihazEkleEkrani"), QStringLiteral("{ilkKod: \"\"}")); }},
         {QStringLiteral("CihazEkleEkrani-bulundu"), [&] {
              signInAs(1);

@@ -15,6 +15,8 @@ Page {
     title: AppAyarlari.metin.qr_kod_tara
     Accessible.name: title
     readonly property color birincil: Renkler.birincil
+    // The picture chooser, for the screen's drivers (the screenshot tour).
+    readonly property alias resimSecici: dosyaSec
     background: Rectangle { color: "black" }
 
     QRTaramaKontrol {

@@ -123,7 +123,7 @@ TEST_F(CloudCli, SignInWhoamiAndDocumentCommands)
     // The rules apply to the command line's user as to the app's.
     const Result refused = ctl({QStringLiteral("doc"), QStringLiteral("update"), own, QStringLiteral(R"(rol="admin")")});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("Bu işlem için yönetici yetkisi gerekli"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("permission-denied"))) << refused.err.toStdString();
 
     ASSERT_EQ(ctl({QStringLiteral("doc"), QStringLiteral("delete"), link}).status, 0);
     EXPECT_EQ(ctl({QStringLiteral("logout")}).status, 0);
