@@ -160,6 +160,7 @@ Dialog {
             highlighted: ListView.isCurrentItem
             focusPolicy: Qt.NoFocus
             Accessible.name: fileName
+            Accessible.onPressAction: { liste.currentIndex = index; d.ac(index) }
             onClicked: { liste.currentIndex = index; liste.forceActiveFocus(); if (d.kaydet && !fileIsDir) d.ac(index) }
             onDoubleClicked: d.ac(index)
             contentItem: RowLayout {
@@ -218,6 +219,7 @@ Dialog {
                 flat: true
                 text: AppAyarlari.metin.iptal
                 Accessible.name: text
+                Accessible.onPressAction: clicked()
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 OdakHalkasi { goster: iptal.visualFocus; yaricap: 4; anchors.margins: 4 }
