@@ -155,19 +155,17 @@ QString yerelYol(const QUrl &dosya)
     return dosya.isLocalFile() ? dosya.toLocalFile() : dosya.toString();
 }
 
-// The file's contents; false (and the message) when it cannot be read.
-bool dosyayiOku(const QString &yol, QByteArray *metin, QString *hata)
+} // namespace
+
+std::optional<QByteArray> TopluKayitKontrol::dosyaMetni(const QString &yol)
 {
     QFile f(yol);
     if (!f.open(QIODevice::ReadOnly)) {
-        *hata = f.errorString();
-        return false;
+        bildir(mesaj(AdminSonuc::TopluKayit::DosyaOkunamadi, f.errorString()));
+        return std::nullopt;
     }
-    *metin = f.readAll();
-    return true;
+    return f.readAll();
 }
-
-} // namespace
 
 void TopluKayitKontrol::dosyayiDenetle(const QUrl &dosya)
 {
@@ -178,12 +176,10 @@ QCoro::Task<AdminSonuc::TopluKayit> TopluKayitKontrol::dosyayiDenetleAsync(QStri
 {
     if (yukleniyor())
         co_return AdminSonuc::TopluKayit::Mesgul;
-    QByteArray metin;
-    QString hata;
-    if (!dosyayiOku(yol, &metin, &hata)) {
-        bildir(mesaj(AdminSonuc::TopluKayit::DosyaOkunamadi, hata));
+    const std::optional<QByteArray> dosya = dosyaMetni(yol);
+    if (!dosya)
         co_return AdminSonuc::TopluKayit::DosyaOkunamadi;
-    }
+    const QByteArray metin = *dosya;
     const QPointer<TopluKayitKontrol> self(this);
     const AdminSonuc::TopluKayit sonuc = co_await calistir(metin, true);
     // A check stopped half-way has not shown every row: nothing to confirm.
@@ -241,12 +237,10 @@ QCoro::Task<AdminSonuc::TopluKayit> TopluKayitKontrol::dosyadanKaydetAsync(QStri
 {
     if (yukleniyor())
         co_return AdminSonuc::TopluKayit::Mesgul;
-    QByteArray metin;
-    QString hata;
-    if (!dosyayiOku(yol, &metin, &hata)) {
-        bildir(mesaj(AdminSonuc::TopluKayit::DosyaOkunamadi, hata));
+    const std::optional<QByteArray> dosya = dosyaMetni(yol);
+    if (!dosya)
         co_return AdminSonuc::TopluKayit::DosyaOkunamadi;
-    }
+    const QByteArray metin = *dosya;
     const AdminSonuc::TopluKayit sonuc = co_await calistir(metin, kuruCalisma_);
     co_return sonuc;
 }

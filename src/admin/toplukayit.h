@@ -4,6 +4,7 @@
 // document per row, so a refused row writes nothing. A report lists every row with what
 // became of it.
 
+#include <optional>
 #include "ui/controller.h"
 #include "admin/etiketler.h"
 #include "admin/sonuclar.h"
@@ -134,6 +135,8 @@ private:
     int say(TopluKayitRaporu::Durum d) const;
     QCoro::Task<AdminSonuc::TopluKayit> calistir(QByteArray metin, bool kuru);
     void sifirla(int toplam);
+    // The file's contents; nothing (and the message shown) when it cannot be read.
+    std::optional<QByteArray> dosyaMetni(const QString &yol);
 
     TopluKayitRaporu *rapor_;
     bool kuruCalisma_ = false;
