@@ -27,8 +27,10 @@ Dialog {
         return list.length > 0 ? list : ["*"]
     }
     readonly property string dosyaAdi: adAlani.text.trim()
+    // The file the list has chosen (opening), empty while a folder or nothing is chosen.
+    property url seciliDosya
     readonly property bool secilebilir: kaydet ? dosyaAdi.length > 0 && dosyaAdi.indexOf("/") < 0
-                                               : liste.currentIndex >= 0 && !klasorModeli.isFolder(liste.currentIndex)
+                                               : String(seciliDosya) !== ""
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -50,7 +52,7 @@ Dialog {
     function ac(i) {
         if (i < 0 || i >= klasorModeli.count)
             return
-        if (klasorModeli.isFolder(i)) {
+        if (klasorModeli.get(i, "fileIsDir")) {
             klasor = klasorModeli.get(i, "fileUrl")
             return
         }
@@ -59,13 +61,14 @@ Dialog {
             return
         }
         liste.currentIndex = i
+        seciliDosya = klasorModeli.get(i, "fileUrl")
         tamam()
     }
     function tamam() {
         if (!secilebilir)
             return
         if (!kaydet) {
-            secildi(klasorModeli.get(liste.currentIndex, "fileUrl"))
+            secildi(seciliDosya)
         } else {
             let ad = dosyaAdi
             if (varsayilanUzanti !== "" && ad.lastIndexOf(".") <= 0)
@@ -90,7 +93,7 @@ Dialog {
         showHidden: false
         sortCaseSensitive: false
         caseSensitive: false
-        onFolderChanged: liste.currentIndex = -1
+        onFolderChanged: { liste.currentIndex = -1; d.seciliDosya = "" }
     }
 
     header: ColumnLayout {
@@ -139,6 +142,10 @@ Dialog {
         Accessible.role: Accessible.List
         Accessible.name: d.baslik
         ScrollBar.vertical: ScrollBar { id: kaydirma; policy: ScrollBar.AsNeeded }
+        // Follows the arrows; a click sets it itself, as the row may keep its index when
+        // the folder changes.
+        onCurrentIndexChanged: d.seciliDosya = currentIndex >= 0 && currentIndex < count && !klasorModeli.get(currentIndex, "fileIsDir")
+                                              ? klasorModeli.get(currentIndex, "fileUrl") : ""
         Keys.onReturnPressed: d.ac(currentIndex)
         Keys.onEnterPressed: d.ac(currentIndex)
         Keys.onPressed: function(e) { if (e.key === Qt.Key_Backspace) { d.yukari(); e.accepted = true } }
@@ -161,7 +168,13 @@ Dialog {
             focusPolicy: Qt.NoFocus
             Accessible.name: fileName
             Accessible.onPressAction: { liste.currentIndex = index; d.ac(index) }
-            onClicked: { liste.currentIndex = index; liste.forceActiveFocus(); if (d.kaydet && !fileIsDir) d.ac(index) }
+            onClicked: {
+                liste.currentIndex = index
+                liste.forceActiveFocus()
+                d.seciliDosya = fileIsDir ? "" : klasorModeli.get(index, "fileUrl")
+                if (d.kaydet && !fileIsDir)
+                    d.ac(index)
+            }
             onDoubleClicked: d.ac(index)
             contentItem: RowLayout {
                 spacing: 12
