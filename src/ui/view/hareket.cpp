@@ -40,7 +40,12 @@ struct Walk {
 
     void report(const QObject *what, const QQuickItem *item)
     {
-        if (!onlyHidden || !item->isVisible())
+        // A text field's cursor blinks while the field has the focus, also while a
+        // selection hides it (the style's own timer): it counts as shown with its field.
+        const QQuickItem *shown = item;
+        if (item->parentItem() && item->parentItem()->property("cursorDelegate").isValid())
+            shown = item->parentItem();
+        if (!onlyHidden || !shown->isVisible())
             found << typeName(what) + QStringLiteral(" on ") + path(item);
     }
 
