@@ -24,14 +24,15 @@ ms() { printf '%d.%01d' $(($1 / 1000)) $((($1 % 1000) / 100)); } # microseconds 
 
 # One side-by-side series on the current display ($1 names it).
 series() {
-    local label=$1 data zt=() bt=() zm=() bm=() steps=() s out e m
+    local label=$1 data zt=() bt=() zm=() bm=() zc=() bc=() steps=() s out e m
     data=$(mktemp -d)
     declare -A trace=()
     for i in $(seq "$RUNS"); do
         s=$(date +%s%N)
-        out=$( { /usr/bin/time -f 'maxrss-kb=%M' "$ZUVEK" --data-dir "$data" --startup-probe; } 2>&1 | tr '\n' ' ')
+        out=$( { /usr/bin/time -f 'cpu-s=%U+%S maxrss-kb=%M' "$ZUVEK" --data-dir "$data" --startup-probe; } 2>&1 | tr '\n' ' ')
         e=${out#*first-frame-realtime-ns=}; e=${e%% *}
         zt+=($(( (e - s) / 1000 ))); m=${out##*maxrss-kb=}; zm+=(${m%% *})
+        m=${out##*cpu-s=}; zc+=($(python3 -c "print(round(1000*(${m%% *})))"))
         # "startup-trace main=NS application=NS ...": each step's end after the start, in us.
         local t=""
         [[ $out == *startup-trace* ]] && { t=${out#*startup-trace }; t=${t%%first-frame*}; }
@@ -40,15 +41,19 @@ series() {
             [ "$i" = 1 ] && steps+=("${kv%%=*}")
         done
         s=$(date +%s%N)
-        out=$( { /usr/bin/time -f 'maxrss-kb=%M' "$BARE"; } 2>&1 | tr '\n' ' ')
+        out=$( { /usr/bin/time -f 'cpu-s=%U+%S maxrss-kb=%M' "$BARE"; } 2>&1 | tr '\n' ' ')
         e=${out#*first-frame-realtime-ns=}; e=${e%% *}
         bt+=($(( (e - s) / 1000 ))); m=${out##*maxrss-kb=}; bm+=(${m%% *})
+        m=${out##*cpu-s=}; bc+=($(python3 -c "print(round(1000*(${m%% *})))"))
     done
     rm -rf "$data"
     local a b ra rb
     a=$(med "${zt[@]}"); b=$(med "${bt[@]}"); ra=$(med "${zm[@]}"); rb=$(med "${bm[@]}")
     echo "$label ($RUNS runs each, alternating, medians):"
     echo "  first sign-in frame: app $(ms "$a") ms, bare window $(ms "$b") ms, ratio $(python3 -c "print(f'{$a/$b:.2f}')")"
+    local ca cb
+    ca=$(med "${zc[@]}"); cb=$(med "${bc[@]}")
+    echo "  CPU time of the whole run (user+sys): app ${ca} ms, bare window ${cb} ms, ratio $(python3 -c "print(f'{$ca/max($cb,1):.2f}')")"
     echo "  peak RSS: app $((ra / 1024)) MB, bare window $((rb / 1024)) MB, ratio $(python3 -c "print(f'{$ra/$rb:.2f}')")"
     local line="  app's trace (ms after the process start):"
     for st in "${steps[@]}"; do
