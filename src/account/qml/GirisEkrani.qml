@@ -15,7 +15,7 @@ Page {
     property var acilanlar: ({})
     function ac(adres: string): Component {
         if (!acilanlar[adres])
-            acilanlar[adres] = Qt.createComponent(adres)
+            acilanlar[adres] = Qt.createComponent(adres) // loaded by address: not on the first frame
         return acilanlar[adres]
     }
     objectName: "GirisEkrani"

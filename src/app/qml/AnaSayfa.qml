@@ -47,7 +47,7 @@ Page {
         id: govde
         anchors.fill: parent
         anchors.bottomMargin: nav.height + shell.mesajYeri
-        source: Qt.resolvedUrl(shell.sekmeler[k.seciliSekme].ekran)
+        source: Qt.resolvedUrl(shell.sekmeler[k.seciliSekme].ekran) // loaded by address: not on the first frame
     }
 
     Rectangle {

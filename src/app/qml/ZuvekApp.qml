@@ -110,7 +110,7 @@ ApplicationWindow {
     function sonradan(yol: string): Component {
         let c = sonradanYuklenenler[yol]
         if (!c) {
-            c = Qt.createComponent(Qt.resolvedUrl(yol))
+            c = Qt.createComponent(Qt.resolvedUrl(yol)) // loaded by address: not on the first frame
             if (c.status === Component.Error)
                 console.warn(c.errorString())
             sonradanYuklenenler[yol] = c

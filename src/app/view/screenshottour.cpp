@@ -153,7 +153,15 @@ int runScreenshotTour(const TourOptions &options, docstore::DocumentStore &store
         signInAs(account);
         show(QStringLiteral("AnaSayfa"));
         settle(100);
-        js(QStringLiteral("Nav.stack.currentItem.seciliSekme = %1").arg(tab));
+        // The administrators' tab exists once the shell has read who is signed in (a read of
+        // the store, slower on a busy machine): the tab is chosen once the shell takes it.
+        QQmlExpression chosen(qmlContext(window), window, QStringLiteral("Nav.stack.currentItem.seciliSekme === %1").arg(tab));
+        for (int waited = 0; waited < 5000; waited += 50) {
+            js(QStringLiteral("Nav.stack.currentItem.seciliSekme = %1").arg(tab));
+            if (chosen.evaluate().toBool())
+                break;
+            settle(50);
+        }
     };
     // The administrators' user list on its own, with a few more profiles than the demo's
     // (one without a name, one with the administrator mark), and `search` typed.

@@ -65,7 +65,7 @@ QtObject {
     // sheet (closing it destroys it).
     function bottomSheet(component, properties) {
         if (!sheetComponent)
-            sheetComponent = Qt.createComponent("BottomSheet.qml")
+            sheetComponent = Qt.createComponent("BottomSheet.qml") // loaded by address: not on the first frame
         const sheet = sheetComponent.createObject(overlay, { content: component, contentProperties: properties || {} })
         track(sheet)
         sheet.open()
@@ -76,7 +76,7 @@ QtObject {
     // only the action button confirms.
     function confirm(options, done) {
         if (!confirmComponent)
-            confirmComponent = Qt.createComponent("OnayDialog.qml")
+            confirmComponent = Qt.createComponent("OnayDialog.qml") // loaded by address: not on the first frame
         const d = confirmComponent.createObject(overlay, options)
         d.answered.connect(function(result) { if (done) done(result) })
         track(d)
