@@ -5,8 +5,14 @@
 //
 //   bench_ui_stall [SECONDS] [--own-writes MS]   (default 10 s; optionally this process writes
 //                                                 a device document every MS ms as well)
-// The program is also its own writer process:
+//                  [--quiet | --loaded]          (default both, one after the other)
+// Loaded: two more processes spin on the CPU meanwhile, competing with it for the machine's
+// cores. For the longest gap it also prints how much CPU time the event loop's own thread
+// used within it (CLOCK_THREAD_CPUTIME_ID): that part is this process's work, the rest of the
+// gap is the scheduler giving the core to others.
+// The program is also its own writer and busy process:
 //   bench_ui_stall --writer DIR CODE PER_SECOND SECONDS
+//   bench_ui_stall --spin SECONDS
 
 #include "docstore/local/localstore.h"
 #include "util/sync.h"
@@ -19,6 +25,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -29,6 +36,25 @@ namespace {
 
 constexpr int kWriters = 4;
 constexpr int kWritesPerSecond = 20;
+constexpr int kBusyProcesses = 2;
+
+int spinMain(int seconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    volatile quint64 n = 0;
+    while (clock.elapsed() < qint64(seconds) * 1000)
+        for (int i = 0; i < 100000; ++i)
+            n = n + 1;
+    return 0;
+}
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 int writerMain(const QStringList &args)
 {
@@ -69,19 +95,13 @@ double percentile(std::vector<qint64> sorted, double q)
 
 } // namespace
 
-int main(int argc, char **argv)
+static void runPhase(int seconds, int ownWritesMs, int busy)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    if (args.size() == 5 && args[0] == QLatin1String("--writer"))
-        return writerMain(args.mid(1));
-    int seconds = 10;
-    int ownWritesMs = 0;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--own-writes") && i + 1 < args.size())
-            ownWritesMs = args[++i].toInt();
-        else
-            seconds = args[i].toInt();
+    std::vector<std::unique_ptr<QProcess>> spinners;
+    for (int b = 0; b < busy; ++b) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--spin"), QString::number(seconds + 5)});
+        spinners.push_back(std::move(p));
     }
 
     QTemporaryDir dir;
@@ -100,18 +120,27 @@ int main(int argc, char **argv)
         writers.push_back(std::move(p));
     }
 
-    // The gaps between ticks of a 1 ms timer while the writers run.
+    // The gaps between ticks of a 1 ms timer while the writers run, and the longest one's
+    // CPU time of this thread.
     QElapsedTimer clock;
     clock.start();
     qint64 last = clock.nsecsElapsed();
+    qint64 lastCpu = threadCpuNs();
+    qint64 worstGap = 0, worstGapCpu = 0;
     std::vector<qint64> gaps;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
         gaps.push_back(now - last);
+        if (now - last > worstGap) {
+            worstGap = now - last;
+            worstGapCpu = cpu - lastCpu;
+        }
         last = now;
+        lastCpu = cpu;
     });
     ticker.start();
 
@@ -142,11 +171,46 @@ int main(int argc, char **argv)
     while (inFlight > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
 
+    for (auto &p : spinners) {
+        p->kill();
+        p->waitForFinished();
+    }
+
     std::sort(gaps.begin(), gaps.end());
+    std::printf("%s: %d busy processes competing for the cores\n", busy ? "loaded" : "quiet", busy);
     std::printf("%d writer processes x %d writes/s for %.1f s, %d listener snapshots, %lld own writes\n", kWriters,
                 kWritesPerSecond, elapsed, snapshots, qlonglong(ownCount));
     std::printf("event-loop gaps of a 1 ms timer: p50=%.2f ms p99=%.2f ms p99.9=%.2f ms (n=%zu)\n", percentile(gaps, 0.5),
                 percentile(gaps, 0.99), percentile(gaps, 0.999), gaps.size());
-    std::printf("max event-loop gap: %lld ms\n", qlonglong(gaps.empty() ? 0 : (gaps.back() + 500000) / 1000000));
+    std::printf("max event-loop gap: %lld ms, of it the event loop's own CPU time: %.2f ms\n",
+                qlonglong(gaps.empty() ? 0 : (gaps.back() + 500000) / 1000000), double(worstGapCpu) / 1e6);
+    std::fflush(stdout);
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.size() == 5 && args[0] == QLatin1String("--writer"))
+        return writerMain(args.mid(1));
+    if (args.size() == 2 && args[0] == QLatin1String("--spin"))
+        return spinMain(args[1].toInt());
+    int seconds = 10;
+    int ownWritesMs = 0;
+    bool quiet = true, loaded = true;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--own-writes") && i + 1 < args.size())
+            ownWritesMs = args[++i].toInt();
+        else if (args[i] == QLatin1String("--quiet"))
+            loaded = false;
+        else if (args[i] == QLatin1String("--loaded"))
+            quiet = false;
+        else
+            seconds = args[i].toInt();
+    }
+    if (quiet)
+        runPhase(seconds, ownWritesMs, 0);
+    if (loaded)
+        runPhase(seconds, ownWritesMs, kBusyProcesses);
     return 0;
 }

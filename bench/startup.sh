@@ -1,29 +1,75 @@
 #!/usr/bin/env bash
-# Start-up benchmark: process start to the first presented frame of the sign-in screen,
-# and the peak resident memory, over several runs on an empty embedded backend.
+# Start-up benchmark: process start to the first presented frame of the sign-in screen, and
+# the peak resident memory, on an empty embedded backend, side by side with the smallest
+# Qt Quick Controls (Material) window (BARE_QUICK_DIR, default ../shared/bare-quick next to
+# the clone, built into /tmp once). Runs alternate between the two; medians. Offscreen and in
+# a real window under Xvfb (when xvfb-run is there). Also prints the app's start-up trace:
+# the median time from the process start to the end of each step.
 # Usage: bench/startup.sh [path/to/zuvek] [runs]
 set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
 ZUVEK=${1:-build/src/app/zuvek}
-RUNS=${2:-10}
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
-times=()
-mems=()
-for i in $(seq "$RUNS"); do
-    start=$(date +%s%N)
-    line=$("$ZUVEK" --data-dir "$data" --startup-probe 2>/dev/null | grep first-frame)
-    end=${line#first-frame-realtime-ns=}
-    end=${end%% *}
-    times+=($(( (end - start) / 1000 )))
-    mems+=(${line##*peak-rss-kb=})
-done
-sorted=$(printf '%s\n' "${times[@]}" | sort -n)
-median=$(echo "$sorted" | sed -n "$(( (RUNS + 1) / 2 ))p")
-best=$(echo "$sorted" | head -1)
-worst=$(echo "$sorted" | tail -1)
-peak=$(printf '%s\n' "${mems[@]}" | sort -n | tail -1)
-printf 'startup to first sign-in frame: median %d.%03d s, best %d.%03d s, worst %d.%03d s (%d runs)\n' \
-    $((median / 1000000)) $(((median / 1000) % 1000)) $((best / 1000000)) $(((best / 1000) % 1000)) \
-    $((worst / 1000000)) $(((worst / 1000) % 1000)) "$RUNS"
-printf 'peak resident memory: %d MB\n' $((peak / 1024))
+RUNS=${2:-11}
+BARE_DIR=${BARE_QUICK_DIR:-$here/../shared/bare-quick}
+BARE_BUILD=${BARE_BUILD:-/tmp/bare-quick-build}
+BARE=$BARE_BUILD/bare_quick
+if [ ! -x "$BARE" ]; then
+    cmake -S "$BARE_DIR" -B "$BARE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$BARE_BUILD" >/dev/null
+fi
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package: time)" >&2; exit 2; }
+
+med() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
+ms() { printf '%d.%01d' $(($1 / 1000)) $((($1 % 1000) / 100)); } # microseconds as ms
+
+# One side-by-side series on the current display ($1 names it).
+series() {
+    local label=$1 data zt=() bt=() zm=() bm=() zc=() bc=() steps=() s out e m
+    data=$(mktemp -d)
+    declare -A trace=()
+    for i in $(seq "$RUNS"); do
+        s=$(date +%s%N)
+        out=$( { /usr/bin/time -f 'cpu-s=%U+%S maxrss-kb=%M' "$ZUVEK" --data-dir "$data" --startup-probe; } 2>&1 | tr '\n' ' ')
+        e=${out#*first-frame-realtime-ns=}; e=${e%% *}
+        zt+=($(( (e - s) / 1000 ))); m=${out##*maxrss-kb=}; zm+=(${m%% *})
+        m=${out##*cpu-s=}; zc+=($(python3 -c "print(round(1000*(${m%% *})))"))
+        # "startup-trace main=NS application=NS ...": each step's end after the start, in us.
+        local t=""
+        [[ $out == *startup-trace* ]] && { t=${out#*startup-trace }; t=${t%%first-frame*}; }
+        for kv in $t; do
+            trace[${kv%%=*}]+=" $(( (${kv#*=} - s) / 1000 ))"
+            [ "$i" = 1 ] && steps+=("${kv%%=*}")
+        done
+        s=$(date +%s%N)
+        out=$( { /usr/bin/time -f 'cpu-s=%U+%S maxrss-kb=%M' "$BARE"; } 2>&1 | tr '\n' ' ')
+        e=${out#*first-frame-realtime-ns=}; e=${e%% *}
+        bt+=($(( (e - s) / 1000 ))); m=${out##*maxrss-kb=}; bm+=(${m%% *})
+        m=${out##*cpu-s=}; bc+=($(python3 -c "print(round(1000*(${m%% *})))"))
+    done
+    rm -rf "$data"
+    local a b ra rb
+    a=$(med "${zt[@]}"); b=$(med "${bt[@]}"); ra=$(med "${zm[@]}"); rb=$(med "${bm[@]}")
+    echo "$label ($RUNS runs each, alternating, medians):"
+    echo "  first sign-in frame: app $(ms "$a") ms, bare window $(ms "$b") ms, ratio $(python3 -c "print(f'{$a/$b:.2f}')")"
+    local ca cb
+    ca=$(med "${zc[@]}"); cb=$(med "${bc[@]}")
+    echo "  CPU time of the whole run (user+sys): app ${ca} ms, bare window ${cb} ms, ratio $(python3 -c "print(f'{$ca/max($cb,1):.2f}')")"
+    echo "  peak RSS: app $((ra / 1024)) MB, bare window $((rb / 1024)) MB, ratio $(python3 -c "print(f'{$ra/$rb:.2f}')")"
+    local line="  app's trace (ms after the process start):"
+    for st in "${steps[@]}"; do
+        # shellcheck disable=SC2086
+        line+=" $st $(ms "$(med ${trace[$st]})")"
+    done
+    [ ${#steps[@]} -gt 0 ] && echo "$line, first sign-in frame $(ms "$a")"
+    return 0
+}
+
+# The script runs itself again inside Xvfb for the real-window series.
+if [ "${STARTUP_SERIES:-}" = xvfb ]; then
+    series "Xvfb (xcb)"
+    exit 0
+fi
+QT_QPA_PLATFORM=offscreen series "offscreen"
+if command -v xvfb-run >/dev/null; then
+    STARTUP_SERIES=xvfb QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$ZUVEK" "$RUNS"
+fi

@@ -31,12 +31,14 @@ static bool onlyPrints(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    zuvek::app::startupMark("main");
     std::unique_ptr<QCoreApplication> application;
     if (onlyPrints(argc, argv))
         application = std::make_unique<QCoreApplication>(argc, argv);
     else
         application = std::make_unique<QGuiApplication>(argc, argv);
     QCoreApplication &app = *application;
+    zuvek::app::startupMark("application");
     QGuiApplication::setOrganizationName(QStringLiteral("Zuvek"));
     QGuiApplication::setApplicationName(QStringLiteral("zuvek"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zuvek Smart Home"));
@@ -53,7 +55,9 @@ int main(int argc, char **argv)
     const QCommandLineOption probe(QStringLiteral("startup-probe"), QStringLiteral("Print the time of the sign-in screen's first frame and the peak memory, then exit (benchmarks)."));
     const QCommandLineOption tour(QStringLiteral("screenshot-tour"), QStringLiteral("Render every screen to DIR and exit."), QStringLiteral("DIR"));
     const QCommandLineOption tourSize(QStringLiteral("screenshot-size"), QStringLiteral("The window's size for --screenshot-tour, e.g. 360x560."), QStringLiteral("WxH"));
-    parser.addOptions({dataDir, backend, config, tour, tourSize, probe});
+    const QCommandLineOption tourIdle(QStringLiteral("tour-idle"), QStringLiteral("With --screenshot-tour: leave each screen alone SECONDS and print the CPU share it took (benchmarks)."), QStringLiteral("SECONDS"));
+    const QCommandLineOption tourOnly(QStringLiteral("tour-only"), QStringLiteral("With --screenshot-tour: only the screens whose names match REGEX."), QStringLiteral("REGEX"));
+    parser.addOptions({dataDir, backend, config, tour, tourSize, tourIdle, tourOnly, probe});
     parser.process(app);
 
     // The tour runs on a temporary embedded backend so it never touches real data.
@@ -83,6 +87,7 @@ int main(int argc, char **argv)
         app.exec();
         return 1;
     }
+    zuvek::app::startupMark("backend");
     zuvek::ui::Services qmlServices(services.store.get(), services.auth.get(), &ayarlar, &mesajlar);
     zuvek::ui::Services::setInstance(&qmlServices);
 
@@ -94,6 +99,8 @@ int main(int argc, char **argv)
         }
         zuvek::app::TourOptions tourOptions;
         tourOptions.dir = parser.value(tour);
+        tourOptions.idleSeconds = parser.value(tourIdle).toInt();
+        tourOptions.only = parser.value(tourOnly);
         if (parser.isSet(tourSize)) {
             const QStringList wh = parser.value(tourSize).split(QLatin1Char('x'));
             tourOptions.size = wh.size() == 2 ? QSize(wh[0].toInt(), wh[1].toInt()) : QSize();
@@ -110,6 +117,7 @@ int main(int argc, char **argv)
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
                      Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zuvek/ZuvekApp.qml")));
+    zuvek::app::startupMark("qml");
     if (parser.isSet(probe) && !engine.rootObjects().isEmpty())
         zuvek::app::probeStartup(qobject_cast<QQuickWindow *>(engine.rootObjects().first()));
     return app.exec();

@@ -54,9 +54,13 @@ for dir in ui "${features[@]}"; do
   [ -n "$hits" ] && complain "src/$dir/qml imports a module above it or beside it:"$'\n'"$hits"
 done
 # Views are reached by their types (a component, a route of Nav), which the QML compiler
-# checks, never by the address of a QML file. The one exception says why on its line: a
+# checks, never by the address of a QML file. The exceptions say why on their line: a
 # window that needs a module the machine may lack is loaded when asked for, so that its
-# failure is a message instead of a screen that cannot load.
+# failure is a message instead of a screen that cannot load; and a screen that is not on
+# the first frame is read when first shown, so that the start does not wait for it (Qt 6.4
+# creates a type by name only from a component that names it, which reads it at once).
+# The screenshot tour shows every screen and fails on a QML warning, so an address that
+# leads nowhere fails there.
 hits=$(grep -rnE 'resolvedUrl|createComponent\(' "$src" --include=*.qml --include=*.cpp --include=*.h \
        | grep -v '// loaded by address: ' || true)
 [ -n "$hits" ] && complain "a view reached by its file's address:"$'\n'"$hits"

@@ -10,8 +10,14 @@ import Zuvek.Account.Views // its C++ parts (InstagramIconPainter)
 // (the account screens do not follow the dark theme).
 Page {
     id: ekran
-    Component { id: sifremiUnuttum; SifremiUnuttumEkrani {} }
-    Component { id: kayitOl; KayitOlEkrani {} }
+    // The screens it opens (the password reset, the sign-up form) are read when first
+    // opened: the start shows this one alone.
+    property var acilanlar: ({})
+    function ac(adres: string): Component {
+        if (!acilanlar[adres])
+            acilanlar[adres] = Qt.createComponent(adres) // loaded by address: not on the first frame
+        return acilanlar[adres]
+    }
     objectName: "GirisEkrani"
     // What a screen reader announces for the screen.
     title: AppAyarlari.metin.giris_yap
@@ -80,7 +86,7 @@ Page {
             saydamlik: 0.8
             kalin: true
             KeyNavigation.tab: girisButon
-            onClicked: Nav.push(sifremiUnuttum)
+            onClicked: Nav.push(ekran.ac("SifremiUnuttumEkrani.qml"))
         }
         BeyazButon {
             id: girisButon
@@ -109,7 +115,7 @@ Page {
                 kalin: true
                 saydamlik: 1
                 padding: 2
-                onClicked: Nav.push(kayitOl)
+                onClicked: Nav.push(ekran.ac("KayitOlEkrani.qml"))
             }
         }
         Rectangle {

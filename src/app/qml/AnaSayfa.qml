@@ -4,8 +4,6 @@ import QtQuick.Layouts
 import Zuvek.Ui
 import Zuvek.Ui.Views
 import Zuvek.App
-import Zuvek.Devices.Views
-import Zuvek.Admin.Views
 
 // The home shell: one tab's screen and the bottom navigation. Only the selected tab's
 // screen exists; switching tabs creates it afresh.
@@ -28,15 +26,13 @@ Page {
         Component.onCompleted: adminKontrol()
     }
 
-    Component { id: anaDashboard; AnaDashboard {} }
-    Component { id: nepCihazlarim; NepCihazlarim {} }
-    Component { id: nepEkle; NepEkle {} }
-    Component { id: adminPaneli; AdminPaneli {} }
+    // Each tab's screen, by its place among the views' modules: read when the tab is first
+    // chosen, so that a start on the home shell loads the dashboard's views alone.
     readonly property var sekmeler: [
-        { ikon: "home", ekran: anaDashboard },
-        { ikon: "devices", ekran: nepCihazlarim },
-        { ikon: "add_circle_outline", seciliIkon: "add_circle", ekran: nepEkle },
-        { ikon: "admin_panel_settings", ekran: adminPaneli }
+        { ikon: "home", ekran: "AnaDashboard.qml" },
+        { ikon: "devices", ekran: "Devices/Views/NepCihazlarim.qml" },
+        { ikon: "add_circle_outline", seciliIkon: "add_circle", ekran: "Devices/Views/NepEkle.qml" },
+        { ikon: "admin_panel_settings", ekran: "Admin/Views/AdminPaneli.qml" }
     ]
     // The tabs' names, apart from the table above so that a language change relabels the
     // tabs without touching the loaded screen.
@@ -51,7 +47,7 @@ Page {
         id: govde
         anchors.fill: parent
         anchors.bottomMargin: nav.height + shell.mesajYeri
-        sourceComponent: shell.sekmeler[k.seciliSekme].ekran
+        source: Qt.resolvedUrl(shell.sekmeler[k.seciliSekme].ekran) // loaded by address: not on the first frame
     }
 
     Rectangle {

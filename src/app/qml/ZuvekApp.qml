@@ -56,9 +56,9 @@ ApplicationWindow {
         switch (gate.screen) {
         case AuthGate.SignIn: Nav.reset(girisEkrani); break
         case AuthGate.Verification:
-            Nav.reset(dogrulamaEkrani).dogrulandi.connect(gate.showHome)
+            Nav.reset(sonradan("Account/Views/DogrulamaEkrani.qml")).dogrulandi.connect(gate.showHome)
             break
-        case AuthGate.Home: Nav.reset(anaSayfa); break
+        case AuthGate.Home: Nav.reset(sonradan("AnaSayfa.qml")); break
         default: Nav.reset(splashEkrani)
         }
     }
@@ -100,19 +100,37 @@ ApplicationWindow {
     }
 
     SnackHost { id: snacks; z: 100; altCubuk: root.altCubuk }
-    Component { id: sheetComponent; BottomSheet {} }
-    Component { id: confirmComponent; OnayDialog {} }
     Component { id: girisEkrani; GirisEkrani {} }
-    Component { id: dogrulamaEkrani; DogrulamaEkrani {} }
-    Component { id: anaSayfa; AnaSayfa {} }
     Component { id: splashEkrani; SplashEkrani {} }
-    Rotalar { id: rotalar }
+
+    // The screens the first frame does not show (the home shell, the e-mail check, the
+    // route table's screens) are read and compiled when first needed, by their place among
+    // the views' modules: the start loads the sign-in screen's views only.
+    property var sonradanYuklenenler: ({})
+    function sonradan(yol: string): Component {
+        let c = sonradanYuklenenler[yol]
+        if (!c) {
+            c = Qt.createComponent(Qt.resolvedUrl(yol)) // loaded by address: not on the first frame
+            if (c.status === Component.Error)
+                console.warn(c.errorString())
+            sonradanYuklenenler[yol] = c
+        }
+        return c
+    }
+    // The app's route table (Rotalar), made when a screen first asks for a route.
+    QtObject {
+        id: rotalar
+        property QtObject tablo: null
+        function ekran(rota: int): Component {
+            if (!tablo)
+                tablo = root.sonradan("Rotalar.qml").createObject(rotalar)
+            return tablo.ekran(rota)
+        }
+    }
 
     Component.onCompleted: {
         Nav.stack = stack
         Nav.overlay = Overlay.overlay
-        Nav.sheetComponent = sheetComponent
-        Nav.confirmComponent = confirmComponent
         Nav.rotalar = rotalar
         showGateScreen()
     }

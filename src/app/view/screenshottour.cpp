@@ -2,6 +2,7 @@
 
 #include "ui/appayarlari.h"
 #include "erisilebilirlik.h"
+#include "hareket.h"
 #include "data/demo.h"
 #include "data/paths.h"
 #include "data/sequences.h"
@@ -22,9 +23,11 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QTimer>
 #include <functional>
+#include <unistd.h>
 
 namespace zuvek::app {
 
@@ -40,6 +43,21 @@ static void countQmlProblems(QtMsgType type, const QMessageLogContext &context, 
         ++qmlProblems;
     if (previousHandler)
         previousHandler(type, context, message);
+}
+
+// The CPU time this process has used so far (all its threads), from /proc/self/stat.
+static double cpuSeconds()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // The fields after the command name (in parentheses, which may hold spaces): utime and
+    // stime are the 12th and 13th of them, in clock ticks.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 static void settle(int ms)
@@ -68,7 +86,9 @@ int runScreenshotTour(const TourOptions &options, docstore::DocumentStore &store
     previousHandler = qInstallMessageHandler(countQmlProblems);
     // Controls publish their accessible names and roles only while accessibility is on: as
     // with a screen reader running before the window opens.
-    ui::erisilebilirligiAc();
+    const bool idle = options.idleSeconds > 0;
+    if (!idle)
+        ui::erisilebilirligiAc();
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml")); // the views' modules, in the resources
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zuvek/ZuvekApp.qml")));
@@ -133,7 +153,15 @@ int runScreenshotTour(const TourOptions &options, docstore::DocumentStore &store
         signInAs(account);
         show(QStringLiteral("AnaSayfa"));
         settle(100);
-        js(QStringLiteral("Nav.stack.currentItem.seciliSekme = %1").arg(tab));
+        // The administrators' tab exists once the shell has read who is signed in (a read of
+        // the store, slower on a busy machine): the tab is chosen once the shell takes it.
+        QQmlExpression chosen(qmlContext(window), window, QStringLiteral("Nav.stack.currentItem.seciliSekme === %1").arg(tab));
+        for (int waited = 0; waited < 5000; waited += 50) {
+            js(QStringLiteral("Nav.stack.currentItem.seciliSekme = %1").arg(tab));
+            if (chosen.evaluate().toBool())
+                break;
+            settle(50);
+        }
     };
     // The administrators' user list on its own, with a few more profiles than the demo's
     // (one without a name, one with the administrator mark), and `search` typed.
@@ -410,11 +438,16 @@ int runScreenshotTour(const TourOptions &options, docstore::DocumentStore &store
     };
 
     int failures = 0;
+    const QRegularExpression only(options.only);
     for (const Shot &shot : shots) {
+        if (!options.only.isEmpty() && !only.match(shot.name).hasMatch())
+            continue;
         for (bool dark : {false, true}) {
-            if (dark && !options.bothThemes)
+            if (dark && (!options.bothThemes || idle))
                 continue;
             for (const char *lang : {"tr", "en"}) {
+                if (idle && qstrcmp(lang, "tr") != 0)
+                    continue;
                 const QString name = QStringLiteral("%1-%2-%3").arg(shot.name, dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                                                     QString::fromLatin1(lang));
                 auto setUp = [&] {
@@ -434,11 +467,26 @@ int runScreenshotTour(const TourOptions &options, docstore::DocumentStore &store
                         ++failures;
                     }
                 }
+                if (idle) {
+                    const double before = cpuSeconds();
+                    settle(options.idleSeconds * 1000);
+                    const double used = cpuSeconds() - before;
+                    QTextStream(stdout) << "idle-cpu " << shot.name << ' '
+                                        << QString::number(100.0 * used / options.idleSeconds, 'f', 1) << Qt::endl;
+                    continue;
+                }
                 // What a screen reader would meet: every control on the screen has a name.
                 const QList<ui::AdsizKontrol> nameless = ui::adsizKontroller(window);
                 for (const ui::AdsizKontrol &k : nameless)
                     err << "zuvek: " << name << ": no accessible name: " << ui::tarif(k) << Qt::endl;
                 if (!nameless.isEmpty())
+                    ++failures;
+                // Nothing shown, nothing moving: no animation, repeating timer or busy
+                // indicator runs for an item that is not on the screen.
+                const QStringList hidden = ui::gizlideCalisanlar(window);
+                for (const QString &h : hidden)
+                    err << "zuvek: " << name << ": runs while not shown: " << h << Qt::endl;
+                if (!hidden.isEmpty())
                     ++failures;
                 if (options.check) {
                     const QStringList faults = options.check(window, name, setUp);

@@ -26,6 +26,12 @@ struct TourOptions {
     // Run on each screen once it is shown: returns what it found wrong with it. `again` shows
     // the screen anew, as the tour set it up (for a check that acts on the screen).
     std::function<QStringList(QQuickWindow *window, const QString &shot, const std::function<void()> &again)> check;
+    // When above 0: each screen once (light theme, first language), left alone this many
+    // seconds, and the process's CPU share over that time printed (benchmarks). No screen
+    // reader is on, as on a user's desktop, and the names are not checked.
+    int idleSeconds = 0;
+    // Only the screens whose names match (a regular expression); every screen when empty.
+    QString only;
 };
 
 // Shows every screen in the real window, on the given (temporary, embedded) backend, which it

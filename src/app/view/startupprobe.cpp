@@ -9,6 +9,28 @@
 
 namespace zuvek::app {
 
+namespace {
+struct Mark {
+    const char *step;
+    long long ns;
+};
+Mark marks[16];
+int markCount = 0;
+
+long long realtimeNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+} // namespace
+
+void startupMark(const char *step)
+{
+    if (markCount < int(sizeof marks / sizeof *marks))
+        marks[markCount++] = {step, realtimeNs()};
+}
+
 static long peakRssKb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -35,12 +57,18 @@ void probeStartup(QQuickWindow *window)
     // frameSwapped comes from the render thread; check on the UI thread.
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [window] {
         if (!signInShown(window)) {
+            static bool once = false;
+            if (!once)
+                startupMark("frame-before-sign-in");
+            once = true;
             window->update();
             return;
         }
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        std::printf("first-frame-realtime-ns=%lld peak-rss-kb=%ld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec, peakRssKb());
+        const long long now = realtimeNs();
+        std::printf("startup-trace");
+        for (int i = 0; i < markCount; ++i)
+            std::printf(" %s=%lld", marks[i].step, marks[i].ns);
+        std::printf("\nfirst-frame-realtime-ns=%lld peak-rss-kb=%ld\n", now, peakRssKb());
         std::fflush(stdout);
         QCoreApplication::exit(0);
     }, Qt::QueuedConnection);

@@ -64,6 +64,8 @@ QtObject {
     // A bottom sheet over the current screen with the component's content; returns the
     // sheet (closing it destroys it).
     function bottomSheet(component, properties) {
+        if (!sheetComponent)
+            sheetComponent = Qt.createComponent("BottomSheet.qml") // loaded by address: not on the first frame
         const sheet = sheetComponent.createObject(overlay, { content: component, contentProperties: properties || {} })
         track(sheet)
         sheet.open()
@@ -73,6 +75,8 @@ QtObject {
     // Asks before a destructive action. `done` receives "confirm", "cancel" or "dismissed";
     // only the action button confirms.
     function confirm(options, done) {
+        if (!confirmComponent)
+            confirmComponent = Qt.createComponent("OnayDialog.qml") // loaded by address: not on the first frame
         const d = confirmComponent.createObject(overlay, options)
         d.answered.connect(function(result) { if (done) done(result) })
         track(d)
@@ -100,7 +104,9 @@ QtObject {
         }
     }
 
-    // Set by ZuvekApp (a singleton cannot name the module's own types without a cycle).
+    // The sheet's and the dialog's components: read from the module when first opened (a
+    // singleton cannot name the module's own types without a cycle, and the start need not
+    // wait for them), unless set beforehand.
     property Component sheetComponent
     property Component confirmComponent
 }

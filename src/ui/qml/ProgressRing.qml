@@ -1,6 +1,8 @@
 import QtQuick
 
 // A small spinning ring (a 20 by 20 arc, stroke 2) used in place of a busy button's label.
+// It spins only while it is shown: a ring on a hidden item or a screen below the top one
+// stands still.
 Item {
     id: ring
     property color color: "#2B3480"
@@ -25,6 +27,6 @@ Item {
         }
     }
     RotationAnimator on rotation {
-        from: 0; to: 360; duration: 900; loops: Animation.Infinite; running: ring.running
+        from: 0; to: 360; duration: 900; loops: Animation.Infinite; running: ring.running && ring.visible
     }
 }
