@@ -215,6 +215,7 @@ TEST_F(SharingTest, AFailedAcceptWritesNothingAndCanBeRepeated)
 {
     ASSERT_EQ(invite(alice(), "bob@example.com", val::tam), InviteResult::Sent);
     const DocumentSnapshot invitation = inbox(bob().uid).first();
+    store.writes.clear();
 
     store.failNthWrite(1);
     EXPECT_THROW(run(acceptInvitation(store, bob(), invitation)), docstore::StoreError);
