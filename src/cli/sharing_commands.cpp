@@ -85,6 +85,10 @@ int answerOutcome(Context &ctx, const QString &id, PaylasimSonuc::Cevap outcome,
         throw Failure{QStringLiteral("%1 was answered before (%2)").arg(id, n.get(data::f::durum).toString())};
     case PaylasimSonuc::Cevap::DavetDegil:
         throw Failure{QStringLiteral("%1 is not an invitation to a device").arg(id)};
+    case PaylasimSonuc::Cevap::Gecersiz:
+        throw Failure{QStringLiteral("%1 can no longer be accepted: the device is gone or its sender no longer has full "
+                                     "access to it (decline it to dismiss it)")
+                          .arg(id)};
     case PaylasimSonuc::Cevap::Bulunamadi:
         throw Failure{QStringLiteral("no notification %1").arg(id)};
     case PaylasimSonuc::Cevap::Hata:

@@ -29,6 +29,7 @@ Notification readNotification(const docstore::Map &n)
     r.cihazIsmi = textOr(n, f::cihazIsmi, val::nepCihaz);
     r.cihazTipi = textOr(n, f::cihazTipi, val::nep);
     r.erisim = textOr(n, f::erisim, val::normal);
+    r.gonderen = textOr(n, f::gonderenUid, QString());
     r.durum = textOr(n, f::durum, val::bekliyor);
     const Value read = n.value(f::okundu);
     r.okundu = read.isBool() && read.toBool();

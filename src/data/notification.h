@@ -15,6 +15,7 @@ struct Notification {
     QString cihazIsmi; // `cihaz_ismi`; "NEP Cihaz" when absent
     QString cihazTipi; // `cihaz_tipi`; "NEP" when absent
     QString erisim;    // `erisim`; "normal" when absent
+    QString gonderen;  // `gonderen_uid`, the sender's user id; empty when absent
     QString durum;     // `durum`; "bekliyor" when absent
     bool okundu = false; // `okundu`; false (unread) unless exactly true
 

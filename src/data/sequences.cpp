@@ -1,8 +1,10 @@
 #include "sequences.h"
 
+#include "fields.h"
 #include "link.h"
 #include "notification.h"
 #include "paths.h"
+#include "share.h"
 
 #include <algorithm>
 
@@ -157,6 +159,29 @@ QCoro::Task<InviteResult> inviteUser(DocumentStore &store, auth::User sender, QS
     co_return InviteResult::Sent;
 }
 
+namespace {
+
+// Whether `sender` still has full access to the device `code` (`device` as read): its owner,
+// or a user it is shared with as "tam". nullopt when the sender's shared-user entry cannot be read here.
+QCoro::Task<std::optional<bool>> senderHasFullAccess(DocumentStore &store, QString code, DocumentSnapshot device, QString sender)
+{
+    if (!isDocumentId(sender))
+        co_return false;
+    if (textOr(device, f::kullaniciId, QString()) == sender)
+        co_return true;
+    std::optional<bool> full;
+    try {
+        const DocumentSnapshot entry = co_await store.get(shareDoc(code, sender));
+        full = entry.exists && readSharedUser(entry).tamErisim();
+    } catch (const docstore::StoreError &e) {
+        if (e.code() != QLatin1String("permission-denied"))
+            throw;
+    }
+    co_return full;
+}
+
+} // namespace
+
 QCoro::Task<AcceptResult> acceptInvitation(DocumentStore &store, auth::User user, DocumentSnapshot notification)
 {
     const Notification invitation = readNotification(notification);
@@ -165,36 +190,57 @@ QCoro::Task<AcceptResult> acceptInvitation(DocumentStore &store, auth::User user
         co_return AcceptResult::Invalid;
     // Only "tam" grants full access; a missing or unknown level gives the lesser one.
     const QString access = invitation.erisim == val::tam ? val::tam : val::normal;
-
-    const DocumentSnapshot own = co_await store.get(linkDoc(user.uid, code));
-    const bool owner = own.exists && ownsLink(own.data);
-    if (!owner) {
-        const Map link{
-            {f::cihazKod, code},
-            {f::cihazIsmi, invitation.cihazIsmi},
-            {f::cihazTipi, invitation.cihazTipi},
-            {f::erisim, access},
-            {f::sahipMi, false},
-            {f::baglanmaTarihi, Value::serverTimestamp()},
-            {f::davetId, notification.id()},
-        };
-        co_await store.set(linkDoc(user.uid, code), link);
-        const Map share{
-            {f::uid, user.uid},
-            {f::email, user.email},
-            {f::ad, user.displayName.isEmpty() ? Value() : Value(user.displayName)},
-            {f::erisim, access},
-            {f::eklemeTarihi, Value::serverTimestamp()},
-            {f::davetId, notification.id()},
-        };
-        co_await store.set(shareDoc(code, user.uid), share);
-    }
     const docstore::FieldUpdates answered{
         {{f::okundu}, true},
         {{f::durum}, val::kabulEdildi},
     };
-    co_await store.update(notification.path, answered);
-    co_return owner ? AcceptResult::OwnerKept : AcceptResult::Accepted;
+
+    const DocumentSnapshot own = co_await store.get(linkDoc(user.uid, code));
+    bool owner = own.exists && ownsLink(own.data);
+    DocumentSnapshot device;
+    if (!owner) {
+        device = co_await store.get(deviceDoc(code));
+        owner = device.exists && !user.uid.isEmpty() && textOr(device, f::kullaniciId, QString()) == user.uid;
+    }
+    if (owner) {
+        co_await store.update(notification.path, answered);
+        co_return AcceptResult::OwnerKept;
+    }
+    if (!device.exists)
+        co_return AcceptResult::NoLongerValid;
+    const std::optional<bool> offered = co_await senderHasFullAccess(store, code, device, invitation.gonderen);
+    if (offered == false)
+        co_return AcceptResult::NoLongerValid;
+
+    const Map link{
+        {f::cihazKod, code},
+        {f::cihazIsmi, invitation.cihazIsmi},
+        {f::cihazTipi, invitation.cihazTipi},
+        {f::erisim, access},
+        {f::sahipMi, false},
+        {f::baglanmaTarihi, Value::serverTimestamp()},
+        {f::davetId, notification.id()},
+    };
+    const Map share{
+        {f::uid, user.uid},
+        {f::email, user.email},
+        {f::ad, user.displayName.isEmpty() ? Value() : Value(user.displayName)},
+        {f::erisim, access},
+        {f::eklemeTarihi, Value::serverTimestamp()},
+        {f::davetId, notification.id()},
+    };
+    const QList<docstore::Write> writes{
+        docstore::Write::set(linkDoc(user.uid, code), link),
+        docstore::Write::set(shareDoc(code, user.uid), share),
+        docstore::Write::update(notification.path, answered),
+    };
+    co_await store.commit(writes);
+    co_return AcceptResult::Accepted;
+}
+
+bool acceptanceRefused(const docstore::StoreError &error)
+{
+    return error.code() == QLatin1String("permission-denied") || error.code() == QLatin1String("not-found");
 }
 
 QCoro::Task<> declineInvitation(DocumentStore &store, DocumentPath notification)

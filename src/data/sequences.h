@@ -1,8 +1,8 @@
 #pragma once
 // The operations that write several documents, each step awaiting the one before.
-// None is atomic: a failure leaves the earlier steps in place, and the readers'
-// defaults absorb the shapes that can remain. Every store failure is thrown as
-// docstore::StoreError, after which no further step runs.
+// None is atomic but accepting an invitation (one commit): a failure leaves the earlier
+// steps in place, and the readers' defaults absorb the shapes that can remain. Every store
+// failure is thrown as docstore::StoreError, after which no further step runs.
 
 #include "auth/authservice.h"
 #include "auth/user.h"
@@ -64,14 +64,27 @@ QCoro::Task<InviteResult> inviteUser(DocumentStore &store, auth::User sender, QS
 
 enum class AcceptResult {
     Accepted,
-    OwnerKept, // the user owns the device: the own link stays, only the invitation is answered
-    Invalid,   // the notification names no device; nothing written
+    OwnerKept,     // the user owns the device: the own link stays, only the invitation is answered
+    Invalid,       // the notification names no device; nothing written
+    NoLongerValid, // the device is gone, or its sender no longer has full access to it; nothing written
 };
-// Accepts an invitation (the notification as read, path included) for the signed-in `user`:
-// the user's link, the device's shared-user entry, then the notification. The link and the
-// entry carry the invitation's id (`davet_id`), by which the database checks that the
-// invitation offered them. Repeating it after a failure gives the same result.
+// Accepts an invitation (the notification as read, path included) for the signed-in `user`.
+// The user's link, the device's shared-user entry and the invitation's answer (read,
+// "kabul_edildi") go in one commit, all or nothing: the database takes the entries only
+// together with that answer, so one invitation grants access once and a user taken off the
+// device cannot write them back citing it. The link and the entry carry the invitation's id
+// (`davet_id`), by which the database checks that the invitation offered them.
+// First it checks what it can read: the device must exist and the sender (`gonderen_uid`)
+// must still own it or share it as "tam". Where the sender's entry cannot be read (the
+// cloud shows it only to the device's managers) the database judges it in the commit; see
+// acceptanceRefused. A user who owns the device (the own link says so, or the device names
+// them) keeps the own link and gets no entry: only the invitation is answered.
+// Repeating it after a failure gives the same result.
 QCoro::Task<AcceptResult> acceptInvitation(DocumentStore &store, auth::User user, DocumentSnapshot notification);
+// Whether an acceptance that failed with `error` means the invitation can no longer be
+// accepted: the database refused the commit (its rules found the offer gone) or a document
+// of it is gone ("permission-denied", "not-found").
+bool acceptanceRefused(const docstore::StoreError &error);
 // Marks an invitation declined and read; nothing else changes.
 QCoro::Task<> declineInvitation(DocumentStore &store, DocumentPath notification);
 // Takes a shared user off a device: the device's shared-user entry, then the user's link.

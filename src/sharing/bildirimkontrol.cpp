@@ -44,21 +44,39 @@ std::optional<PaylasimSonuc::Cevap> BildirimKontrol::cevaplanamaz(const docstore
 QCoro::Task<PaylasimSonuc::Cevap> BildirimKontrol::davetKabulAsync(docstore::DocumentSnapshot notification)
 {
     // A failed acceptance says nothing: the invitation is still pending and can be
-    // accepted again.
+    // accepted again. One that can no longer be accepted is marked on the list, whose card
+    // then says so and offers only to dismiss it.
     using O = ui::Outcome<PaylasimSonuc::Cevap>;
+    using C = PaylasimSonuc::Cevap;
     QPointer<BildirimKontrol> self(this);
     QPointer<docstore::DocumentStore> store = this->store();
-    auto islem = ui::runOperation<PaylasimSonuc::Cevap>(
+    auto islem = ui::runOperation<C>(
         this, {.name = "accept invitation", .category = &lcSharing, .busy = false, .messageWhenGone = false},
         [self, store, notification]() -> QCoro::Task<O> {
             // Runs at once, before anything is awaited: the controller is still there.
             if (const auto refused = self->cevaplanamaz(notification))
                 co_return O(*refused);
             const auth::User user = *self->auth()->currentUser();
-            const data::AcceptResult result = co_await data::acceptInvitation(*store, user, notification);
-            co_return O(result == data::AcceptResult::Accepted    ? PaylasimSonuc::Cevap::KabulEdildi
-                        : result == data::AcceptResult::OwnerKept ? PaylasimSonuc::Cevap::SahipKorundu
-                                                                  : PaylasimSonuc::Cevap::DavetDegil);
+            data::AcceptResult result = data::AcceptResult::NoLongerValid;
+            QString why;
+            try {
+                result = co_await data::acceptInvitation(*store, user, notification);
+            } catch (const docstore::StoreError &e) {
+                if (!data::acceptanceRefused(e))
+                    throw;
+                why = e.message().isEmpty() ? e.code() : e.message();
+            }
+            switch (result) {
+            case data::AcceptResult::Accepted: co_return O(C::KabulEdildi);
+            case data::AcceptResult::OwnerKept: co_return O(C::SahipKorundu);
+            case data::AcceptResult::NoLongerValid: co_return O(C::Gecersiz, why);
+            case data::AcceptResult::Invalid: break;
+            }
+            co_return O(C::DavetDegil);
+        },
+        [self, id = notification.id()](const O &sonuc) {
+            if (sonuc.value == C::Gecersiz && self->liste_)
+                self->liste_->gecersizIsaretle(id);
         });
     const auto sonuc = co_await std::move(islem);
     co_return sonuc.value;

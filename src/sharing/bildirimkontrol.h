@@ -1,7 +1,8 @@
 #pragma once
 // The notifications screen's answers to an invitation: accepting grants the offered access
-// (the user's link, the device's shared-user entry, then the invitation), declining only
-// marks the invitation.
+// (the user's link, the device's shared-user entry and the invitation's answer, in one
+// commit), declining only marks the invitation. An invitation that can no longer be
+// accepted is marked on the list, and declining is what dismisses it.
 
 #include "ui/controller.h"
 #include "auth/authservice.h"

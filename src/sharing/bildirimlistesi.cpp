@@ -60,6 +60,17 @@ const docstore::DocumentSnapshot *BildirimListesi::bul(const QString &id) const
     return nullptr;
 }
 
+void BildirimListesi::gecersizIsaretle(const QString &id)
+{
+    if (gecersiz_.contains(id))
+        return;
+    gecersiz_.insert(id);
+    const QList<docstore::DocumentSnapshot> &rows = snapshots();
+    for (int row = 0; row < rows.size(); ++row)
+        if (rows.at(row).id() == id)
+            Q_EMIT dataChanged(index(row), index(row), {GecersizRole});
+}
+
 QVariant BildirimListesi::data(const QModelIndex &index, int role) const
 {
     if (role <= IdRole)
@@ -81,6 +92,8 @@ QVariant BildirimListesi::data(const QModelIndex &index, int role) const
         }
         return {};
     case BekliyorRole: return davet && n.state() == Notification::State::Pending;
+    case GecersizRole:
+        return davet && n.state() == Notification::State::Pending && gecersiz_.contains(snapshot(index.row()).id());
     case KabulEdildiRole: return davet && n.state() == Notification::State::Accepted;
     case EtiketRole:
         if (!davet || n.state() == Notification::State::Pending)
@@ -96,7 +109,7 @@ QHash<int, QByteArray> BildirimListesi::roleNames() const
     QHash<int, QByteArray> roles = DocumentListModel::roleNames();
     roles.insert({{DavetRole, "davet"}, {BaslikRole, "baslik"}, {MesajRole, "mesaj"}, {OkunduRole, "okundu"},
                   {DurumRole, "durum"}, {BekliyorRole, "bekliyor"}, {KabulEdildiRole, "kabulEdildi"},
-                  {EtiketRole, "etiket"}});
+                  {EtiketRole, "etiket"}, {GecersizRole, "gecersiz"}});
     return roles;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // The signed-in user's notifications, live, newest first (a notification without `tarih`
 // is not listed), as rows the notifications screen draws: the title in the reader's
-// language for invitations, the state, the label of an answered invitation.
+// language for invitations, the state, the label of an answered invitation, and whether a
+// waiting invitation was found no longer valid when it was accepted.
 
 #include "ui/appayarlari.h"
 #include "ui/documentlistmodel.h"
+
+#include <QSet>
 
 namespace zuvek::sharing {
 
@@ -22,6 +25,7 @@ public:
         BekliyorRole,           // an invitation waiting for an answer: the two buttons
         KabulEdildiRole,        // an accepted invitation (else an answered one is declined)
         EtiketRole,             // the label of an answered invitation; empty otherwise
+        GecersizRole,           // a waiting invitation that can no longer be accepted: only dismissed
     };
 
     explicit BildirimListesi(QObject *parent = nullptr);
@@ -34,6 +38,9 @@ public:
 
     // The row with this document id; nullptr when it is not listed.
     const docstore::DocumentSnapshot *bul(const QString &id) const;
+    // Marks the invitation `id` as one that can no longer be accepted (an acceptance found
+    // it so), for as long as this list lives and the invitation waits.
+    void gecersizIsaretle(const QString &id);
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -46,6 +53,7 @@ private:
     QString metin(const QString &key) const;
 
     QString uid_;
+    QSet<QString> gecersiz_;
     QPointer<ui::AppAyarlari> ayarlar_;
     Subscription dilAboneligi_;
 };

@@ -29,7 +29,8 @@ Mesaj mesaj(PaylasimSonuc::Davet s, const QString &ek)
 
 Mesaj mesaj(PaylasimSonuc::Cevap s, const QString &)
 {
-    // A failed answer says nothing: the invitation keeps its buttons for another try.
+    // A failed answer says nothing: the invitation keeps its buttons for another try. One
+    // that can no longer be accepted says so on its card.
     switch (s) {
     case PaylasimSonuc::Cevap::KabulEdildi:
     case PaylasimSonuc::Cevap::SahipKorundu:
@@ -38,6 +39,7 @@ Mesaj mesaj(PaylasimSonuc::Cevap s, const QString &)
         return {QStringLiteral("davet_reddedildi"), MesajTuru::Ret};
     case PaylasimSonuc::Cevap::Yanitlanmis:
     case PaylasimSonuc::Cevap::DavetDegil:
+    case PaylasimSonuc::Cevap::Gecersiz:
     case PaylasimSonuc::Cevap::Bulunamadi:
     case PaylasimSonuc::Cevap::Hata:
     case PaylasimSonuc::Cevap::Kurulmadi:

@@ -34,6 +34,8 @@ public:
         Reddedildi,
         Yanitlanmis,  // answered before; nothing written
         DavetDegil,   // not an invitation, or it names no device; nothing written
+        Gecersiz,     // can no longer be accepted (the device is gone, its sender lost full
+                      // access, the database refused it); nothing written, only dismissing is left
         Bulunamadi,   // no such notification among the user's
         Hata,         // a database call failed; the steps before it stay done
         Kurulmadi,    // no services

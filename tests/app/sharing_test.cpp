@@ -33,10 +33,12 @@ class Sharing : public StoreFixture {
 protected:
     const QString code = QStringLiteral("ZUVEK-1");
     auth::User bob, carol;
+    QString ayse; // the owner's user id
 
     void SetUp() override
     {
         signIn();
+        ayse = me.uid;
         bob = run(data::createLocalUser(*local, auth, "bob@example.com", "secret123", "Bob Kaya", false, true));
         carol = run(data::createLocalUser(*local, auth, "carol@example.com", "secret123", "", false, true));
         ASSERT_EQ(run(data::registerDevice(*local, code, "NEP-4R", 4)), data::RegisterResult::Created);
@@ -52,6 +54,7 @@ protected:
     {
         return {{"tip", "cihaz_daveti"}, {"baslik", "Cihaz Daveti"}, {"mesaj", "Ayşe Kaya sizi \"Salon\" cihazına davet etti."},
                 {"cihaz_kod", device}, {"cihaz_ismi", "Salon"}, {"cihaz_tipi", "NEP-4R"}, {"erisim", access},
+                {"gonderen_uid", ayse}, {"gonderen_email", "ayse@example.com"},
                 {"okundu", false}, {"durum", "bekliyor"}, {"tarih", Value::serverTimestamp()}};
     }
     void signInAs(const QString &email)
@@ -339,10 +342,12 @@ QStringList shown(const BildirimListesi &list)
     QStringList out;
     for (int i = 0; i < list.count(); ++i) {
         const QModelIndex row = list.index(i);
+        const QString answers = list.data(row, R::GecersizRole).toBool() ? QStringLiteral("[no longer valid: dismiss]")
+                                : list.data(row, R::BekliyorRole).toBool() ? QStringLiteral("[buttons]")
+                                                                           : QString();
         out << QStringLiteral("%1 %2 | %3 %4%5")
                    .arg(list.data(row, R::OkunduRole).toBool() ? QStringLiteral("read") : QStringLiteral("unread"), list.data(row, R::BaslikRole).toString(),
-                        list.data(row, R::DurumRole).toString(), list.data(row, R::EtiketRole).toString(),
-                        list.data(row, R::BekliyorRole).toBool() ? QStringLiteral("[buttons]") : QString());
+                        list.data(row, R::DurumRole).toString(), list.data(row, R::EtiketRole).toString(), answers);
     }
     return out;
 }
@@ -432,9 +437,8 @@ TEST_F(Answers, AcceptGrantsTheOfferAndTheListFollows)
     screen.davetKabul(id);
     ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(txt(snacks(messages)), txt(QStringList{"green: Davet kabul edildi!"}));
-    EXPECT_EQ(txt(store.writes), txt(QStringList{"set kullanicilar/" + bob.uid + "/cihazlarim/ZUVEK-1",
-                                                 "set cihazlar/ZUVEK-1/paylasilan_kullanicilar/" + bob.uid,
-                                                 "update kullanicilar/" + bob.uid + "/bildirimler/" + id}));
+    EXPECT_EQ(txt(store.writes), txt(QStringList{"commit kullanicilar/" + bob.uid + "/cihazlarim/ZUVEK-1"}));
+    EXPECT_EQ(data(notificationsCol(bob.uid).document(id))["durum"], "kabul_edildi");
     EXPECT_EQ(data(linkDoc(bob.uid, code))["erisim"], "normal");
     EXPECT_EQ(data(linkDoc(bob.uid, code))["sahip_mi"], false);
     EXPECT_EQ(data(shareDoc(code, bob.uid))["email"], "bob@example.com");
@@ -465,16 +469,69 @@ TEST_F(Answers, DeclineMarksOnlyTheInvitation)
 
 TEST_F(Answers, AFailedAcceptStaysPendingAndCanBeRepeated)
 {
-    for (const int failing : {1, 2, 3}) {
-        store.failNthWrite(failing);
-        EXPECT_EQ(run(screen.davetKabulAsync(*list.bul(id))), PaylasimSonuc::Cevap::Hata) << failing;
-        EXPECT_EQ(store.writes.size(), failing - 1) << failing;
-        EXPECT_EQ(read(notificationsCol(bob.uid).document(id)).data["durum"], "bekliyor") << failing;
-        store.writes.clear();
-    }
+    // The service out of reach: nothing is written, the buttons stay for another try.
+    store.writesUnavailable = true;
+    store.failNthWrite(1);
+    EXPECT_EQ(run(screen.davetKabulAsync(*list.bul(id))), PaylasimSonuc::Cevap::Hata);
+    EXPECT_TRUE(store.writes.isEmpty());
+    EXPECT_FALSE(exists(linkDoc(bob.uid, code)));
+    EXPECT_FALSE(exists(shareDoc(code, bob.uid)));
+    EXPECT_EQ(read(notificationsCol(bob.uid).document(id)).data["durum"], "bekliyor");
+    EXPECT_EQ(txt(state()), "unread Cihaz Daveti | bekliyor [buttons]");
     EXPECT_TRUE(messages.isEmpty()) << "failures say nothing";
     EXPECT_EQ(run(screen.davetKabulAsync(*list.bul(id))), PaylasimSonuc::Cevap::KabulEdildi);
     EXPECT_EQ(data(linkDoc(bob.uid, code))["erisim"], "normal");
+}
+
+// An invitation that can no longer be accepted: its card says so and offers only to dismiss
+// it, which declines it. The embedded store reads what the offer rests on; the cloud's rules
+// refuse the commit where the invitee cannot read it.
+TEST_F(Answers, AnInvitationNoLongerValidIsOnlyDismissed)
+{
+    const auth::User owner{ayse, QStringLiteral("ayse@example.com"), QStringLiteral("Ayşe Kaya"), {}, true};
+    using Change = std::function<void(const QString &device)>;
+    const struct {
+        const char *name;
+        Change change;
+    } cases[] = {
+        {"the device was deleted", [&](const QString &device) { run(data::deleteDevice(*local, device)); }},
+        {"the sender released the device",
+         [&](const QString &device) { run(data::removeDevice(*local, ayse, device, data(linkDoc(ayse, device)))); }},
+        {"the database refused it", [&](const QString &) { store.failNthWrite(1); }},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A device of Ayşe's and her waiting invitation to it.
+        const QString device = QStringLiteral("ZUVEK-G%1").arg(++n);
+        ASSERT_EQ(run(data::registerDevice(*local, device, "NEP-4R", 4)), data::RegisterResult::Created);
+        run(data::linkDevice(*local, owner, device, "Salon", run(data::lookupDevice(*local, device)).device));
+        const QString invitation = notify(bob.uid, this->invitation(device, "normal"));
+        const auto row = [&] {
+            for (int i = 0; i < list.count(); ++i)
+                if (list.data(list.index(i), BildirimListesi::IdRole).toString() == invitation)
+                    return shown(list).at(i);
+            return QString();
+        };
+        ASSERT_TRUE(waitUntil([&] { return !row().isEmpty(); }));
+        c.change(device);
+        store.writes.clear();
+
+        EXPECT_EQ(run(screen.davetKabulAsync(*list.bul(invitation))), PaylasimSonuc::Cevap::Gecersiz);
+        EXPECT_TRUE(store.writes.isEmpty());
+        EXPECT_FALSE(exists(linkDoc(bob.uid, device)));
+        EXPECT_FALSE(exists(shareDoc(device, bob.uid)));
+        EXPECT_EQ(txt(row()), "unread Cihaz Daveti | bekliyor [no longer valid: dismiss]");
+        EXPECT_TRUE(messages.isEmpty()) << "the card says it";
+
+        // Dismissing declines it; the card shows the declined label.
+        screen.davetReddet(invitation);
+        EXPECT_TRUE(waitUntil([&] { return row() == "read Cihaz Daveti | reddedildi ✗ Reddedildi"; })) << txt(row());
+        EXPECT_EQ(txt(store.writes), txt(QStringList{"update kullanicilar/" + bob.uid + "/bildirimler/" + invitation}));
+        EXPECT_EQ(txt(snacks(messages)), txt(QStringList{"orange: Davet reddedildi"}));
+        messages.clear();
+    }
+    EXPECT_TRUE(shown(list).contains("unread Cihaz Daveti | bekliyor [buttons]")) << "the first invitation keeps its buttons";
 }
 
 TEST_F(Answers, OnlyPendingInvitationsOfTheUserAreAnswered)

@@ -79,6 +79,7 @@ public:
     // rules forbid (1 = the next one).
     void failNthWrite(int n) { refuseNth(Writes, n); }
     static QString refusal() { return QStringLiteral("Missing or insufficient permissions."); }
+    bool writesUnavailable = false; // refused writes fail as a service out of reach does ("unavailable")
     bool failReads = false; // every read of a document fails ("unavailable")
 
     // "begin <path>" when a read starts, "end <path>" / "fail <path>" when it answers.
@@ -138,7 +139,7 @@ protected:
     }
     StoreError refusal(Call call, const QString &path) const override
     {
-        if (call == Get)
+        if (call == Get || writesUnavailable)
             return StoreError(QStringLiteral("unavailable"), QStringLiteral("The service is currently unavailable."));
         return GatedStore::refusal(call, path);
     }

@@ -574,9 +574,17 @@ TEST_F(UserCli, SharingCommandsFollowTheScreensRules)
     EXPECT_FALSE(shared.value("sahip").toBool());
     EXPECT_EQ(ctl({"shares", "ZUVEK-1001"}).code, 0) << "full access manages the shared users";
 
-    // Carol declines; with nothing accepted she manages nothing.
+    // Carol's invitation stops counting once its sender releases the device: accepting says
+    // so, declining dismisses it; with nothing accepted she manages nothing.
+    ASSERT_EQ(ctl({"login", "demo@zuvek.local"}, demoPassword.toUtf8() + "\n").code, 0);
+    ASSERT_EQ(ctl({"unlink", "ZUVEK-1002"}, "e\n").code, 0);
     ASSERT_EQ(ctl({"login", "carol@example.com"}, "secret123\n").code, 0);
     const QString carolId = ctl({"notifications"}).out.mid(2, 20);
+    r = ctl({"accept", carolId});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "zuvekctl: " + carolId + " can no longer be accepted: the device is gone or its sender no longer has "
+                     "full access to it (decline it to dismiss it)\n");
+    EXPECT_EQ(ctl({"devices"}).out, "");
     r = ctl({"decline", carolId});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "Davet reddedildi\n");

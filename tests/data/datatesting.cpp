@@ -100,8 +100,10 @@ void DataTest::link(const auth::User &u, const QString &code, const QString &nam
 
 void DataTest::share(const auth::User &u, const QString &code, const QString &name, const QString &access)
 {
+    // From the device's owner.
     const Map fields{{f::tip, val::cihazDaveti}, {f::cihazKod, code}, {f::cihazIsmi, name},
                      {f::cihazTipi, QStringLiteral("NEP-4R")}, {f::erisim, access},
+                     {f::gonderenUid, data(deviceDoc(code)).value(f::kullaniciId)},
                      {f::okundu, false}, {f::durum, val::bekliyor}};
     ASSERT_EQ(run(acceptInvitation(*local, u, notification(u.uid, fields))), AcceptResult::Accepted);
 }

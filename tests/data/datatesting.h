@@ -75,7 +75,7 @@ protected:
     void signUp(const auth::User &u);
     void registerDevice(const QString &code, int relays = 4, const QString &type = QStringLiteral("NEP-4R"));
     void link(const auth::User &u, const QString &code, const QString &name);
-    // `u` accepts an invitation of access `access` to `code`, named `name`.
+    // `u` accepts an invitation of access `access` to `code`, named `name`, from its owner.
     void share(const auth::User &u, const QString &code, const QString &name, const QString &access);
     // Writes a notification with exactly these fields to `uid`'s list; returns it as read.
     DocumentSnapshot notification(const QString &uid, const Map &fields);

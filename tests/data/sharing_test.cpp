@@ -93,10 +93,8 @@ TEST_F(SharingTest, AcceptingGrantsTheOfferedAccess)
     store.writes.clear();
 
     EXPECT_EQ(run(acceptInvitation(store, bob(), invitation)), AcceptResult::Accepted);
-    const QString notificationPath = invitation.path.toString();
-    EXPECT_EQ(store.writes, QStringList({"set kullanicilar/bob-uid/cihazlarim/ZUVEK-1",
-                                         "set cihazlar/ZUVEK-1/paylasilan_kullanicilar/bob-uid",
-                                         "update " + notificationPath}));
+    // The link, the entry and the answer: one commit.
+    EXPECT_EQ(store.writes, QStringList({"commit kullanicilar/bob-uid/cihazlarim/ZUVEK-1"}));
     EXPECT_TRUE(holds(linkDoc(bob().uid, "ZUVEK-1"), {{f::cihazKod, "ZUVEK-1"}, {f::cihazIsmi, "Salon"},
                                                       {f::cihazTipi, "NEP-4R"}, {f::erisim, "tam"}, {f::sahipMi, false},
                                                       {f::baglanmaTarihi, Value::serverTimestamp()},
@@ -135,8 +133,11 @@ TEST_F(SharingTest, MissingInvitationFieldsTakeTheirDefaults)
          {{f::ad, "Bob Kaya"}, {f::erisim, "normal"}}},
     };
     for (const auto &c : cases) {
+        registerDevice(c.code);
+        link(alice(), c.code, "Alice's");
         Map fields = c.fields;
         fields.insert(f::cihazKod, c.code);
+        fields.insert(f::gonderenUid, alice().uid);
         const DocumentSnapshot invitation = notification(c.invitee.uid, fields);
         EXPECT_EQ(run(acceptInvitation(store, c.invitee, invitation)), AcceptResult::Accepted) << c.code;
 
@@ -160,17 +161,25 @@ TEST_F(SharingTest, MissingInvitationFieldsTakeTheirDefaults)
 
 TEST_F(SharingTest, AnOwnersLinkIsNeverReplacedBySharing)
 {
-    // alice owns ZUVEK-1 (sahip_mi true); a link without sahip_mi counts as owned as well.
+    // alice owns ZUVEK-1 (sahip_mi true); a link without sahip_mi counts as owned as well, and
+    // so does a device that names its owner when the owner's link is gone (its removal
+    // stopped before the device was freed).
     registerDevice("ZUVEK-OLD");
     run(local->set(linkDoc(bob().uid, "ZUVEK-OLD"), Map{{f::cihazKod, "ZUVEK-OLD"}, {f::cihazIsmi, "Eski"}}));
-    const struct { auth::User user; const char *code; } owners[] = {{alice(), "ZUVEK-1"}, {bob(), "ZUVEK-OLD"}};
+    registerDevice("ZUVEK-LEFT");
+    link(carol(), "ZUVEK-LEFT", "Yarım");
+    run(local->remove(linkDoc(carol().uid, "ZUVEK-LEFT")));
+    const struct { auth::User user; const char *code; } owners[] = {
+        {alice(), "ZUVEK-1"}, {bob(), "ZUVEK-OLD"}, {carol(), "ZUVEK-LEFT"}};
     for (const auto &o : owners) {
-        const Map ownLink = data(linkDoc(o.user.uid, o.code));
+        const DocumentSnapshot ownLinkBefore = read(linkDoc(o.user.uid, o.code));
+        const Map ownLink = ownLinkBefore.data;
         const Map fields{{f::cihazKod, o.code}, {f::erisim, "normal"}, {f::okundu, false}, {f::durum, "bekliyor"}};
         const DocumentSnapshot invitation = notification(o.user.uid, fields);
         store.writes.clear();
         EXPECT_EQ(run(acceptInvitation(store, o.user, invitation)), AcceptResult::OwnerKept) << o.code;
         EXPECT_EQ(store.writes, QStringList{"update " + invitation.path.toString()}) << o.code;
+        EXPECT_EQ(read(linkDoc(o.user.uid, o.code)).exists, ownLinkBefore.exists) << o.code;
         EXPECT_EQ(data(linkDoc(o.user.uid, o.code)), ownLink) << o.code;
         EXPECT_FALSE(exists(shareDoc(o.code, o.user.uid))) << o.code;
         EXPECT_TRUE(holds(invitation.path, {{f::cihazKod, o.code}, {f::erisim, "normal"}, {f::okundu, true},
@@ -202,20 +211,18 @@ TEST_F(SharingTest, AnInvitationWithoutCodeWritesNothing)
     EXPECT_TRUE(all(linksCol(bob().uid)).isEmpty());
 }
 
-TEST_F(SharingTest, AFailedAcceptLeavesTheInvitationPendingAndCanBeRepeated)
+TEST_F(SharingTest, AFailedAcceptWritesNothingAndCanBeRepeated)
 {
     ASSERT_EQ(invite(alice(), "bob@example.com", val::tam), InviteResult::Sent);
     const DocumentSnapshot invitation = inbox(bob().uid).first();
+    store.writes.clear();
 
-    for (int failing : {2, 3}) {
-        store.writes.clear();
-        store.failNthWrite(failing);
-        EXPECT_THROW(run(acceptInvitation(store, bob(), invitation)), docstore::StoreError);
-        EXPECT_EQ(store.writes.size(), failing - 1);
-        EXPECT_TRUE(exists(linkDoc(bob().uid, "ZUVEK-1")));
-        EXPECT_EQ(exists(shareDoc("ZUVEK-1", bob().uid)), failing == 3);
-        EXPECT_EQ(data(invitation.path), invitation.data) << "still pending and unread";
-    }
+    store.failNthWrite(1);
+    EXPECT_THROW(run(acceptInvitation(store, bob(), invitation)), docstore::StoreError);
+    EXPECT_TRUE(store.writes.isEmpty());
+    EXPECT_FALSE(exists(linkDoc(bob().uid, "ZUVEK-1"))) << "all or nothing";
+    EXPECT_FALSE(exists(shareDoc("ZUVEK-1", bob().uid)));
+    EXPECT_EQ(data(invitation.path), invitation.data) << "still pending and unread";
 
     EXPECT_EQ(run(acceptInvitation(store, bob(), invitation)), AcceptResult::Accepted);
     EXPECT_TRUE(holds(linkDoc(bob().uid, "ZUVEK-1"), {{f::cihazKod, "ZUVEK-1"}, {f::cihazIsmi, "Salon"},
@@ -227,6 +234,56 @@ TEST_F(SharingTest, AFailedAcceptLeavesTheInvitationPendingAndCanBeRepeated)
                                                        {f::eklemeTarihi, Value::serverTimestamp()},
                                                        {f::davetId, invitation.id()}}));
     EXPECT_EQ(data(invitation.path).value(f::durum), Value("kabul_edildi"));
+}
+
+// What the sender offered must still stand when the invitation is accepted.
+TEST_F(SharingTest, AnOfferThatNoLongerStandsWritesNothing)
+{
+    // Each case: alice owns the device, carol shares it as "tam"; bob's invitation comes from
+    // `sender`, then `change` alters what stands.
+    using Change = std::function<void(const QString &code)>;
+    const Change nothing = [](const QString &) {};
+    const struct {
+        const char *name;
+        const char *sender;
+        Change change;
+        AcceptResult expected;
+    } cases[] = {
+        {"the owner's offer", "alice-uid", nothing, AcceptResult::Accepted},
+        {"a tam user's offer", "carol-uid", nothing, AcceptResult::Accepted},
+        {"the sender was taken off the device", "carol-uid",
+         [&](const QString &code) { run(local->remove(shareDoc(code, carol().uid))); }, AcceptResult::NoLongerValid},
+        {"the sender's access became normal", "carol-uid",
+         [&](const QString &code) { run(local->update(shareDoc(code, carol().uid), FieldUpdates{{{f::erisim}, "normal"}})); },
+         AcceptResult::NoLongerValid},
+        {"the owner released the device", "alice-uid",
+         [&](const QString &code) { run(removeDevice(*local, alice().uid, code, data(linkDoc(alice().uid, code)))); },
+         AcceptResult::NoLongerValid},
+        {"the device was deleted", "alice-uid", [&](const QString &code) { run(deleteDevice(*local, code)); },
+         AcceptResult::NoLongerValid},
+        {"no sender named", "", nothing, AcceptResult::NoLongerValid},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString code = QStringLiteral("ZUVEK-OFFER%1").arg(++n);
+        registerDevice(code);
+        link(alice(), code, "Salon");
+        share(carol(), code, "Salon", val::tam);
+        Map fields{{f::tip, val::cihazDaveti}, {f::cihazKod, code}, {f::erisim, val::normal},
+                   {f::okundu, false}, {f::durum, val::bekliyor}};
+        if (*c.sender)
+            fields.insert(f::gonderenUid, QString::fromUtf8(c.sender));
+        const DocumentSnapshot invitation = notification(bob().uid, fields);
+        c.change(code);
+        store.writes.clear();
+
+        EXPECT_EQ(run(acceptInvitation(store, bob(), invitation)), c.expected) << c.name;
+        const bool granted = c.expected == AcceptResult::Accepted;
+        EXPECT_EQ(store.writes.size(), granted ? 1 : 0) << c.name;
+        EXPECT_EQ(exists(linkDoc(bob().uid, code)), granted) << c.name;
+        EXPECT_EQ(exists(shareDoc(code, bob().uid)), granted) << c.name;
+        EXPECT_EQ(data(invitation.path).value(f::durum), Value(granted ? "kabul_edildi" : "bekliyor")) << c.name;
+    }
 }
 
 TEST_F(SharingTest, DecliningOnlyAnswersTheInvitation)

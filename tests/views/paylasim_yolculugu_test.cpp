@@ -1,10 +1,12 @@
 // Sharing between two people on one machine, in the real window: the owner works from
 // zuvekctl in another process, the invitee in this process's window; then the window
-// changes hands and the owner takes the invitee off the device again.
+// changes hands and the owner takes the invitee off the device again. An invitation that can
+// no longer be accepted is dismissed from its card.
 
 #include "auth/local/localauth.h"
 #include "backend.h"
 #include "data/demo.h"
+#include "data/paths.h"
 #include "data/sequences.h"
 #include "support/testsupport.h"
 #include "support/windowdriver.h"
@@ -134,4 +136,63 @@ TEST(PaylasimYolculugu, InviteAcceptAndRemoveAcrossTwoProcesses)
     EXPECT_EQ(devices.out, QString()) << devices.out.toStdString();
     const Ctl notifications = zuvekctl(dir.path(), {"notifications"});
     EXPECT_TRUE(notifications.out.contains(QStringLiteral(" kabul_edildi Ayşe Kaya sizi \"Salon\" cihazına davet etti."))) << notifications.out.toStdString();
+}
+
+// An invitation whose device its sender released before it was answered: "Kabul Et" finds it
+// no longer valid, the card says so and keeps only a dismiss button, which declines it.
+TEST(PaylasimYolculugu, AnInvitationNoLongerValidIsDismissedFromItsCard)
+{
+    QTemporaryDir dir;
+    BackendOptions options;
+    options.dataDir = dir.path();
+    Backend backend = openBackend(options);
+    auto *accounts = qobject_cast<auth::LocalAuth *>(backend.auth.get());
+    ASSERT_TRUE(accounts);
+    const QString password = QStringLiteral("secret-123");
+    const auth::User ayse = run(data::createLocalUser(*backend.store, *accounts, QStringLiteral("ayse@ornek.test"), password,
+                                                      QStringLiteral("Ayşe Kaya"), false, true));
+    const auth::User bob = run(data::createLocalUser(*backend.store, *accounts, QStringLiteral("bob@ornek.test"), password,
+                                                     QStringLiteral("Bob Demir"), false, true));
+    const QString code = QStringLiteral("ZUVEK-7002");
+    ASSERT_EQ(run(data::registerDevice(*backend.store, code, QStringLiteral("NEP-4R"), 4)), data::RegisterResult::Created);
+    run(data::linkDevice(*backend.store, ayse, code, QStringLiteral("Salon"), run(data::lookupDevice(*backend.store, code)).device));
+    ASSERT_EQ(run(data::inviteUser(*backend.store, ayse, bob.email, code, QStringLiteral("Salon"), QStringLiteral("tam"),
+                                   QStringLiteral("Cihaz Daveti"))),
+              data::InviteResult::Sent);
+    const docstore::DocumentSnapshot ownLink = run(backend.store->get(data::linkDoc(ayse.uid, code)));
+    run(data::removeDevice(*backend.store, ayse.uid, code, ownLink.data));
+
+    run(accounts->signIn(bob.email, password));
+    AppWindow app(backend.store.get(), backend.auth.get());
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("AnaSayfa")));
+    ASSERT_TRUE(waitUntil([&] { return badge(app) == QStringLiteral("1"); })) << badge(app).toStdString();
+    app.click(app.byName(QStringLiteral("BildirimIkonu")));
+    ASSERT_TRUE(app.waitForScreen(QStringLiteral("BildirimlerEkrani")));
+    QQuickItem *screen = app.byName(QStringLiteral("BildirimlerEkrani"));
+    QQuickItem *accept = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        accept = app.byName(QStringLiteral("kabulButon"));
+        return accept && accept->width() > 0;
+    }));
+    app.click(accept);
+    ASSERT_TRUE(waitUntil([&] { return app.byText(screen, QStringLiteral("Bu davet artık geçerli değil")); }));
+    EXPECT_FALSE(app.byName(QStringLiteral("kabulButon")));
+    EXPECT_FALSE(app.byName(QStringLiteral("reddetButon")));
+    EXPECT_TRUE(app.messages().isEmpty()) << app.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(run(backend.store->get(data::shareDoc(code, bob.uid))).exists);
+
+    // The language follows at once; dismissing declines the invitation.
+    app.ayarlar().dilDegistir(QStringLiteral("en"));
+    ASSERT_TRUE(waitUntil([&] { return app.byText(screen, QStringLiteral("This invitation is no longer valid")); }));
+    QQuickItem *dismiss = app.byName(QStringLiteral("kapatButon"));
+    ASSERT_TRUE(dismiss);
+    EXPECT_EQ(dismiss->property("text").toString(), QStringLiteral("Dismiss"));
+    app.ayarlar().dilDegistir(QStringLiteral("tr"));
+    ASSERT_TRUE(waitUntil([&] { return dismiss->property("text").toString() == QStringLiteral("Kapat"); }));
+    app.click(dismiss);
+    EXPECT_TRUE(waitUntil([&] { return app.byText(screen, QStringLiteral("✗ Reddedildi")); }));
+    EXPECT_TRUE(waitUntil([&] { return app.messages().contains(QStringLiteral("Davet reddedildi")); }));
+    EXPECT_FALSE(app.byName(QStringLiteral("kapatButon")));
+    EXPECT_FALSE(app.byText(screen, QStringLiteral("Bu davet artık geçerli değil")));
+    EXPECT_FALSE(run(backend.store->get(data::linkDoc(bob.uid, code))).exists);
 }

@@ -5,7 +5,8 @@ import Zuvek.Ui
 import Zuvek.Ui.Views
 
 // One notification: icon square, title over sentence, an unread dot; for a pending
-// invitation the two answer buttons, for an answered one its label.
+// invitation the two answer buttons, for one that can no longer be accepted a line saying so
+// and a dismiss button, for an answered one its label.
 Rectangle {
     id: kart
     // The row of the notifications list (BildirimListesi).
@@ -17,6 +18,7 @@ Rectangle {
     required property bool bekliyor
     required property bool kabulEdildi
     required property string etiket
+    required property bool gecersiz
     signal kabul()
     signal ret()
     readonly property color mavi: "#2196F3"
@@ -59,7 +61,7 @@ Rectangle {
             }
         }
         RowLayout {
-            visible: kart.davet && kart.bekliyor
+            visible: kart.davet && kart.bekliyor && !kart.gecersiz
             spacing: 12
             Layout.fillWidth: true
             Button {
@@ -92,6 +94,41 @@ Rectangle {
                 implicitHeight: 50
                 text: AppAyarlari.metin.daveti_kabul
                 onClicked: kart.kabul()
+            }
+        }
+        RowLayout {
+            visible: kart.davet && kart.bekliyor && kart.gecersiz
+            spacing: 12
+            Layout.fillWidth: true
+            Label {
+                objectName: "gecersizMetni"
+                textFormat: Text.PlainText
+                text: AppAyarlari.metin.davet_gecersiz
+                color: Renkler.metin
+                font.pixelSize: 14
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+            Button {
+                id: kapat
+                Accessible.onPressAction: if (enabled) clicked()
+                objectName: "kapatButon"
+                implicitHeight: 44
+                focusPolicy: Qt.StrongFocus
+                text: AppAyarlari.metin.daveti_kapat
+                Accessible.name: text
+                font.capitalization: Font.MixedCase
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                background: Rectangle {
+                    radius: 12
+                    color: kapat.down ? Qt.rgba(kart.kirmizi.r, kart.kirmizi.g, kart.kirmizi.b, 0.12) : "transparent"
+                    border.width: 1.5
+                    border.color: kart.kirmizi
+                }
+                OdakHalkasi { goster: kapat.visualFocus; yaricap: 12 }
+                contentItem: Label { textFormat: Text.PlainText; text: kapat.text; color: kart.kirmizi; font.bold: true; font.pixelSize: 15; leftPadding: 16; rightPadding: 16; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                onClicked: kart.ret()
             }
         }
         Rectangle {

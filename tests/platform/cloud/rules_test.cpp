@@ -58,12 +58,15 @@ struct Scene {
     QString second;  // the owner's second device, shared with nobody
     QString freeDevice;
     QString newCode; // not registered
+    QString passed;  // released by the owner and linked by the friend; still shared "normal" and "tam"
+    QString halfway; // the owner's; the invitee's entries cite `halfDone`, which an older client left waiting
     // In the invitee's notifications:
     DocumentSnapshot pendingNormal; // from the owner, waiting
     DocumentSnapshot pendingTam;    // from the "tam" user, waiting
     DocumentSnapshot pendingBare;   // from the owner, waiting, without access level and names
     DocumentSnapshot declined, accepted; // from the owner, answered
     DocumentSnapshot fromNormal;    // waiting, sent by the "normal" user (who may not invite)
+    DocumentSnapshot halfDone;      // from the owner to `halfway`, waiting
     // In the owner's notifications: an invitation to the owner's own device.
     DocumentSnapshot toOwner;
 };
@@ -145,6 +148,8 @@ Scene writeScene(DocumentStore &root, const Cast &cast, int number)
     s.second = QStringLiteral("ZUVEK-S") + suffix;
     s.freeDevice = QStringLiteral("ZUVEK-F") + suffix;
     s.newCode = QStringLiteral("ZUVEK-N") + suffix;
+    s.passed = QStringLiteral("ZUVEK-P") + suffix;
+    s.halfway = QStringLiteral("ZUVEK-H") + suffix;
 
     std::vector<QCoro::Task<>> writes;
     for (Actor a : {Stranger, Invitee, Normal, Tam, Owner})
@@ -194,6 +199,21 @@ Scene writeScene(DocumentStore &root, const Cast &cast, int number)
     invitation(s.fromNormal, invitee, invitationFields(u[Normal], s.device, "normal"));
     invitation(s.toOwner, u[Owner].uid, invitationFields(u[Tam], s.device, "normal"));
 
+    writes.push_back(root.set(data::deviceDoc(s.passed), deviceFields(cast.friendUser.uid, QString())));
+    writes.push_back(root.set(data::shareDoc(s.passed, u[Normal].uid), shareFields(u[Normal], "normal")));
+    writes.push_back(root.set(data::linkDoc(u[Normal].uid, s.passed), sharedLinkFields(s.passed, "normal")));
+    writes.push_back(root.set(data::shareDoc(s.passed, u[Tam].uid), shareFields(u[Tam], "tam")));
+    writes.push_back(root.set(data::linkDoc(u[Tam].uid, s.passed), sharedLinkFields(s.passed, "tam")));
+
+    writes.push_back(root.set(data::deviceDoc(s.halfway), deviceFields(u[Owner].uid, QString())));
+    invitation(s.halfDone, invitee, invitationFields(u[Owner], s.halfway, "normal"));
+    Map halfLink = sharedLinkFields(s.halfway, "normal");
+    halfLink.insert(f::davetId, s.halfDone.id());
+    writes.push_back(root.set(data::linkDoc(invitee, s.halfway), halfLink));
+    Map halfShare = shareFields(u[Invitee], "normal");
+    halfShare.insert(f::davetId, s.halfDone.id());
+    writes.push_back(root.set(data::shareDoc(s.halfway, invitee), halfShare));
+
     for (QCoro::Task<> &w : writes)
         run(std::move(w));
     return s;
@@ -201,6 +221,11 @@ Scene writeScene(DocumentStore &root, const Cast &cast, int number)
 
 // An outcome other than the one the case is about fails it (the service allowed the calls).
 struct WrongOutcome : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+// The sequence itself found the operation not allowed and wrote nothing (a refusal, like the
+// service's own).
+struct RefusedBySequence : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
@@ -215,8 +240,32 @@ QCoro::Task<> expectInvite(Ctx &c, QString code, QString access)
 QCoro::Task<> expectAccept(Ctx &c, DocumentSnapshot invitation, data::AcceptResult expected)
 {
     const data::AcceptResult result = co_await data::acceptInvitation(c.store, c.me, invitation);
+    if (result == data::AcceptResult::NoLongerValid && expected != result)
+        throw RefusedBySequence("the sequence found the invitation no longer valid");
     if (result != expected)
         throw WrongOutcome("accepting gave outcome " + std::to_string(int(result)));
+}
+
+// What an acceptance writes, by hand: the signed-in user's shared link and entry citing
+// `invitation`, in one commit with the invitation's answer `answer` (none when null).
+QList<Write> acceptance(const Ctx &c, const DocumentSnapshot &invitation, const char *access, const char *answer)
+{
+    const QString code = invitation.data.value(f::cihazKod).toString();
+    Map link = sharedLinkFields(code, access);
+    link.insert(f::davetId, invitation.id());
+    Map share = shareFields(c.me, access);
+    share.insert(f::davetId, invitation.id());
+    QList<Write> writes{Write::set(data::linkDoc(c.me.uid, code), link), Write::set(data::shareDoc(code, c.me.uid), share)};
+    if (answer)
+        writes.append(Write::update(invitation.path, FieldUpdates{{{f::okundu}, true}, {{f::durum}, answer}}));
+    return writes;
+}
+
+// The same writes one by one, without any answer.
+QCoro::Task<> oneByOne(Ctx &c, DocumentSnapshot invitation, const char *access)
+{
+    for (const Write &w : acceptance(c, invitation, access, nullptr))
+        co_await c.store.set(w.path, w.data);
 }
 
 QCoro::Task<> removeFromOwnList(Ctx &c, QString code)
@@ -517,6 +566,49 @@ std::vector<Row> rows()
              share.insert(f::davetId, c.s.pendingNormal.id());
              return c.store.set(data::shareDoc(c.s.device, c.cast.friendUser.uid), share);
          }},
+        // One invitation grants access once: its entries go only in the commit that accepts it.
+        {"link, entry and the answer accepted in one commit", {Invitee},
+         [](Ctx &c) { return c.store.commit(acceptance(c, c.s.pendingNormal, "normal", "kabul_edildi")); }},
+        {"link and entry in one commit, the invitation left waiting", nobody,
+         [](Ctx &c) { return c.store.commit(acceptance(c, c.s.pendingNormal, "normal", nullptr)); }},
+        {"link and entry in one commit with the invitation declined", nobody,
+         [](Ctx &c) { return c.store.commit(acceptance(c, c.s.pendingNormal, "normal", "reddedildi")); }},
+        {"link and entry one by one citing the waiting invitation", nobody,
+         [](Ctx &c) { return oneByOne(c, c.s.pendingNormal, "normal"); }},
+        {"the entry alone citing the waiting invitation", nobody,
+         [](Ctx &c) { return c.store.set(data::shareDoc(c.s.device, c.me.uid), acceptance(c, c.s.pendingNormal, "normal", nullptr).at(1).data); }},
+        // After a removal: the invitation accepted before does not let anyone back in.
+        {"link and entry written back in one commit citing the invitation accepted before", nobody,
+         [](Ctx &c) { return c.store.commit(acceptance(c, c.s.accepted, "tam", nullptr)); }},
+        {"link and entry written back with the accepted invitation accepted again", nobody,
+         [](Ctx &c) { return c.store.commit(acceptance(c, c.s.accepted, "tam", "kabul_edildi")); }},
+        {"link and entry written back one by one citing the invitation accepted before", nobody,
+         [](Ctx &c) { return oneByOne(c, c.s.accepted, "tam"); }},
+        // Entries an older client wrote without answering their invitation: accepting completes it.
+        {"accept the invitation an older client left waiting after writing its entries", {Invitee},
+         [](Ctx &c) { return expectAccept(c, c.s.halfDone, data::AcceptResult::Accepted); }},
+
+        // Nobody invites themselves; a device's owner gets no shared entry or link on it.
+        {"invitation to oneself", nobody,
+         [](Ctx &c) -> QCoro::Task<> {
+             const Map n = invitationFields(c.me, c.s.device, "tam");
+             co_await c.store.add(data::notificationsCol(c.me.uid), n);
+         }},
+        {"shared link and entry for the device's owner, accepting an invitation in one commit", nobody,
+         [](Ctx &c) { return c.store.commit(acceptance(c, c.s.toOwner, "normal", "kabul_edildi")); }},
+        {"shared-user entry for the device's owner, accepting an invitation in one commit", nobody,
+         [](Ctx &c) {
+             QList<Write> writes = acceptance(c, c.s.toOwner, "normal", "kabul_edildi");
+             writes.removeFirst();
+             return c.store.commit(writes);
+         }},
+        // A device passed on to someone else keeps its other shared users; its former owner
+        // keeps nothing.
+        {"switch a relay of a device passed on", {Normal, Tam, Admin},
+         [](Ctx &c) { return data::setRelay(c.store, c.s.passed, QStringLiteral("role_1"), true); }},
+        {"read the shared users of a device passed on", {Tam},
+         [](Ctx &c) { return readOnly(c.store.query(Query(data::sharesCol(c.s.passed)))); }},
+
         {"remove the normal user from the device", {Owner, Tam, Normal},
          [](Ctx &c) { return data::removeSharedUser(c.store, c.s.device, c.uid(Normal)); }},
         {"remove the tam user from the device", managers,
@@ -569,6 +661,8 @@ TEST(FirestoreRules, EveryActorAgainstEveryOperation)
                 run(row.op(c));
             } catch (const StoreError &e) {
                 (e.code() == QLatin1String("permission-denied") ? refused : failure) = e.code() + QStringLiteral(": ") + e.message();
+            } catch (const RefusedBySequence &e) {
+                refused = QString::fromUtf8(e.what());
             } catch (const std::exception &e) {
                 failure = QString::fromUtf8(e.what());
             }
@@ -588,6 +682,77 @@ TEST(FirestoreRules, EveryActorAgainstEveryOperation)
                               << " write(s) went through";
         }
     }
+}
+
+QCoro::Task<> acceptOnly(DocumentStore &store, auth::User user, DocumentSnapshot invitation)
+{
+    co_await data::acceptInvitation(store, user, invitation);
+}
+
+// The whole story of a removal: the invitee accepts, is taken off the device, and cannot come
+// back with the invitation accepted before, whichever way the entries are written; a new
+// invitation, accepted, lets them in again.
+TEST(FirestoreRules, RemovalEndsAccessUntilANewInvitationIsAccepted)
+{
+    CloudClient owner = namedAccount(QStringLiteral("rejoin-owner"), QStringLiteral("Ayşe Kaya"));
+    CloudClient invitee = namedAccount(QStringLiteral("rejoin-invitee"), QStringLiteral("Bob Demir"));
+    auto root = ownerStore();
+    const QString code = ownedDevice(*root, owner, QStringLiteral("ZUVEK-R"), QStringLiteral("Salon"));
+    const auth::User ownerUser = *owner.auth->currentUser(), me = *invitee.auth->currentUser();
+    const auto invite = [&] {
+        const data::InviteResult sent = run(data::inviteUser(*owner.store, ownerUser, me.email, code, QStringLiteral("Salon"),
+                                                             QStringLiteral("normal"), QStringLiteral("Cihaz Daveti")));
+        EXPECT_EQ(sent, data::InviteResult::Sent);
+        Query waiting(data::notificationsCol(me.uid));
+        waiting.whereEquals(f::okundu, false);
+        const QList<DocumentSnapshot> found = run(invitee.store->query(waiting)).documents;
+        EXPECT_EQ(found.size(), 1);
+        return found.value(0);
+    };
+    const auto canSwitch = [&] {
+        try {
+            run(data::setRelay(*invitee.store, code, QStringLiteral("role_1"), true));
+            return true;
+        } catch (const StoreError &e) {
+            EXPECT_EQ(e.code(), QStringLiteral("permission-denied"));
+            return false;
+        }
+    };
+    const auto refused = [](QCoro::Task<> attempt) {
+        try {
+            run(std::move(attempt));
+        } catch (const StoreError &e) {
+            return e.code() == QLatin1String("permission-denied");
+        }
+        return false;
+    };
+
+    const DocumentSnapshot first = invite();
+    ASSERT_EQ(run(data::acceptInvitation(*invitee.store, me, first)), data::AcceptResult::Accepted);
+    EXPECT_EQ(run(invitee.store->get(first.path)).data.value(f::durum), Value("kabul_edildi"));
+    EXPECT_TRUE(canSwitch());
+
+    run(data::removeSharedUser(*owner.store, code, me.uid));
+    EXPECT_FALSE(canSwitch());
+
+    // Back with the same invitation: in one commit, one by one, or accepting it again.
+    Map link{{f::cihazKod, code}, {f::cihazIsmi, "Salon"}, {f::cihazTipi, "NEP-4R"}, {f::erisim, "normal"},
+             {f::sahipMi, false}, {f::baglanmaTarihi, now()}, {f::davetId, first.id()}};
+    Map share{{f::uid, me.uid}, {f::email, me.email}, {f::ad, "Bob Demir"}, {f::erisim, "normal"},
+              {f::eklemeTarihi, now()}, {f::davetId, first.id()}};
+    const QList<Write> both{Write::set(data::linkDoc(me.uid, code), link), Write::set(data::shareDoc(code, me.uid), share)};
+    EXPECT_TRUE(refused(invitee.store->commit(both)));
+    EXPECT_TRUE(refused(invitee.store->set(data::shareDoc(code, me.uid), share)));
+    EXPECT_TRUE(refused(invitee.store->set(data::linkDoc(me.uid, code), link)));
+    EXPECT_TRUE(refused(acceptOnly(*invitee.store, me, first)));
+    EXPECT_FALSE(canSwitch());
+    EXPECT_FALSE(run(root->get(data::shareDoc(code, me.uid))).exists);
+
+    // A new invitation, accepted: access again.
+    const DocumentSnapshot second = invite();
+    ASSERT_EQ(run(data::acceptInvitation(*invitee.store, me, second)), data::AcceptResult::Accepted);
+    EXPECT_TRUE(canSwitch());
+    EXPECT_EQ(run(root->get(data::shareDoc(code, me.uid))).data.value(f::davetId), Value(second.id()));
 }
 
 } // namespace
