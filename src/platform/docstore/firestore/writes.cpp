@@ -39,24 +39,31 @@ v1::Write wireWrite(const Names &names, const Write &write)
     return deleteWrite(names, write.path);
 }
 
-QCoro::Task<> awaitOutcome(QFuture<WriteOutcome> future)
+// The writes of one call share their outcome: the first failure is the caller's.
+QCoro::Task<> awaitOutcome(std::vector<QFuture<WriteOutcome>> futures)
 {
-    const WriteOutcome outcome = co_await future;
-    if (!outcome.ok)
-        throw StoreError(outcome.code, outcome.message);
+    for (QFuture<WriteOutcome> &future : futures) {
+        const WriteOutcome outcome = co_await future;
+        if (!outcome.ok)
+            throw StoreError(outcome.code, outcome.message);
+    }
 }
 
 } // namespace
 
-QFuture<WriteOutcome> FirestoreStore::Impl::enqueue(WritePtr w)
+std::vector<QFuture<WriteOutcome>> FirestoreStore::Impl::enqueue(const std::vector<WritePtr> &batch)
 {
-    QFuture<WriteOutcome> future = w->promise->future();
-    w->promise->start();
-    writes.push_back(w);
+    std::vector<QFuture<WriteOutcome>> futures;
+    for (const WritePtr &w : batch) {
+        futures.push_back(w->promise->future());
+        w->promise->start();
+        writes.push_back(w);
+    }
     scheduleRaise();
+    // Only once the whole batch is queued: the pump may send at once.
     if (!pumping)
         pump();
-    return future;
+    return futures;
 }
 
 bool FirestoreStore::Impl::coveredByTarget(const DocumentPath &p) const
@@ -75,6 +82,17 @@ WritePtr FirestoreStore::Impl::nextUnconfirmed() const
     return nullptr;
 }
 
+std::vector<WritePtr> FirestoreStore::Impl::commitGroup(const WritePtr &first) const
+{
+    if (first->batch == 0)
+        return {first};
+    std::vector<WritePtr> group;
+    for (const WritePtr &w : writes)
+        if (w->batch == first->batch && !w->acked)
+            group.push_back(w);
+    return group;
+}
+
 QCoro::Task<> FirestoreStore::Impl::pump()
 {
     pumping = true;
@@ -82,10 +100,12 @@ QCoro::Task<> FirestoreStore::Impl::pump()
     Backoff retry;
     bool force = false;
     bool refreshed = false;
-    while (WritePtr w = nextUnconfirmed()) {
+    while (WritePtr first = nextUnconfirmed()) {
+        const std::vector<WritePtr> group = commitGroup(first);
         v1::CommitRequest request;
         request.set_database(names.database());
-        *request.add_writes() = w->proto;
+        for (const WritePtr &w : group)
+            *request.add_writes() = w->proto;
         QCoro::Task<QString> pendingToken = fetchToken(force);
         const QString token = co_await std::move(pendingToken);
         if (!self)
@@ -96,12 +116,14 @@ QCoro::Task<> FirestoreStore::Impl::pump()
             co_return;
         force = false;
         if (reply.status.ok()) {
-            try {
-                confirm(w, reply.response);
-            } catch (const StoreError &e) {
-                // The service took the write but its answer is unreadable: the write is
-                // reported as failed; the listeners' state comes from the stream.
-                refuse(w, RpcStatus{grpc::StatusCode::INTERNAL, e.message()});
+            for (int i = 0; i < int(group.size()); ++i) {
+                try {
+                    confirm(group[size_t(i)], reply.response, i);
+                } catch (const StoreError &e) {
+                    // The service took the write but its answer is unreadable: the write is
+                    // reported as failed; the listeners' state comes from the stream.
+                    refuse(group[size_t(i)], RpcStatus{grpc::StatusCode::INTERNAL, e.message()});
+                }
             }
             retry.reset();
             refreshed = false;
@@ -120,17 +142,18 @@ QCoro::Task<> FirestoreStore::Impl::pump()
                 co_return;
             continue;
         }
-        refuse(w, reply.status);
+        for (const WritePtr &w : group)
+            refuse(w, reply.status);
     }
     pumping = false;
 }
 
-void FirestoreStore::Impl::confirm(const WritePtr &w, const v1::CommitResponse &response)
+void FirestoreStore::Impl::confirm(const WritePtr &w, const v1::CommitResponse &response, int index)
 {
     const Timestamp commitTime = fromProto(response.commit_time());
     Timestamp serverTime = commitTime;
-    if (response.write_results_size() > 0) {
-        for (const v1::Value &v : response.write_results(0).transform_results()) {
+    if (response.write_results_size() > index) {
+        for (const v1::Value &v : response.write_results(index).transform_results()) {
             if (v.has_timestamp_value()) {
                 serverTime = fromProto(v.timestamp_value());
                 break;
@@ -162,8 +185,27 @@ QCoro::Task<> FirestoreStore::Impl::submit(Write write)
     w->proto = wireWrite(names, write);
     w->write = std::move(write);
     w->localTime = Timestamp::now();
-    QFuture<WriteOutcome> outcome = enqueue(w);
-    QCoro::Task<> waiting = awaitOutcome(outcome);
+    QCoro::Task<> waiting = awaitOutcome(enqueue({w}));
+    co_await std::move(waiting);
+}
+
+QCoro::Task<> FirestoreStore::Impl::submitBatch(QList<Write> writes)
+{
+    mutation::checkBatch(writes);
+    if (writes.isEmpty())
+        co_return;
+    const quint64 batch = nextBatch++;
+    const Timestamp now = Timestamp::now();
+    std::vector<WritePtr> queued;
+    for (Write &write : writes) {
+        auto w = std::make_shared<PendingWrite>();
+        w->proto = wireWrite(names, write);
+        w->write = std::move(write);
+        w->localTime = now;
+        w->batch = batch;
+        queued.push_back(std::move(w));
+    }
+    QCoro::Task<> waiting = awaitOutcome(enqueue(queued));
     co_await std::move(waiting);
 }
 
