@@ -15,8 +15,10 @@
 // The program is also its own writer process:
 //   bench_admin --writer DIR DEVICES ON_SCREEN PER_SECOND SECONDS SEED
 
+#include "admin/toplukayit.h"
 #include "admin/tumcihazlarkontrol.h"
 #include "auth/local/localauth.h"
+#include "data/demo.h"
 #include "data/device.h"
 #include "data/paths.h"
 #include "data/sequences.h"
@@ -170,12 +172,15 @@ int main(int argc, char **argv)
             kontrol.insert(QStringLiteral("role_%1").arg(r), false);
             names.insert(QStringLiteral("role_%1").arg(r), QStringLiteral("Röle %1").arg(r));
         }
+        QList<docstore::Write> batch;
         for (int i = 0; i < devices; ++i) {
             const docstore::Map device{{"cihaz_tipi", "NEP-4R"}, {"durum", i % 3 == 0 ? "online" : "offline"},
                                        {"kullanici_id", ""}, {"cihaz_ismi", i % 2 ? QStringLiteral("Cihaz %1").arg(i) : QString()},
                                        {"baglanma_tarihi", docstore::Value()}, {"olusturma_tarihi", docstore::Value::serverTimestamp()},
                                        {"kontrol", kontrol}, {"role_isimleri", names}};
-            runSync(store->set(data::deviceDoc(deviceCode(i)), device));
+            batch.append(docstore::Write::set(data::deviceDoc(deviceCode(i)), device));
+            if (batch.size() == docstore::kMaxBatchWrites || i + 1 == devices)
+                runSync(store->commit(std::exchange(batch, {})));
         }
         std::printf("seeded %d devices in %.1f s\n", devices, double(t.elapsed()) / 1000);
         std::fflush(stdout);
@@ -183,6 +188,30 @@ int main(int argc, char **argv)
 
     ui::Services services(store.get(), &accounts);
     ui::Services::setInstance(&services);
+
+    // The bulk import: as many devices as the list holds, registered from a CSV text by the
+    // admin panel's controller (every row checked and looked up, then written in batches) in
+    // a store of its own.
+    {
+        QTemporaryDir importDir;
+        auto importStore = docstore::LocalStore::open(importDir.path());
+        auth::LocalAuth importAccounts(importDir.path());
+        runSync(data::createLocalUser(*importStore, importAccounts, QStringLiteral("yonetici@example.com"),
+                                      QStringLiteral("secret123"), QStringLiteral("Yönetici"), true, true));
+        runSync(importAccounts.signIn(QStringLiteral("yonetici@example.com"), QStringLiteral("secret123")));
+        ui::Services importServices(importStore.get(), &importAccounts);
+        QByteArray csv = "kod,tip,role_sayisi\n";
+        for (int i = 0; i < devices; ++i)
+            csv += QStringLiteral("ZUVEK-%1,NEP-4R,4\n").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
+        admin::TopluKayitKontrol bulk;
+        bulk.setServisler(&importServices);
+        QElapsedTimer t;
+        t.start();
+        const auto outcome = runSync(bulk.metindenKaydetAsync(csv));
+        std::printf("bulk import of %d devices from a CSV (embedded store): %.2f s, %d registered, outcome %d\n", devices,
+                    double(t.elapsed()) / 1000, bulk.kaydedilen(), int(outcome));
+        std::fflush(stdout);
+    }
     ui::AppAyarlari ayarlar(nullptr);
     ui::AppAyarlari::setInstance(&ayarlar);
     ui::MesajYolu mesajlar(&ayarlar);
