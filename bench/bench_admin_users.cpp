@@ -93,6 +93,7 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         constexpr int kFirst = int(std::size(kFirstNames)), kLast = int(std::size(kSurnames));
+        QList<Write> batch;
         for (int i = 0; i < profiles; ++i) {
             const QString name = QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(kFirstNames[i % kFirst]),
                                                                 QString::fromUtf8(kSurnames[(i / kFirst) % kLast])).arg(i);
@@ -102,7 +103,9 @@ int main(int argc, char **argv)
                        {"olusturma_tarihi", Value::serverTimestamp()}};
             if (i % 50 == 0)
                 fields.insert(QStringLiteral("isAdmin"), true);
-            runSync(store->set(data::userDoc(QStringLiteral("u%1").arg(i, 5, 10, QLatin1Char('0'))), fields));
+            batch.append(Write::set(data::userDoc(QStringLiteral("u%1").arg(i, 5, 10, QLatin1Char('0'))), fields));
+            if (batch.size() == kMaxBatchWrites || i + 1 == profiles)
+                runSync(store->commit(std::exchange(batch, {})));
         }
         std::printf("seeding %d profiles: %.1f s\n", profiles, double(t.elapsed()) / 1000);
     }

@@ -169,13 +169,18 @@ void queries(const QString &dir)
         auto store = LocalStore::open(dir);
         QElapsedTimer t;
         t.start();
-        for (int i = 0; i < kDocuments; ++i)
-            zuvek::runSync(store->set(logs.document(QStringLiteral("k%1").arg(i, 5, 10, QLatin1Char('0'))),
-                                      {{"tip", QStringLiteral("t%1").arg(i % 10)}, {"n", i},
-                                       {"cihaz", QStringLiteral("c%1").arg(i % 50)},
-                                       {"olay", Map{{"ad", "durum"}, {"deger", i % 2 == 0}}},
-                                       {"zaman", Value::serverTimestamp()}}));
-        std::printf("filling %d documents: %.0f writes/s\n", kDocuments, kDocuments * 1000.0 / double(t.elapsed()));
+        QList<Write> batch;
+        for (int i = 0; i < kDocuments; ++i) {
+            batch.append(Write::set(logs.document(QStringLiteral("k%1").arg(i, 5, 10, QLatin1Char('0'))),
+                                    {{"tip", QStringLiteral("t%1").arg(i % 10)}, {"n", i},
+                                     {"cihaz", QStringLiteral("c%1").arg(i % 50)},
+                                     {"olay", Map{{"ad", "durum"}, {"deger", i % 2 == 0}}},
+                                     {"zaman", Value::serverTimestamp()}}));
+            if (batch.size() == kMaxBatchWrites || i + 1 == kDocuments)
+                zuvek::runSync(store->commit(std::exchange(batch, {})));
+        }
+        std::printf("filling %d documents in batches of %d: %.0f documents/s\n", kDocuments, kMaxBatchWrites,
+                    kDocuments * 1000.0 / double(std::max<qint64>(1, t.elapsed())));
     }
 
     struct Case {

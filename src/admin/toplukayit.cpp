@@ -4,9 +4,12 @@
 #include "admin/adminlogging.h"
 #include "ui/operation.h"
 #include "data/paths.h"
+#include "data/sequences.h"
 
 #include <QFile>
 #include <QSet>
+
+#include <deque>
 
 namespace zuvek::admin {
 
@@ -266,48 +269,106 @@ QCoro::Task<AdminSonuc::TopluKayit> TopluKayitKontrol::calistir(QByteArray metin
     auto islem = ui::runOperation<AdminSonuc::TopluKayit>(
         this, {.name = "bulk registration", .category = &lcAdmin, .adminOnly = true, .messageWhenGone = false},
         [self, store, kuru, satirlar]() -> QCoro::Task<O> {
+            // The file goes in parts of at most kMaxBatchWrites rows to register: every row of
+            // a part is checked and looked up first (the look-ups all under way at once), then
+            // the part's new devices are written in one batch. A refused batch is written row by
+            // row, so that each row still stands or falls on its own.
+            struct Satir {
+                TopluKayitRaporu::Satir rapor;
+                Denetim denetim;
+                std::optional<QCoro::Task<AdminSonuc::Kayit>> arama; // the look-up under way
+                QString hata;
+            };
             QSet<QString> gorulen; // codes of earlier rows (a dry run writes none of them)
-            for (const CsvSatiri &csv : satirlar) {
+            qsizetype sira = 0;
+            while (sira < satirlar.size()) {
                 if (!self || !store)
                     co_return O(AdminSonuc::TopluKayit::Mesgul);
                 if (self->durdur_)
                     break;
-                TopluKayitRaporu::Satir satir;
-                satir.satir = csv.satir;
-                satir.kod = csv.alanlar.value(0).trimmed();
-                Denetim denetim;
-                if (csv.alanlar.size() < 2 || csv.alanlar.size() > 3) {
-                    denetim.sonuc = AdminSonuc::Kayit::SatirBicimi;
-                } else {
-                    // A row with two columns leaves the relay count empty, as an emptied form field.
-                    denetim = denetle(csv.alanlar[0], csv.alanlar[1], csv.alanlar.value(2));
-                    if (!denetim.form.kod.isEmpty())
-                        satir.kod = denetim.form.kod;
-                    satir.tip = denetim.form.tip;
+                std::deque<Satir> parca; // stable places: a look-up writes into its row's `hata`
+                int aranan = 0;
+                for (; sira < satirlar.size() && aranan < docstore::kMaxBatchWrites; ++sira) {
+                    const CsvSatiri &csv = satirlar[sira];
+                    Satir &satir = parca.emplace_back();
+                    satir.rapor.satir = csv.satir;
+                    satir.rapor.kod = csv.alanlar.value(0).trimmed();
+                    if (csv.alanlar.size() < 2 || csv.alanlar.size() > 3) {
+                        satir.denetim.sonuc = AdminSonuc::Kayit::SatirBicimi;
+                    } else {
+                        // A row with two columns leaves the relay count empty, as an emptied form field.
+                        satir.denetim = denetle(csv.alanlar[0], csv.alanlar[1], csv.alanlar.value(2));
+                        if (!satir.denetim.form.kod.isEmpty())
+                            satir.rapor.kod = satir.denetim.form.kod;
+                        satir.rapor.tip = satir.denetim.form.tip;
+                    }
+                    if (!satir.denetim.gecti())
+                        continue;
+                    // An earlier row of the file has the code: it is there, or will be.
+                    if (!gorulen.contains(satir.denetim.form.kod)) {
+                        satir.arama.emplace(kayitDenetle(*store, satir.denetim.form, &satir.hata));
+                        ++aranan;
+                    }
+                    gorulen.insert(satir.denetim.form.kod);
                 }
-                if (!denetim.gecti()) {
-                    satir.sonuc = denetim.sonuc;
-                    satir.durum = TopluKayitRaporu::Reddedildi;
-                } else {
-                    QString hata;
-                    AdminSonuc::Kayit s = AdminSonuc::Kayit::ZatenVar; // an earlier row of a dry run has the code
-                    if (!kuru)
-                        s = co_await kaydet(*store, denetim.form, &hata);
-                    else if (!gorulen.contains(denetim.form.kod))
-                        s = co_await kayitDenetle(*store, denetim.form, &hata);
-                    satir.sonuc = s;
-                    satir.ek = hata;
-                    satir.durum = s == AdminSonuc::Kayit::Eklendi    ? (kuru ? TopluKayitRaporu::Kaydedilecek : TopluKayitRaporu::Kaydedildi)
-                                : s == AdminSonuc::Kayit::ZatenVar ? TopluKayitRaporu::ZatenVar
-                                                              : TopluKayitRaporu::Reddedildi;
+
+                QList<docstore::Write> yazilacak;
+                for (Satir &satir : parca) {
+                    if (!satir.denetim.gecti()) {
+                        satir.rapor.sonuc = satir.denetim.sonuc;
+                        satir.rapor.durum = TopluKayitRaporu::Reddedildi;
+                        continue;
+                    }
+                    AdminSonuc::Kayit s = AdminSonuc::Kayit::ZatenVar;
+                    if (satir.arama)
+                        s = co_await std::move(*satir.arama);
+                    satir.arama.reset();
+                    satir.rapor.sonuc = s;
+                    satir.rapor.ek = satir.hata;
+                    satir.rapor.durum = s == AdminSonuc::Kayit::Eklendi    ? TopluKayitRaporu::Kaydedilecek
+                                      : s == AdminSonuc::Kayit::ZatenVar ? TopluKayitRaporu::ZatenVar
+                                                                         : TopluKayitRaporu::Reddedildi;
+                    if (!kuru && s == AdminSonuc::Kayit::Eklendi)
+                        yazilacak.append(data::registrationWrite(satir.denetim.form.kod, satir.denetim.form.tip,
+                                                                 satir.denetim.form.roleSayisi));
                 }
-                if (denetim.gecti())
-                    gorulen.insert(denetim.form.kod);
+                if (!self || !store)
+                    co_return O(AdminSonuc::TopluKayit::Mesgul);
+
+                if (!yazilacak.isEmpty()) {
+                    bool yazildi = true;
+                    try {
+                        co_await store->commit(yazilacak);
+                    } catch (const docstore::StoreError &e) {
+                        qCInfo(lcAdmin) << "bulk registration: a batch of" << yazilacak.size()
+                                        << "devices was refused, registering them one by one:" << e.message();
+                        yazildi = false;
+                    }
+                    for (Satir &satir : parca) {
+                        if (satir.rapor.durum != TopluKayitRaporu::Kaydedilecek)
+                            continue;
+                        if (!yazildi) {
+                            if (!store)
+                                co_return O(AdminSonuc::TopluKayit::Mesgul);
+                            QString hata;
+                            const AdminSonuc::Kayit s = co_await kaydet(*store, satir.denetim.form, &hata);
+                            satir.rapor.sonuc = s;
+                            satir.rapor.ek = hata;
+                            satir.rapor.durum = s == AdminSonuc::Kayit::Eklendi    ? TopluKayitRaporu::Kaydedildi
+                                              : s == AdminSonuc::Kayit::ZatenVar ? TopluKayitRaporu::ZatenVar
+                                                                                 : TopluKayitRaporu::Reddedildi;
+                        } else {
+                            satir.rapor.durum = TopluKayitRaporu::Kaydedildi;
+                        }
+                    }
+                }
                 if (!self)
                     co_return O(AdminSonuc::TopluKayit::Mesgul);
-                ++self->sayac_[int(satir.durum)];
-                self->rapor_->ekle(satir);
-                Q_EMIT self->ilerledi();
+                for (const Satir &satir : parca) {
+                    ++self->sayac_[int(satir.rapor.durum)];
+                    self->rapor_->ekle(satir.rapor);
+                    Q_EMIT self->ilerledi();
+                }
             }
             co_return O(AdminSonuc::TopluKayit::Bitti);
         },

@@ -56,13 +56,20 @@ QCoro::Task<DemoData> seedDemo(docstore::DocumentStore &store, auth::LocalAuth &
     }
     const DemoAccount &u = result.accounts[1];
     const auth::User user = co_await createLocalUser(store, accounts, u.email, u.password, u.name, false, true);
+    // The devices are registered in one batch, then linked one by one as the app links them.
+    QList<docstore::Write> registrations;
     for (const Device &d : devices) {
         const QString code = QString::fromLatin1(d.code);
-        co_await registerDevice(store, code, QString::fromLatin1(d.type), d.relays);
-        if (d.linkedAs) {
-            const LookupResult lookup = co_await lookupDevice(store, code);
-            co_await linkDevice(store, user, code, QString::fromUtf8(d.linkedAs), lookup.device);
-        }
+        if (co_await checkRegistration(store, code, d.relays) == RegisterResult::Created)
+            registrations.append(registrationWrite(code, QString::fromLatin1(d.type), d.relays));
+    }
+    co_await store.commit(registrations);
+    for (const Device &d : devices) {
+        if (!d.linkedAs)
+            continue;
+        const QString code = QString::fromLatin1(d.code);
+        const LookupResult lookup = co_await lookupDevice(store, code);
+        co_await linkDevice(store, user, code, QString::fromUtf8(d.linkedAs), lookup.device);
     }
     result.seeded = true;
     co_return result;

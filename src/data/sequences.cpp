@@ -40,6 +40,13 @@ QCoro::Task<RegisterResult> registerDevice(DocumentStore &store, QString code, Q
     const RegisterResult check = co_await checkRegistration(store, code, relayCount);
     if (check != RegisterResult::Created)
         co_return check;
+    const docstore::Write write = registrationWrite(code, type, relayCount);
+    co_await store.set(write.path, write.data);
+    co_return RegisterResult::Created;
+}
+
+docstore::Write registrationWrite(const QString &code, const QString &type, int relayCount)
+{
     Map kontrol, names;
     for (int i = 1; i <= relayCount; ++i) {
         kontrol.insert(relayKey(i), false);
@@ -55,8 +62,7 @@ QCoro::Task<RegisterResult> registerDevice(DocumentStore &store, QString code, Q
         {f::kontrol, kontrol},
         {f::roleIsimleri, names},
     };
-    co_await store.set(deviceDoc(code), device);
-    co_return RegisterResult::Created;
+    return docstore::Write::set(deviceDoc(code), device);
 }
 
 QCoro::Task<LookupResult> lookupDevice(DocumentStore &store, QString code)

@@ -29,6 +29,9 @@ QCoro::Task<RegisterResult> checkRegistration(DocumentStore &store, QString code
 // it exists, or when its relay count is below 1 or above maxRelays, the bounds
 // parseRelayCount judges typed counts by).
 QCoro::Task<RegisterResult> registerDevice(DocumentStore &store, QString code, QString type, int relayCount);
+// The write that registers a controller checkRegistration let through (what registerDevice
+// writes), for registering many at once in one batch.
+docstore::Write registrationWrite(const QString &code, const QString &type, int relayCount);
 
 struct LookupResult {
     enum Kind { NotFound, AlreadyLinked, Free } kind = NotFound;

@@ -324,7 +324,7 @@ TEST_F(Bulk, EveryRowPassesTheFormsChecksAndABadRowWritesNothing)
     messages.clear();
     EXPECT_EQ(run(bulk.metindenKaydetAsync(csv)), AdminSonuc::TopluKayit::Bitti);
     EXPECT_EQ(txt(report(bulk, ayarlar)), txt(expected));
-    EXPECT_EQ(txt(store.writes), txt(QStringList{"set cihazlar/ZUVEK-N1", "set cihazlar/ZUVEK-N7"}));
+    EXPECT_EQ(txt(store.writes), txt(QStringList{"commit cihazlar/ZUVEK-N1"})) << "the new devices in one batch";
     EXPECT_EQ(withoutTime(device("ZUVEK-N1")), registered("nep-2r", 2));
     EXPECT_EQ(withoutTime(device("ZUVEK-N7")), registered("NEP", 4)) << "two columns: the relay count as an empty field";
     EXPECT_EQ(device("ZUVEK-OLD"), (Map{{"cihaz_tipi", "ESKI"}}));
@@ -362,11 +362,11 @@ TEST_F(Bulk, AChosenFileIsCheckedFirstAndRegisteredOnlyOnConfirmation)
         {"rows left out: a warning",
          "ZUVEK-C1,NEP,1\nZUVEK-OLD,NEP,1\nBAD-1,NEP,1\n",
          {"1 ZUVEK-C1 to-register", "2 ZUVEK-OLD exists Bu kod zaten sistemde mevcut", "3 BAD-1 refused Kod ZUVEK- ile başlamalı"},
-         {"set cihazlar/ZUVEK-C1"},
+         {"commit cihazlar/ZUVEK-C1"},
          "orange: Toplu kayıt tamamlandı: 1 kaydedildi, 1 zaten vardı, 1 reddedildi"},
         {"every row registered: a success", "ZUVEK-C2,NEP,2\nZUVEK-C3,NEP,1\n",
          {"1 ZUVEK-C2 to-register", "2 ZUVEK-C3 to-register"},
-         {"set cihazlar/ZUVEK-C2", "set cihazlar/ZUVEK-C3"},
+         {"commit cihazlar/ZUVEK-C2"},
          "green: Toplu kayıt tamamlandı: 2 kaydedildi, 0 zaten vardı, 0 reddedildi"},
     };
     for (const Case &c : cases) {
@@ -399,15 +399,37 @@ TEST_F(Bulk, AChosenFileIsCheckedFirstAndRegisteredOnlyOnConfirmation)
     EXPECT_EQ(run(bulk.onaylaAsync()), AdminSonuc::TopluKayit::OnizlemeYok);
 }
 
-TEST_F(Bulk, AFailedWriteIsReportedOnItsRowAndTheRunGoesOn)
+TEST_F(Bulk, ALongFileIsWrittenInBatchesOfTheMostACommitTakes)
+{
+    const int n = docstore::kMaxBatchWrites + 1;
+    QByteArray csv;
+    for (int i = 0; i < n; ++i)
+        csv += QStringLiteral("ZUVEK-B%1,NEP,1\n").arg(i, 4, 10, QLatin1Char('0')).toUtf8();
+    csv += "ZUVEK-B0000,NEP,1\n"; // a code of the first batch again
+    TopluKayitKontrol bulk;
+    wire(bulk);
+    EXPECT_EQ(run(bulk.metindenKaydetAsync(csv)), AdminSonuc::TopluKayit::Bitti);
+    EXPECT_EQ(txt(store.writes), txt(QStringList{"commit cihazlar/ZUVEK-B0000", "commit cihazlar/ZUVEK-B0500"}));
+    EXPECT_EQ(std::tuple(bulk.islenen(), bulk.kaydedilen(), bulk.zatenVar(), bulk.reddedilen()), std::tuple(n + 1, n, 1, 0));
+    EXPECT_EQ(txt(report(bulk, ayarlar).last()), "502 ZUVEK-B0000 exists Bu kod zaten sistemde mevcut");
+    for (const char *code : {"ZUVEK-B0000", "ZUVEK-B0499", "ZUVEK-B0500"})
+        EXPECT_EQ(withoutTime(device(code)), registered("NEP", 1)) << code;
+}
+
+TEST_F(Bulk, ARefusedBatchIsWrittenRowByRowAndAFailedWriteIsReportedOnItsRow)
 {
     TopluKayitKontrol bulk;
     wire(bulk);
-    store.failNthWrite(1);
-    EXPECT_EQ(run(bulk.metindenKaydetAsync("ZUVEK-F1,NEP,1\nZUVEK-F2,NEP,1\n")), AdminSonuc::TopluKayit::Bitti);
+    // The batch is refused; then, row by row, the first row's write too.
+    store.refuseAll(GatedStore::Commit);
+    store.refuseNth(GatedStore::Set, 1);
+    EXPECT_EQ(run(bulk.metindenKaydetAsync("ZUVEK-F1,NEP,1\nZUVEK-F2,NEP,1\nZUVEK-F3,NEP,2\n")), AdminSonuc::TopluKayit::Bitti);
     EXPECT_EQ(txt(report(bulk, ayarlar)), txt(QStringList{"1 ZUVEK-F1 refused Hata: Missing or insufficient permissions.",
-                                                          "2 ZUVEK-F2 registered"}));
+                                                          "2 ZUVEK-F2 registered", "3 ZUVEK-F3 registered"}));
+    EXPECT_EQ(txt(store.writes), txt(QStringList{"set cihazlar/ZUVEK-F2", "set cihazlar/ZUVEK-F3"}));
     EXPECT_FALSE(exists(deviceDoc("ZUVEK-F1")));
+    EXPECT_EQ(withoutTime(device("ZUVEK-F3")), registered("NEP", 2));
+    store.refuseNone();
 
     EXPECT_EQ(run(bulk.dosyadanKaydetAsync(dir.filePath("yok.csv"))), AdminSonuc::TopluKayit::DosyaOkunamadi);
     EXPECT_EQ(txt(snacks(messages).last()), "red: Dosya okunamadı: No such file or directory");

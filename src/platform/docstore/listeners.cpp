@@ -1,5 +1,9 @@
 #include "listeners.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace zuvek::docstore {
 
 namespace {
@@ -19,7 +23,103 @@ bool sameData(const QuerySnapshot &a, const QuerySnapshot &b)
     return true;
 }
 
+bool inCollection(const DocumentPath &path, const CollectionPath &collection)
+{
+    const QStringList &p = path.segments(), &c = collection.segments();
+    return p.size() == c.size() + 1 && std::equal(c.cbegin(), c.cend(), p.cbegin());
+}
+
 } // namespace
+
+std::optional<QList<DocumentSnapshot>> updateQueryResult(const Query &query, const QList<DocumentSnapshot> &last,
+                                                         const DocumentChanges &changed)
+{
+    struct Entry {
+        const DocumentSnapshot *doc;
+        const Value *key;
+    };
+    const auto idOf = [](const DocumentSnapshot &d) -> const QString & { return d.path.segments().constLast(); };
+    const auto before = [&](const Entry &a, const Entry &b) {
+        return queryOrdersBefore(query, idOf(*a.doc), a.key, idOf(*b.doc), b.key);
+    };
+
+    // The changed documents of the query's collection, as snapshots, and the ones of them
+    // that now belong to the result, in the query's order.
+    QSet<QString> changedIds;
+    std::vector<DocumentSnapshot> fresh;
+    for (const auto &[path, data] : changed) {
+        if (!inCollection(path, query.collection))
+            continue;
+        changedIds.insert(path.segments().constLast());
+        if (data && queryMatches(query, *data))
+            fresh.push_back(DocumentSnapshot{path, true, *data, false});
+    }
+    if (changedIds.isEmpty())
+        return last;
+    std::vector<Entry> entering;
+    entering.reserve(fresh.size());
+    for (const DocumentSnapshot &d : fresh) {
+        Entry e{&d, nullptr};
+        queryMatches(query, d.data, &e.key);
+        entering.push_back(e);
+    }
+    std::sort(entering.begin(), entering.end(), before);
+
+    // A result as long as the limit may have been cut: documents outside it come after its
+    // last one, and only the places up to there are known.
+    const bool cut = query.limit && last.size() >= *query.limit;
+    std::optional<Entry> bound;
+    if (cut && !last.isEmpty()) {
+        bound = Entry{&last.constLast(), nullptr};
+        queryMatches(query, last.constLast().data, &bound->key);
+    }
+
+    // Where each entering document goes among the result before the changes (still in the
+    // query's order, with the documents that changed at their old places).
+    const auto keyOf = [&](const DocumentSnapshot &d) {
+        const Value *key = nullptr;
+        if (query.orderByDesc)
+            queryMatches(query, d.data, &key);
+        return key;
+    };
+    std::vector<qsizetype> at;
+    at.reserve(entering.size());
+    for (const Entry &e : entering) {
+        const auto found = std::partition_point(at.empty() ? last.cbegin() : last.cbegin() + at.back(), last.cend(),
+                                                [&](const DocumentSnapshot &d) { return before(Entry{&d, keyOf(d)}, e); });
+        at.push_back(found - last.cbegin());
+    }
+
+    // The unchanged documents keep their places (all of them at or before the bound); the
+    // entering ones go in between.
+    QList<DocumentSnapshot> next;
+    next.reserve(last.size() + qsizetype(entering.size()));
+    qsizetype known = 0; // places at or before the bound
+    size_t j = 0;
+    const auto enter = [&](const Entry &e) {
+        if (!bound || !before(*bound, e))
+            ++known; // after the bound a document never seen may come before it
+        next.append(*e.doc);
+    };
+    for (qsizetype i = 0; i < last.size(); ++i) {
+        for (; j < entering.size() && at[j] == i; ++j)
+            enter(entering[j]);
+        if (!changedIds.contains(idOf(last[i]))) {
+            next.append(last[i]);
+            ++known;
+        }
+    }
+    for (; j < entering.size(); ++j)
+        enter(entering[j]);
+
+    if (query.limit) {
+        if (cut && known < *query.limit)
+            return std::nullopt;
+        if (next.size() > *query.limit)
+            next.resize(*query.limit);
+    }
+    return next;
+}
 
 std::shared_ptr<ListenerRegistry> ListenerRegistry::create(bool includeMetadataChanges)
 {
@@ -144,6 +244,25 @@ void ListenerRegistry::deliver(const std::vector<ListenerPtr> &batch, const std:
             tell(*l, *s, l->lastQuery, l->onQuery);
         }
     }
+}
+
+QuerySnapshot ListenerRegistry::queryState(Listener &l, const DocumentChanges *changed,
+                                         const std::function<QuerySnapshot()> &evaluate)
+{
+    std::optional<QList<DocumentSnapshot>> updated;
+    if (changed && l.evaluated)
+        updated = updateQueryResult(*l.query, *l.evaluated, *changed);
+    QuerySnapshot s;
+    if (updated) {
+        s.documents = std::move(*updated);
+        for (const DocumentSnapshot &d : s.documents)
+            s.hasPendingWrites = s.hasPendingWrites || d.hasPendingWrites;
+    } else {
+        l.evaluated.reset(); // a failed evaluation leaves nothing to build on
+        s = evaluate();
+    }
+    l.evaluated = s.documents;
+    return s;
 }
 
 void ListenerRegistry::close()

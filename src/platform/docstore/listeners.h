@@ -7,6 +7,7 @@
 #include "documentstore.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,17 @@
 #include <vector>
 
 namespace zuvek::docstore {
+
+// Documents that changed: each one's new fields, or nullopt when it is gone.
+using DocumentChanges = std::map<DocumentPath, std::optional<Map>>;
+
+// The result of `query` after `changed`, worked out from its result `last` before them
+// with the query evaluator's matching and order (changes to other collections do not
+// count); nullopt when the changes alone cannot tell it: a result cut by the query's limit
+// lost a place that a document never seen may take. Unchanged documents keep their
+// snapshots from `last`, so the cost follows the changes, not the collection's size.
+std::optional<QList<DocumentSnapshot>> updateQueryResult(const Query &query, const QList<DocumentSnapshot> &last,
+                                                         const DocumentChanges &changed);
 
 class ListenerRegistry : public std::enable_shared_from_this<ListenerRegistry> {
 public:
@@ -32,6 +44,9 @@ public:
         bool delivered = false; // the first snapshot went out
         DocumentSnapshot lastDocument;
         QuerySnapshot lastQuery;
+        // A query listener's last evaluated result, on the thread that evaluates it (see
+        // queryState).
+        std::optional<QList<DocumentSnapshot>> evaluated;
     };
     using ListenerPtr = std::shared_ptr<Listener>;
 
@@ -65,6 +80,12 @@ public:
     // delivery rule. A callback may end any listener or destroy the store (which closes the
     // registry): nothing more is evaluated or told after that.
     void deliver(const std::vector<ListenerPtr> &batch, const std::function<Outcome(Listener &)> &evaluate);
+
+    // A query listener's current state: its last evaluated result brought up to date with
+    // `changed` where updateQueryResult can tell it, else `evaluate()` (which may throw);
+    // without `changed` (the changes are not known) always `evaluate()`. The result is kept
+    // for the next time. On the thread that evaluates the listener.
+    static QuerySnapshot queryState(Listener &l, const DocumentChanges *changed, const std::function<QuerySnapshot()> &evaluate);
 
     // The store is going away: every listener ends silently; handles outliving the store
     // end quietly.

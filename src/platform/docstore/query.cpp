@@ -28,4 +28,22 @@ int compareDocumentIds(QStringView a, QStringView b)
     return compareStrings(a, b);
 }
 
+bool queryMatches(const Query &query, const Map &data, const Value **key)
+{
+    if (query.where) {
+        const Value *v = lookup(data, query.where->field);
+        if (!v || *v != query.where->value)
+            return false;
+    }
+    const Value *order = nullptr;
+    if (query.orderByDesc) {
+        order = lookup(data, *query.orderByDesc);
+        if (!order)
+            return false; // documents without the order field are not part of the result
+    }
+    if (key)
+        *key = order;
+    return true;
+}
+
 } // namespace zuvek::docstore

@@ -39,10 +39,26 @@ void validateQuery(const Query &query);
 // by their bytes as well.
 int compareDocumentIds(QStringView a, QStringView b);
 
+// Whether a document with fields `data` is part of the query's result, before any limit:
+// it passes the equality filter and has the order field. `key` (when given) receives the
+// order field inside `data` (null without an order).
+bool queryMatches(const Query &query, const Map &data, const Value **key = nullptr);
+
+// The query's order: by the order field descending with ties by document id descending, or
+// by id ascending without an order field. `keyA`/`keyB` are the documents' order fields (as
+// queryMatches gives them).
+inline bool queryOrdersBefore(const Query &query, QStringView idA, const Value *keyA, QStringView idB, const Value *keyB)
+{
+    if (query.orderByDesc) {
+        const int c = Value::compare(*keyA, *keyB);
+        return c != 0 ? c > 0 : compareDocumentIds(idA, idB) > 0;
+    }
+    return compareDocumentIds(idA, idB) < 0;
+}
+
 // The query's result from the documents of its collection (in any order): the ones that
-// pass the equality filter and have the order field, ordered by the order field descending with ties by document id descending, or by
-// id ascending without an order field; then limited. `idOf(doc)` and `dataOf(doc)` give a
-// document's id and fields.
+// pass queryMatches, in the query's order (queryOrdersBefore), then limited. `idOf(doc)`
+// and `dataOf(doc)` give a document's id and fields.
 template<typename Doc, typename IdOf, typename DataOf>
 std::vector<const Doc *> selectDocuments(const Query &query, const std::vector<Doc> &docs, IdOf idOf, DataOf dataOf)
 {
@@ -52,35 +68,16 @@ std::vector<const Doc *> selectDocuments(const Query &query, const std::vector<D
     };
     std::vector<Hit> hits;
     for (const Doc &doc : docs) {
-        const Map &data = dataOf(doc);
-        if (query.where) {
-            const Value *v = lookup(data, query.where->field);
-            if (!v || *v != query.where->value)
-                continue;
-        }
         const Value *key = nullptr;
-        if (query.orderByDesc) {
-            key = lookup(data, *query.orderByDesc);
-            if (!key)
-                continue; // documents without the order field are not part of the result
-        }
-        hits.push_back(Hit{&doc, key});
+        if (queryMatches(query, dataOf(doc), &key))
+            hits.push_back(Hit{&doc, key});
     }
     const size_t limit = query.limit ? std::min(size_t(*query.limit), hits.size()) : hits.size();
-    auto sortFirst = [&](auto before) {
-        if (limit < hits.size())
-            std::partial_sort(hits.begin(), hits.begin() + qsizetype(limit), hits.end(), before);
-        else if (!std::is_sorted(hits.begin(), hits.end(), before)) // stores often hand them over in order
-            std::sort(hits.begin(), hits.end(), before);
-    };
-    if (query.orderByDesc) {
-        sortFirst([&](const Hit &a, const Hit &b) {
-            const int c = Value::compare(*a.key, *b.key);
-            return c != 0 ? c > 0 : compareDocumentIds(idOf(*a.doc), idOf(*b.doc)) > 0;
-        });
-    } else {
-        sortFirst([&](const Hit &a, const Hit &b) { return compareDocumentIds(idOf(*a.doc), idOf(*b.doc)) < 0; });
-    }
+    const auto before = [&](const Hit &a, const Hit &b) { return queryOrdersBefore(query, idOf(*a.doc), a.key, idOf(*b.doc), b.key); };
+    if (limit < hits.size())
+        std::partial_sort(hits.begin(), hits.begin() + qsizetype(limit), hits.end(), before);
+    else if (!std::is_sorted(hits.begin(), hits.end(), before)) // stores often hand them over in order
+        std::sort(hits.begin(), hits.end(), before);
     std::vector<const Doc *> out;
     out.reserve(limit);
     for (size_t i = 0; i < limit; ++i)

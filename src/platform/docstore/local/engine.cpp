@@ -113,6 +113,11 @@ Map Engine::decoded(const QString &path, qint64 version, sqlite::Statement &row,
 DocumentSnapshot Engine::readDocument(const DocumentPath &path)
 {
     ReadTransaction read(db, turnstileFd(), &closing);
+    return readDocumentIn(path);
+}
+
+DocumentSnapshot Engine::readDocumentIn(const DocumentPath &path)
+{
     DocumentSnapshot snapshot;
     snapshot.path = path;
     const QString key = path.toString();
@@ -325,7 +330,7 @@ void Engine::startFollowing()
     dataVersion = db.scalar("PRAGMA data_version");
 }
 
-Engine::Changes Engine::readChanges(bool onlyIfDataChanged)
+Engine::Changes Engine::readChanges(bool onlyIfDataChanged, const Wanted &wanted)
 {
     Changes changes;
     ReadTransaction read(db, turnstileFd(), &closing);
@@ -349,11 +354,27 @@ Engine::Changes Engine::readChanges(bool onlyIfDataChanged)
         if (seen != expected)
             changes.everything = true; // entries were pruned before this process read them
         expected = seen + 1;
-        changes.documents.insert(s->text(1));
-        changes.collections.insert(s->text(2));
+        const QString path = s->text(1);
+        changes.documents.insert(path);
+        changes.collections[s->text(2)].insert(path);
     }
     if (seen < newest)
         changes.everything = true;
+    if (wanted && !changes.everything) {
+        for (auto c = changes.collections.cbegin(); c != changes.collections.cend(); ++c) {
+            for (const QString &path : *c) {
+                if (!wanted(path, c.key()))
+                    continue;
+                try {
+                    changes.current.insert(path, readDocumentIn(DocumentPath(path)));
+                } catch (const StoreError &e) {
+                    if (e.code() != QLatin1String("data-loss"))
+                        throw;
+                    changes.unreadable.insert(path);
+                }
+            }
+        }
+    }
     lastSeq = std::max(seen, newest);
     dataVersion = version; // only once the log was read: a failed look is repeated by the poll
     return changes;

@@ -44,7 +44,13 @@ struct Engine {
     // What the change log says happened since the last look.
     struct Changes {
         bool everything = false; // the log cannot tell: every listener is read again
-        QSet<QString> documents, collections;
+        QSet<QString> documents;
+        QHash<QString, QSet<QString>> collections; // each with its changed documents
+        // The changed documents that were asked for, as they are at the end of the log that
+        // was read (read in the same transaction, so they show one state of the file);
+        // those that cannot be read are named in `unreadable` instead.
+        QHash<QString, DocumentSnapshot> current;
+        QSet<QString> unreadable;
         bool any() const { return everything || !documents.isEmpty() || !collections.isEmpty(); }
     };
 
@@ -67,6 +73,8 @@ struct Engine {
     Map decoded(const QString &path, qint64 version, sqlite::Statement &row, int textColumn);
     const std::vector<CachedRow> &collectionRows(const QString &collection);
     DocumentSnapshot readDocument(const DocumentPath &path);
+    // The same inside a read transaction already open.
+    DocumentSnapshot readDocumentIn(const DocumentPath &path);
     QuerySnapshot runQuery(const Query &query);
 
     using Apply = std::function<std::optional<Map>(const Map *current, Timestamp now)>;
@@ -87,8 +95,10 @@ struct Engine {
     // Follows the change log from its current end.
     void startFollowing();
     // Reads the change log past the last look; with `onlyIfDataChanged`, only when another
-    // connection committed since then. Throws StoreError when the file cannot be read now.
-    Changes readChanges(bool onlyIfDataChanged);
+    // connection committed since then. The changed documents that `wanted(path, collection)`
+    // asks for are read as well. Throws StoreError when the file cannot be read now.
+    using Wanted = std::function<bool(const QString &path, const QString &collection)>;
+    Changes readChanges(bool onlyIfDataChanged, const Wanted &wanted = {});
 
     int turnstileFd() const { return notifyFile.isOpen() ? notifyFile.handle() : -1; }
     qint64 currentSeq() { return db.scalar("SELECT seq FROM sqlite_sequence WHERE name = 'changes'"); }

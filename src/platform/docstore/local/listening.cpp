@@ -57,7 +57,7 @@ Subscription LocalStore::Impl::addListener(const ListenerPtr &listener)
     worker.post([this, listener] {
         if (!listener->active)
             return;
-        std::vector<Outcome> outcome{evaluate(*listener)};
+        std::vector<Outcome> outcome{evaluate(*listener, nullptr)};
         QMetaObject::invokeMethod(q, [this, listener, outcome = std::move(outcome)] {
             deliverResults({listener}, outcome, true);
         }, Qt::QueuedConnection);
@@ -81,9 +81,22 @@ void LocalStore::Impl::runCheck(bool onlyIfDataChanged)
 {
     if (engine.closing || registry->empty())
         return;
+    const std::vector<ListenerPtr> listeners = registry->listeners();
+    // The changed documents that listeners follow are read with the log: a document
+    // listener takes its document from there, and a query brings its last result up to
+    // date with its collection's changes instead of reading the collection again.
+    QSet<QString> followedDocuments, followedCollections;
+    for (const ListenerPtr &l : listeners) {
+        if (l->document)
+            followedDocuments.insert(l->document->toString());
+        else
+            followedCollections.insert(l->query->collection.toString());
+    }
     Engine::Changes changes;
     try {
-        changes = engine.readChanges(onlyIfDataChanged);
+        changes = engine.readChanges(onlyIfDataChanged, [&](const QString &path, const QString &collection) {
+            return followedCollections.contains(collection) || followedDocuments.contains(path);
+        });
     } catch (const StoreError &e) {
         // Busy or a passing I/O problem: the next notification or poll tries again.
         qCWarning(lcLocalStore) << "reading the change log failed:" << e.what();
@@ -91,16 +104,38 @@ void LocalStore::Impl::runCheck(bool onlyIfDataChanged)
     }
     if (!changes.any())
         return;
+
+    // A collection's changes as a query applies them; none when one of them cannot be read
+    // (a full evaluation leaves that document out and says so).
+    std::map<QString, std::optional<DocumentChanges>> byCollection;
+    const auto changesOf = [&](const QString &collection) -> const DocumentChanges * {
+        auto [it, added] = byCollection.try_emplace(collection);
+        if (added) {
+            DocumentChanges found;
+            for (const QString &path : changes.collections.value(collection)) {
+                const auto current = changes.current.constFind(path);
+                if (current == changes.current.cend())
+                    return nullptr;
+                found.emplace(current->path, current->exists ? std::optional<Map>(current->data) : std::nullopt);
+            }
+            it->second = std::move(found);
+        }
+        return it->second ? &*it->second : nullptr;
+    };
+
     std::vector<ListenerPtr> affected;
     std::vector<Outcome> outcomes;
-    for (const ListenerPtr &l : registry->listeners()) {
+    for (const ListenerPtr &l : listeners) {
+        const QString followed = l->document ? l->document->toString() : l->query->collection.toString();
         const bool hit = changes.everything
-            || (l->document && changes.documents.contains(l->document->toString()))
-            || (l->query && changes.collections.contains(l->query->collection.toString()));
+            || (l->document ? changes.documents.contains(followed) : changes.collections.contains(followed));
         if (!hit || !l->active)
             continue;
         affected.push_back(l);
-        outcomes.push_back(evaluate(*l));
+        if (l->document && changes.current.contains(followed))
+            outcomes.push_back(changes.current.value(followed));
+        else
+            outcomes.push_back(evaluate(*l, changes.everything ? nullptr : changesOf(followed)));
     }
     if (affected.empty())
         return;
@@ -109,12 +144,12 @@ void LocalStore::Impl::runCheck(bool onlyIfDataChanged)
     }, Qt::QueuedConnection);
 }
 
-ListenerRegistry::Outcome LocalStore::Impl::evaluate(const Listener &l)
+ListenerRegistry::Outcome LocalStore::Impl::evaluate(Listener &l, const DocumentChanges *changed)
 {
     try {
         if (l.document)
             return engine.readDocument(*l.document);
-        return engine.runQuery(*l.query);
+        return ListenerRegistry::queryState(l, changed, [&] { return engine.runQuery(*l.query); });
     } catch (const StoreError &e) {
         return e;
     }

@@ -74,7 +74,9 @@ struct LocalStore::Impl {
     // On the worker: reads the log, reads the state of every listener it concerns and posts
     // the results to the store's thread.
     void runCheck(bool onlyIfDataChanged);
-    Outcome evaluate(const Listener &l);
+    // On the worker: the listener's current state; a query's from its last result and the
+    // changes of its collection when `changed` is given and tells it.
+    Outcome evaluate(Listener &l, const DocumentChanges *changed);
     // On the store's thread.
     void deliverResults(const std::vector<ListenerPtr> &listeners, const std::vector<Outcome> &outcomes, bool initial);
 };
