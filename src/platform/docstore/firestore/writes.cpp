@@ -24,7 +24,16 @@ bool isTransientWriteError(grpc::StatusCode code)
     }
 }
 
-v1::Write wireWrite(const Names &names, const Write &write)
+QCoro::Task<> awaitOutcome(QFuture<WriteOutcome> future)
+{
+    const WriteOutcome outcome = co_await future;
+    if (!outcome.ok)
+        throw StoreError(outcome.code, outcome.message);
+}
+
+} // namespace
+
+v1::Write firestore::wireWrite(const Names &names, const Write &write)
 {
     switch (write.kind) {
     case Write::Set:
@@ -39,22 +48,13 @@ v1::Write wireWrite(const Names &names, const Write &write)
     return deleteWrite(names, write.path);
 }
 
-QCoro::Task<> awaitOutcome(QFuture<WriteOutcome> future)
-{
-    const WriteOutcome outcome = co_await future;
-    if (!outcome.ok)
-        throw StoreError(outcome.code, outcome.message);
-}
-
-} // namespace
-
 QFuture<WriteOutcome> FirestoreStore::Impl::enqueue(WritePtr w)
 {
     QFuture<WriteOutcome> future = w->promise->future();
     w->promise->start();
     writes.push_back(w);
     scheduleRaise();
-    if (!pumping)
+    if (!pumping && !(returnWhenQueued && w->queueId))
         pump();
     return future;
 }
@@ -79,10 +79,23 @@ QCoro::Task<> FirestoreStore::Impl::pump()
 {
     pumping = true;
     QPointer<FirestoreStore> self(q);
+    const quint64 generation = cacheGeneration;
     Backoff retry;
     bool force = false;
     bool refreshed = false;
-    while (WritePtr w = nextUnconfirmed()) {
+    for (;;) {
+        if (cache) {
+            // One process sends the user's queue; the others watch for its answers.
+            if (!cache->tryLockSending()) {
+                pumping = false;
+                queueWatch.start();
+                co_return;
+            }
+            syncQueue();
+        }
+        const WritePtr w = nextUnconfirmed();
+        if (!w)
+            break;
         v1::CommitRequest request;
         request.set_database(names.database());
         *request.add_writes() = w->proto;
@@ -90,10 +103,14 @@ QCoro::Task<> FirestoreStore::Impl::pump()
         const QString token = co_await std::move(pendingToken);
         if (!self)
             co_return;
+        if (generation != cacheGeneration)
+            break; // another user's queue now: sent by a pump of its own
         const QFuture<RpcReply<v1::CommitResponse>> call = grpc->commit(request, metadata(token), options.callTimeoutMs);
         const RpcReply<v1::CommitResponse> reply = co_await call;
         if (!self)
             co_return;
+        if (generation != cacheGeneration)
+            break;
         force = false;
         if (reply.status.ok()) {
             try {
@@ -112,17 +129,39 @@ QCoro::Task<> FirestoreStore::Impl::pump()
             continue;
         }
         if (isTransientWriteError(reply.status.code)) {
+            lastSendFailure = reply.status;
             const int delay = retry.nextDelayMs();
             qCInfo(lcFirestore) << "write not taken (" << statusCodeName(reply.status.code) << reply.status.message
                                 << "); sending again in" << delay << "ms";
             co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
             if (!self)
                 co_return;
+            if (generation != cacheGeneration)
+                break;
             continue;
         }
         refuse(w, reply.status);
     }
+    if (cache && generation == cacheGeneration)
+        cache->unlockSending();
     pumping = false;
+    if (generation != cacheGeneration && nextUnconfirmed())
+        pump();
+}
+
+void FirestoreStore::Impl::watchQueue()
+{
+    if (!cache) {
+        queueWatch.stop();
+        return;
+    }
+    syncQueue();
+    if (!nextUnconfirmed()) {
+        queueWatch.stop();
+        return;
+    }
+    if (!pumping && !returnWhenQueued)
+        pump(); // takes over if the other process is done (or gone)
 }
 
 void FirestoreStore::Impl::confirm(const WritePtr &w, const v1::CommitResponse &response)
@@ -138,6 +177,13 @@ void FirestoreStore::Impl::confirm(const WritePtr &w, const v1::CommitResponse &
         }
     }
     qCDebug(lcFirestore) << "write confirmed at" << commitTime.toRfc3339();
+    if (w->queueId && cache) {
+        try {
+            cache->confirmed(w->queueId);
+        } catch (const StoreError &e) {
+            qCWarning(lcFirestore).noquote() << "a confirmed write stays in the queue:" << e.message();
+        }
+    }
     w->acked = true;
     w->commitTime = commitTime;
     w->serverTime = serverTime;
@@ -150,6 +196,19 @@ void FirestoreStore::Impl::confirm(const WritePtr &w, const v1::CommitResponse &
 
 void FirestoreStore::Impl::refuse(const WritePtr &w, const RpcStatus &status)
 {
+    qCWarning(lcFirestore).noquote() << "write of" << w->path().toString() << "refused:" << statusCodeName(status.code)
+                                     << status.message;
+    if (w->queueId && cache) {
+        try {
+            // A write made by another process: the refusal is kept for it to report.
+            if (w->adopted)
+                cache->refused(w->queueId, statusCodeName(status.code), status.message);
+            else
+                cache->confirmed(w->queueId);
+        } catch (const StoreError &e) {
+            qCWarning(lcFirestore).noquote() << "a refused write stays in the queue:" << e.message();
+        }
+    }
     std::erase(writes, w);
     w->finish({false, statusCodeName(status.code), status.message});
     scheduleRaise(); // listeners see the state before the write again
@@ -162,7 +221,13 @@ QCoro::Task<> FirestoreStore::Impl::submit(Write write)
     w->proto = wireWrite(names, write);
     w->write = std::move(write);
     w->localTime = Timestamp::now();
+    if (cache) {
+        // Kept in the file before it is shown or sent: a crash from here on loses nothing.
+        w->queueId = cache->enqueue({w->write}, w->localTime).front();
+    }
     QFuture<WriteOutcome> outcome = enqueue(w);
+    if (returnWhenQueued && w->queueId)
+        co_return;
     QCoro::Task<> waiting = awaitOutcome(outcome);
     co_await std::move(waiting);
 }
