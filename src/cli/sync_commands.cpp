@@ -24,7 +24,8 @@ void addSyncCommands(QList<Command> &commands)
                 throw Failure{QStringLiteral("nothing to send: the embedded backend writes at once")};
             const QList<docstore::QueuedWriteReport> reports = runSync(offline->sendQueued(seconds * 1000), (seconds + 30) * 1000);
             int failed = 0;
-            for (const docstore::QueuedWriteReport &r : reports) {
+            for (docstore::QueuedWriteReport r : reports) {
+                r.message = r.message.simplified(); // one line per write
                 const QString what = r.kind + QLatin1Char(' ') + r.path.toString();
                 switch (r.outcome) {
                 case docstore::QueuedWriteReport::Sent:

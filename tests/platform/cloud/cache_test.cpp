@@ -13,6 +13,10 @@ namespace zuvek::test {
 namespace {
 
 using namespace zuvek::docstore;
+using firestore::LocalCache;
+using firestore::QueuedWrite;
+
+const FieldUpdates relayOn{{{QStringLiteral("kontrol"), QStringLiteral("role_1")}, Value(true)}};
 
 // Lets the emulator go on when a test ends, whatever happened.
 struct Thaw {
@@ -96,7 +100,7 @@ TEST(FirestoreCache, ListenersStartFromTheCacheAndAQueuedWriteSurvivesARestartAn
         EXPECT_TRUE(run(second->query(Query(col))).fromCache);
         EXPECT_THROW(run(second->get(col.document(QStringLiteral("never-seen")))), StoreError);
 
-        write.emplace(updateAndFlag(*second, device, {{"kontrol.role_1", true}}, outcome));
+        write.emplace(updateAndFlag(*second, device, relayOn, outcome));
         ASSERT_TRUE(waitUntil([&] { return doc.last().hasPendingWrites && doc.relay(doc.seen.size() - 1) == Value(true); }));
         ASSERT_EQ(queuedIn(second->cacheFile()).size(), 1u);
     }
@@ -146,7 +150,7 @@ TEST(FirestoreCache, AQueuedWriteTheRulesRefuseIsTakenBackAfterTheRestart)
     {
         auto second = cachedStore(dir.path(), stranger.uid, stranger.auth.get());
         DocLog doc(*second, device);
-        write.emplace(updateAndFlag(*second, device, {{"kontrol.role_1", true}}, outcome));
+        write.emplace(updateAndFlag(*second, device, relayOn, outcome));
         ASSERT_TRUE(waitUntil([&] { return !doc.seen.empty() && doc.last().hasPendingWrites; }));
     }
     auto third = cachedStore(dir.path(), stranger.uid, stranger.auth.get());
@@ -223,7 +227,7 @@ TEST(FirestoreCache, SigningOutRemovesTheUsersCacheAndQueue)
     Thaw thaw;
     FirestoreEmulator::instance().freeze(true);
     QString outcome;
-    QCoro::Task<> write = updateAndFlag(*store, device, {{"kontrol.role_1", true}}, outcome);
+    QCoro::Task<> write = updateAndFlag(*store, device, relayOn, outcome);
     ASSERT_TRUE(waitUntil([&] { return doc.last().hasPendingWrites; }));
     ASSERT_TRUE(QFileInfo::exists(file));
 

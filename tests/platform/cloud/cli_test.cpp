@@ -246,7 +246,7 @@ TEST_F(CloudCli, WritesQueuedWhileTheServiceIsAwayAreKeptAndSyncReportsEach)
     EXPECT_FALSE(seen.err.contains(QStringLiteral("cache"))) << seen.err.toStdString();
     const QString cacheFile = dir.filePath(QStringLiteral("data/firebase/cache/%1/%2.sqlite").arg(kProject, account.uid));
     ASSERT_TRUE(QFileInfo::exists(cacheFile));
-    auto queued = [&] { return LocalCache(cacheFile, qint64(1) << 40).queued().size(); };
+    auto queued = [&] { return firestore::LocalCache(cacheFile, qint64(1) << 40).queued().size(); };
 
     struct Thaw {
         ~Thaw() { FirestoreEmulator::instance().freeze(false); }
