@@ -14,6 +14,7 @@ QString GatedStore::nameOf(Call call)
     case Update: return QStringLiteral("update");
     case Add: return QStringLiteral("add");
     case Remove: return QStringLiteral("remove");
+    case Commit: return QStringLiteral("commit");
     default: return QString::number(call);
     }
 }
@@ -152,6 +153,12 @@ QCoro::Task<DocumentPath> GatedStore::add(CollectionPath collection, Map data)
 QCoro::Task<> GatedStore::remove(DocumentPath path)
 {
     return through<void>(Remove, path.toString(), [this, path] { return inner_.remove(path); });
+}
+
+QCoro::Task<> GatedStore::commit(QList<docstore::Write> writes)
+{
+    const QString path = writes.isEmpty() ? QString() : writes.first().path.toString();
+    return through<void>(Commit, path, [this, writes] { return inner_.commit(writes); });
 }
 
 Subscription GatedStore::listen(DocumentPath path, DocumentCallback onSnapshot, ErrorCallback onError)

@@ -25,10 +25,11 @@ public:
         Update = 16,
         Add = 32,
         Remove = 64,
+        Commit = 128,
         Reads = Get | Query,
-        Writes = Set | Merge | Update | Add | Remove,
+        Writes = Set | Merge | Update | Add | Remove | Commit,
     };
-    // "get", "query", "set", "merge", "update", "add" or "remove".
+    // "get", "query", "set", "merge", "update", "add", "remove" or "commit".
     static QString nameOf(Call call);
 
     explicit GatedStore(docstore::DocumentStore &inner);
@@ -61,6 +62,8 @@ public:
     using DocumentStore::update;
     QCoro::Task<docstore::DocumentPath> add(docstore::CollectionPath collection, docstore::Map data) override;
     QCoro::Task<> remove(docstore::DocumentPath path) override;
+    // A batch passes as one call, named after its first write's path.
+    QCoro::Task<> commit(QList<docstore::Write> writes) override;
     Subscription listen(docstore::DocumentPath path, DocumentCallback onSnapshot, ErrorCallback onError = {}) override;
     Subscription listen(docstore::Query query, QueryCallback onSnapshot, ErrorCallback onError = {}) override;
 

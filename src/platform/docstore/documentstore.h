@@ -16,6 +16,23 @@ namespace zuvek::docstore {
 
 using FieldUpdates = QList<std::pair<FieldPath, Value>>;
 
+// One write of a document, as the store's write operations describe it.
+struct Write {
+    enum Kind { Set, Merge, Update, Delete };
+    Kind kind = Set;
+    DocumentPath path;
+    Map data;             // Set and Merge
+    FieldUpdates updates; // Update
+
+    static Write set(DocumentPath path, Map data) { return {Set, std::move(path), std::move(data), {}}; }
+    static Write merge(DocumentPath path, Map data) { return {Merge, std::move(path), std::move(data), {}}; }
+    static Write update(DocumentPath path, FieldUpdates updates) { return {Update, std::move(path), {}, std::move(updates)}; }
+    static Write remove(DocumentPath path) { return {Delete, std::move(path), {}, {}}; }
+};
+
+// The most writes one commit takes (the cloud database's limit, kept by both stores).
+inline constexpr int kMaxBatchWrites = 500;
+
 class DocumentStore : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +56,12 @@ public:
     virtual QCoro::Task<DocumentPath> add(CollectionPath collection, Map data) = 0;
     // Deletes the document; its subcollections stay.
     virtual QCoro::Task<> remove(DocumentPath path) = 0;
+    // Commits `writes` at once: every one of them or none, in order (a later write of the
+    // same document sees the earlier ones), with one commit time for their server
+    // timestamps. For independent writes of one action (a bulk import): one transaction on
+    // the embedded store, one Commit call on the cloud. At most kMaxBatchWrites writes
+    // ("invalid-argument" otherwise); an empty batch does nothing.
+    virtual QCoro::Task<> commit(QList<Write> writes) = 0;
 
     // Live listeners: the current state first, then every change, always delivered
     // asynchronously on this object's thread. An error ends the listener.

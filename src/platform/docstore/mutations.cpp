@@ -198,6 +198,15 @@ void check(const Write &write)
     }
 }
 
+void checkBatch(const QList<Write> &writes)
+{
+    if (writes.size() > kMaxBatchWrites)
+        throw StoreError(QStringLiteral("invalid-argument"),
+                         QStringLiteral("a batch holds at most %1 writes, not %2").arg(kMaxBatchWrites).arg(writes.size()));
+    for (const Write &w : writes)
+        check(w);
+}
+
 std::optional<Map> apply(const Write &write, const Map *current, Timestamp commitTime)
 {
     switch (write.kind) {

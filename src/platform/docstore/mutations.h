@@ -11,24 +11,13 @@
 
 #include <optional>
 
-namespace zuvek::docstore {
-
-// One write of a document, as the store's write operations describe it.
-struct Write {
-    enum Kind { Set, Merge, Update, Delete };
-    Kind kind = Set;
-    DocumentPath path;
-    Map data;             // Set and Merge
-    FieldUpdates updates; // Update
-};
-
-} // namespace zuvek::docstore
-
 namespace zuvek::docstore::mutation {
 
 // The checks a write passes before it goes anywhere (the same as applying it to an empty
 // document): throws StoreError("invalid-argument") as the apply functions below do.
 void check(const Write &write);
+// The checks of a batch: at most kMaxBatchWrites writes, each passing check().
+void checkBatch(const QList<Write> &writes);
 
 // The document after `write` on top of `current` (null: no such document); nullopt when
 // the write deletes it. An update of a missing document throws StoreError("not-found").

@@ -263,6 +263,73 @@ TEST_P(StoreSuite, AddGeneratesDistinctTwentyCharacterIds)
     EXPECT_EQ(ids(Query(col(QStringLiteral("kayitlar")))), expected);
 }
 
+TEST_P(StoreSuite, BatchCommitsEveryWriteOrNone)
+{
+    set(QStringLiteral("b/kept"), {{"n", 1}});
+    set(QStringLiteral("b/gone"), {{"n", 2}});
+    set(QStringLiteral("b/merged"), {{"a", 1}, {"m", Map{{"x", 1}}}});
+
+    // A refused write (an update of a missing document) takes the whole batch back.
+    try {
+        run(store().commit({Write::set(doc(QStringLiteral("b/new")), {{"n", 3}}),
+                            Write::remove(doc(QStringLiteral("b/gone"))),
+                            Write::update(doc(QStringLiteral("b/missing")), {{{QStringLiteral("n")}, 4}})}));
+        ADD_FAILURE() << "the batch went through";
+    } catch (const StoreError &e) {
+        EXPECT_EQ(e.code(), QStringLiteral("not-found"));
+    }
+    EXPECT_FALSE(get(QStringLiteral("b/new")).exists);
+    EXPECT_EQ(get(QStringLiteral("b/gone")).data, (Map{{"n", 2}}));
+
+    // Every kind of write, a later one building on an earlier one of the same document, and
+    // one commit time for all server timestamps.
+    run(store().commit({
+        Write::set(doc(QStringLiteral("b/new")), {{"n", 3}, {"t", ST}}),
+        Write::update(doc(QStringLiteral("b/new")), {{{QStringLiteral("n")}, 5}}),
+        Write::merge(doc(QStringLiteral("b/merged")), {{"m", Map{{"y", 2}}}, {"t", ST}}),
+        Write::update(doc(QStringLiteral("b/kept")), {{{QStringLiteral("k"), QStringLiteral("z")}, true}}),
+        Write::remove(doc(QStringLiteral("b/gone"))),
+        Write::remove(doc(QStringLiteral("b/never"))),
+    }));
+    const DocumentSnapshot created = get(QStringLiteral("b/new"));
+    const DocumentSnapshot merged = get(QStringLiteral("b/merged"));
+    EXPECT_EQ(created.get(QStringLiteral("n")), Value(5));
+    ASSERT_TRUE(created.get(QStringLiteral("t")).isTimestamp());
+    EXPECT_EQ(created.get(QStringLiteral("t")), merged.get(QStringLiteral("t")));
+    EXPECT_EQ(merged.get(QStringLiteral("m")), Value(Map{{"x", 1}, {"y", 2}}));
+    EXPECT_EQ(merged.get(QStringLiteral("a")), Value(1));
+    EXPECT_EQ(get(QStringLiteral("b/kept")).data, (Map{{"n", 1}, {"k", Map{{"z", true}}}}));
+    EXPECT_FALSE(get(QStringLiteral("b/gone")).exists);
+    EXPECT_NO_THROW(run(store().commit({})));
+}
+
+TEST_P(StoreSuite, BatchIsSeenWholeAndKeepsTheWriteLimit)
+{
+    // Another client's listener sees none of the batch or all of it, never a part.
+    std::unique_ptr<DocumentStore> other = backend->openSecondClient();
+    std::vector<qsizetype> sizes;
+    Subscription sub = other->listen(Query(col(QStringLiteral("toplu"))),
+                                     [&](const QuerySnapshot &s) { sizes.push_back(s.documents.size()); });
+    ASSERT_TRUE(waitUntil([&] { return !sizes.empty(); }));
+
+    QList<Write> writes;
+    for (int i = 0; i < kMaxBatchWrites; ++i)
+        writes.append(Write::set(doc(QStringLiteral("toplu/c%1").arg(i, 3, 10, QLatin1Char('0'))), {{"i", i}}));
+    QList<Write> tooMany = writes;
+    tooMany.append(Write::set(doc(QStringLiteral("toplu/fazla")), {{"i", -1}}));
+    try {
+        run(store().commit(tooMany));
+        ADD_FAILURE() << "a batch over the limit went through";
+    } catch (const StoreError &e) {
+        EXPECT_EQ(e.code(), QStringLiteral("invalid-argument"));
+    }
+    run(store().commit(writes));
+    ASSERT_TRUE(waitUntil([&] { return sizes.back() == kMaxBatchWrites; }));
+    for (qsizetype n : sizes)
+        EXPECT_TRUE(n == 0 || n == kMaxBatchWrites) << "a listener saw " << n << " of the batch's documents";
+    EXPECT_FALSE(run(other->get(doc(QStringLiteral("toplu/fazla")))).exists);
+}
+
 // ---- queries ----
 
 TEST_P(StoreSuite, QueriesFilterOrderAndLimit)

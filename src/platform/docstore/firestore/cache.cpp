@@ -185,6 +185,7 @@ void FirestoreStore::Impl::syncQueue()
         w->write = std::move(r.write);
         w->localTime = r.localTime;
         w->queueId = r.id;
+        w->batch = queuedBatch(r.batch);
         w->adopted = true;
         w->promise->start();
         auto before = std::find_if(writes.begin(), writes.end(),

@@ -350,6 +350,11 @@ QCoro::Task<> FirestoreStore::remove(DocumentPath path)
     return d->submit(Write{Write::Delete, std::move(path), {}, {}});
 }
 
+QCoro::Task<> FirestoreStore::commit(QList<Write> writes)
+{
+    return d->submitBatch(std::move(writes));
+}
+
 Subscription FirestoreStore::listen(DocumentPath path, DocumentCallback onSnapshot, ErrorCallback onError)
 {
     return d->addListener(ListenerRegistry::documentListener(std::move(path), std::move(onSnapshot), std::move(onError)));

@@ -76,6 +76,7 @@ public:
     using DocumentStore::update;
     QCoro::Task<DocumentPath> add(CollectionPath collection, Map data) override;
     QCoro::Task<> remove(DocumentPath path) override;
+    QCoro::Task<> commit(QList<Write> writes) override;
 
     Subscription listen(DocumentPath path, DocumentCallback onSnapshot, ErrorCallback onError = {}) override;
     Subscription listen(Query query, QueryCallback onSnapshot, ErrorCallback onError = {}) override;

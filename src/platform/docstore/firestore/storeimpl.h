@@ -50,6 +50,9 @@ struct PendingWrite {
     Write write;
     Timestamp localTime;   // stands in for the server's time until the write is confirmed
     v1::Write proto;
+    // Writes queued by one commit() share a batch number and go in one Commit call; 0 for a
+    // write of its own.
+    quint64 batch = 0;
     bool acked = false;
     Timestamp commitTime;  // from the service, once acked
     Timestamp serverTime;  // the value of its server timestamps, once acked
@@ -68,6 +71,9 @@ using WritePtr = std::shared_ptr<PendingWrite>;
 
 // The write as the service takes it.
 v1::Write wireWrite(const Names &names, const Write &write);
+// The batch number of writes queued in the cache as the group `cacheBatch` (apart from the
+// numbers of batches kept in memory only).
+quint64 queuedBatch(qint64 cacheBatch);
 // What a listener of a document or a query listens to (without id and resume token).
 v1::Target targetDefinition(const Names &names, const DocumentPath &path);
 v1::Target targetDefinition(const Names &names, const Query &query);
@@ -269,23 +275,30 @@ struct FirestoreStore::Impl {
 
     // ---- writes (writes.cpp) ----
 
-    QFuture<WriteOutcome> enqueue(WritePtr w);
+    // Queues the writes (one write, or the writes of one batch) and starts sending.
+    std::vector<QFuture<WriteOutcome>> enqueue(const std::vector<WritePtr> &batch);
     bool coveredByTarget(const DocumentPath &p) const;
     WritePtr nextUnconfirmed() const;
+    // The writes that go in one Commit call with `first`: its batch, in order.
+    std::vector<WritePtr> commitGroup(const WritePtr &first) const;
     // Sends the writes one at a time, in order; a write the service could not take for a
     // passing reason (unreachable, overloaded) is sent again after a pause.
     QCoro::Task<> pump();
     // While another process holds the send lock: settles own writes it answered and takes
     // over the sending once the lock is free.
     void watchQueue();
+    // The service took `w`, the `index`th write of the Commit call that `response` answers.
     // Throws StoreError("internal") for an unreadable answer, before anything changed.
-    void confirm(const WritePtr &w, const v1::CommitResponse &response);
+    void confirm(const WritePtr &w, const v1::CommitResponse &response, int index);
     void refuse(const WritePtr &w, const RpcStatus &status);
     // Every write operation of the store: checks `write` as the embedded store does, shows it
     // to the listeners at once, queues it behind the earlier writes and finishes with the
     // service's answer (StoreError when refused). Touches nothing of the store once the
     // answer came: the store may be gone by then.
     QCoro::Task<> submit(Write write);
+    // The same for the writes of one batch: one Commit call, one outcome.
+    QCoro::Task<> submitBatch(QList<Write> writes);
+    quint64 nextBatch = 1;
 };
 
 } // namespace zuvek::docstore

@@ -24,11 +24,14 @@ bool isTransientWriteError(grpc::StatusCode code)
     }
 }
 
-QCoro::Task<> awaitOutcome(QFuture<WriteOutcome> future)
+// The writes of one call share their outcome: the first failure is the caller's.
+QCoro::Task<> awaitOutcome(std::vector<QFuture<WriteOutcome>> futures)
 {
-    const WriteOutcome outcome = co_await future;
-    if (!outcome.ok)
-        throw StoreError(outcome.code, outcome.message);
+    for (QFuture<WriteOutcome> &future : futures) {
+        const WriteOutcome outcome = co_await future;
+        if (!outcome.ok)
+            throw StoreError(outcome.code, outcome.message);
+    }
 }
 
 } // namespace
@@ -48,15 +51,24 @@ v1::Write firestore::wireWrite(const Names &names, const Write &write)
     return deleteWrite(names, write.path);
 }
 
-QFuture<WriteOutcome> FirestoreStore::Impl::enqueue(WritePtr w)
+quint64 firestore::queuedBatch(qint64 cacheBatch)
 {
-    QFuture<WriteOutcome> future = w->promise->future();
-    w->promise->start();
-    writes.push_back(w);
+    return quint64(cacheBatch) | (quint64(1) << 63);
+}
+
+std::vector<QFuture<WriteOutcome>> FirestoreStore::Impl::enqueue(const std::vector<WritePtr> &batch)
+{
+    std::vector<QFuture<WriteOutcome>> futures;
+    for (const WritePtr &w : batch) {
+        futures.push_back(w->promise->future());
+        w->promise->start();
+        writes.push_back(w);
+    }
     scheduleRaise();
-    if (!pumping && !(returnWhenQueued && w->queueId))
+    // Only once the whole batch is queued: the pump may send at once.
+    if (!pumping && !(returnWhenQueued && !batch.empty() && batch.front()->queueId))
         pump();
-    return future;
+    return futures;
 }
 
 bool FirestoreStore::Impl::coveredByTarget(const DocumentPath &p) const
@@ -73,6 +85,17 @@ WritePtr FirestoreStore::Impl::nextUnconfirmed() const
         if (!w->acked)
             return w;
     return nullptr;
+}
+
+std::vector<WritePtr> FirestoreStore::Impl::commitGroup(const WritePtr &first) const
+{
+    if (first->batch == 0)
+        return {first};
+    std::vector<WritePtr> group;
+    for (const WritePtr &w : writes)
+        if (w->batch == first->batch && !w->acked)
+            group.push_back(w);
+    return group;
 }
 
 QCoro::Task<> FirestoreStore::Impl::pump()
@@ -93,12 +116,14 @@ QCoro::Task<> FirestoreStore::Impl::pump()
             }
             syncQueue();
         }
-        const WritePtr w = nextUnconfirmed();
-        if (!w)
+        const WritePtr first = nextUnconfirmed();
+        if (!first)
             break;
+        const std::vector<WritePtr> group = commitGroup(first);
         v1::CommitRequest request;
         request.set_database(names.database());
-        *request.add_writes() = w->proto;
+        for (const WritePtr &w : group)
+            *request.add_writes() = w->proto;
         QCoro::Task<QString> pendingToken = fetchToken(force);
         const QString token = co_await std::move(pendingToken);
         if (!self)
@@ -113,12 +138,14 @@ QCoro::Task<> FirestoreStore::Impl::pump()
             break;
         force = false;
         if (reply.status.ok()) {
-            try {
-                confirm(w, reply.response);
-            } catch (const StoreError &e) {
-                // The service took the write but its answer is unreadable: the write is
-                // reported as failed; the listeners' state comes from the stream.
-                refuse(w, RpcStatus{grpc::StatusCode::INTERNAL, e.message()});
+            for (int i = 0; i < int(group.size()); ++i) {
+                try {
+                    confirm(group[size_t(i)], reply.response, i);
+                } catch (const StoreError &e) {
+                    // The service took the write but its answer is unreadable: the write is
+                    // reported as failed; the listeners' state comes from the stream.
+                    refuse(group[size_t(i)], RpcStatus{grpc::StatusCode::INTERNAL, e.message()});
+                }
             }
             retry.reset();
             refreshed = false;
@@ -140,7 +167,8 @@ QCoro::Task<> FirestoreStore::Impl::pump()
                 break;
             continue;
         }
-        refuse(w, reply.status);
+        for (const WritePtr &w : group)
+            refuse(w, reply.status);
     }
     if (cache && generation == cacheGeneration)
         cache->unlockSending();
@@ -164,12 +192,12 @@ void FirestoreStore::Impl::watchQueue()
         pump(); // takes over if the other process is done (or gone)
 }
 
-void FirestoreStore::Impl::confirm(const WritePtr &w, const v1::CommitResponse &response)
+void FirestoreStore::Impl::confirm(const WritePtr &w, const v1::CommitResponse &response, int index)
 {
     const Timestamp commitTime = fromProto(response.commit_time());
     Timestamp serverTime = commitTime;
-    if (response.write_results_size() > 0) {
-        for (const v1::Value &v : response.write_results(0).transform_results()) {
+    if (response.write_results_size() > index) {
+        for (const v1::Value &v : response.write_results(index).transform_results()) {
             if (v.has_timestamp_value()) {
                 serverTime = fromProto(v.timestamp_value());
                 break;
@@ -223,12 +251,48 @@ QCoro::Task<> FirestoreStore::Impl::submit(Write write)
     w->localTime = Timestamp::now();
     if (cache) {
         // Kept in the file before it is shown or sent: a crash from here on loses nothing.
-        w->queueId = cache->enqueue({w->write}, w->localTime).front();
+        const std::vector<qint64> ids = cache->enqueue({w->write}, w->localTime);
+        w->queueId = ids.front();
+        w->batch = 0;
     }
-    QFuture<WriteOutcome> outcome = enqueue(w);
+    std::vector<QFuture<WriteOutcome>> futures = enqueue({w});
     if (returnWhenQueued && w->queueId)
         co_return;
-    QCoro::Task<> waiting = awaitOutcome(outcome);
+    QCoro::Task<> waiting = awaitOutcome(std::move(futures));
+    co_await std::move(waiting);
+}
+
+QCoro::Task<> FirestoreStore::Impl::submitBatch(QList<Write> writes)
+{
+    mutation::checkBatch(writes);
+    if (writes.isEmpty())
+        co_return;
+    const quint64 batch = nextBatch++;
+    const Timestamp now = Timestamp::now();
+    std::vector<WritePtr> queued;
+    for (Write &write : writes) {
+        auto w = std::make_shared<PendingWrite>();
+        w->proto = wireWrite(names, write);
+        w->localTime = now;
+        w->batch = batch;
+        w->write = std::move(write);
+        queued.push_back(std::move(w));
+    }
+    if (cache) {
+        // The batch is kept in the file as one group, in one transaction.
+        QList<Write> all;
+        for (const WritePtr &w : queued)
+            all.append(w->write);
+        const std::vector<qint64> ids = cache->enqueue(all, now);
+        for (size_t i = 0; i < queued.size(); ++i) {
+            queued[i]->queueId = ids[i];
+            queued[i]->batch = queuedBatch(ids.front());
+        }
+    }
+    std::vector<QFuture<WriteOutcome>> futures = enqueue(queued);
+    if (returnWhenQueued && queued.front()->queueId)
+        co_return;
+    QCoro::Task<> waiting = awaitOutcome(std::move(futures));
     co_await std::move(waiting);
 }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 Q_LOGGING_CATEGORY(lcLocalStore, "zuvek.platform.localstore")
@@ -211,13 +212,18 @@ QuerySnapshot Engine::runQuery(const Query &query)
 
 void Engine::commit(const DocumentPath &path, bool readCurrent, const Apply &apply)
 {
+    commit(std::vector<Step>{Step{path, readCurrent, apply}});
+}
+
+void Engine::commit(const std::vector<Step> &steps)
+{
     // The busy handler waits for other processes' locks. SQLite reports "busy" without
     // waiting where waiting could deadlock (or while another process rolls back a dead
     // writer's journal): such a write is tried again from the start.
     for (int attempt = 1;; ++attempt) {
         const auto started = std::chrono::steady_clock::now();
         try {
-            commitOnce(path, readCurrent, apply);
+            commitOnce(steps);
             break;
         } catch (const StoreError &e) {
             if (closing && e.code() == QLatin1String("unavailable"))
@@ -231,58 +237,71 @@ void Engine::commit(const DocumentPath &path, bool readCurrent, const Apply &app
     }
 }
 
-void Engine::commitOnce(const DocumentPath &path, bool readCurrent, const Apply &apply)
+void Engine::commitOnce(const std::vector<Step> &steps)
 {
     static const Map noFields;
-    const QString key = path.toString();
     WriteTransaction tx(db, turnstileFd(), &closing);
     const Timestamp now = Timestamp::now();
+    // What this transaction wrote so far, by path: its change number and its fields
+    // (nullopt: deleted). Later steps of the same document read from here, and the parsed
+    // cache takes it only once the transaction committed.
+    std::map<QString, std::pair<qint64, std::optional<Map>>> written;
 
-    bool exists = false;
-    Map current;
-    {
-        sqlite::Use s(db.cached("SELECT version, data FROM documents WHERE path = ?1"));
-        s->bind(1, key);
-        if (s->step()) {
-            exists = true;
-            if (readCurrent)
-                current = decoded(key, s->int64(0), *s, 1);
+    for (const Step &step : steps) {
+        const QString key = step.path.toString();
+        bool exists = false;
+        Map current;
+        if (const auto earlier = written.find(key); earlier != written.end()) {
+            exists = earlier->second.second.has_value();
+            if (exists)
+                current = *earlier->second.second;
+        } else {
+            sqlite::Use s(db.cached("SELECT version, data FROM documents WHERE path = ?1"));
+            s->bind(1, key);
+            if (s->step()) {
+                exists = true;
+                if (step.readCurrent)
+                    current = decoded(key, s->int64(0), *s, 1);
+            }
         }
-    }
-    const std::optional<Map> next = apply(exists ? (readCurrent ? &current : &noFields) : nullptr, now);
-    if (!next && !exists)
-        return; // deleting a missing document changes nothing
-    if (next)
-        mutation::checkLimits(*next, true);
-    QByteArray text;
-    if (next)
-        text = local::storedForm(*next);
+        const std::optional<Map> next = step.apply(exists ? (step.readCurrent ? &current : &noFields) : nullptr, now);
+        if (!next && !exists)
+            continue; // deleting a missing document changes nothing
+        if (next)
+            mutation::checkLimits(*next, true);
+        QByteArray text;
+        if (next)
+            text = local::storedForm(*next);
 
-    const QString collection = path.parent().toString();
-    {
-        sqlite::Use s(db.cached("INSERT INTO changes (path, collection) VALUES (?1, ?2)"));
-        s->bind(1, key).bind(2, collection).step();
+        const QString collection = step.path.parent().toString();
+        {
+            sqlite::Use s(db.cached("INSERT INTO changes (path, collection) VALUES (?1, ?2)"));
+            s->bind(1, key).bind(2, collection).step();
+        }
+        const qint64 seq = sqlite3_last_insert_rowid(db.handle());
+        {
+            sqlite::Use s(db.cached("INSERT INTO collections (path, version) VALUES (?1, ?2) "
+                                    "ON CONFLICT (path) DO UPDATE SET version = excluded.version"));
+            s->bind(1, collection).bind(2, seq).step();
+        }
+        if (next) {
+            sqlite::Use s(db.cached(
+                "INSERT INTO documents (path, collection, version, create_time, update_time, data) "
+                "VALUES (?1, ?2, ?3, ?4, ?4, ?5) ON CONFLICT (path) DO UPDATE SET "
+                "version = excluded.version, update_time = excluded.update_time, data = excluded.data"));
+            s->bind(1, key).bind(2, collection).bind(3, seq).bind(4, now.micros).bind(5, text).step();
+        } else {
+            sqlite::Use s(db.cached("DELETE FROM documents WHERE path = ?1"));
+            s->bind(1, key).step();
+        }
+        if (seq % kPruneEvery == 0) {
+            sqlite::Use s(db.cached("DELETE FROM changes WHERE seq <= ?1"));
+            s->bind(1, seq - kKeepChanges).step();
+        }
+        written[key] = {seq, next};
     }
-    const qint64 seq = sqlite3_last_insert_rowid(db.handle());
-    {
-        sqlite::Use s(db.cached("INSERT INTO collections (path, version) VALUES (?1, ?2) "
-                                "ON CONFLICT (path) DO UPDATE SET version = excluded.version"));
-        s->bind(1, collection).bind(2, seq).step();
-    }
-    if (next) {
-        sqlite::Use s(db.cached(
-            "INSERT INTO documents (path, collection, version, create_time, update_time, data) "
-            "VALUES (?1, ?2, ?3, ?4, ?4, ?5) ON CONFLICT (path) DO UPDATE SET "
-            "version = excluded.version, update_time = excluded.update_time, data = excluded.data"));
-        s->bind(1, key).bind(2, collection).bind(3, seq).bind(4, now.micros).bind(5, text).step();
-    } else {
-        sqlite::Use s(db.cached("DELETE FROM documents WHERE path = ?1"));
-        s->bind(1, key).step();
-    }
-    if (seq % kPruneEvery == 0) {
-        sqlite::Use s(db.cached("DELETE FROM changes WHERE seq <= ?1"));
-        s->bind(1, seq - kKeepChanges).step();
-    }
+    if (written.empty())
+        return;
     tx.commit();
     if (notifyFile.isOpen()) {
         // Wakes the file watchers of other processes now that the commit is visible.
@@ -290,10 +309,12 @@ void Engine::commitOnce(const DocumentPath &path, bool readCurrent, const Apply 
         notifyFile.write("1", 1);
     }
 
-    if (next)
-        cache.insert(key, CachedDocument{seq, *next});
-    else
-        cache.remove(key);
+    for (auto &[key, entry] : written) {
+        if (entry.second)
+            cache.insert(key, CachedDocument{entry.first, std::move(*entry.second)});
+        else
+            cache.remove(key);
+    }
 }
 
 void Engine::startFollowing()

@@ -70,8 +70,19 @@ struct Engine {
     QuerySnapshot runQuery(const Query &query);
 
     using Apply = std::function<std::optional<Map>(const Map *current, Timestamp now)>;
+    // One document's write in a commit: `apply` gets the current fields (only read with
+    // `readCurrent`; null when the document does not exist) and gives the new ones (nullopt:
+    // the document goes).
+    struct Step {
+        DocumentPath path;
+        bool readCurrent = false;
+        Apply apply;
+    };
     void commit(const DocumentPath &path, bool readCurrent, const Apply &apply);
-    void commitOnce(const DocumentPath &path, bool readCurrent, const Apply &apply);
+    // All steps in one transaction: every one or none; a later step of the same document
+    // sees the earlier ones.
+    void commit(const std::vector<Step> &steps);
+    void commitOnce(const std::vector<Step> &steps);
 
     // Follows the change log from its current end.
     void startFollowing();

@@ -12,6 +12,12 @@ void LocalStore::Impl::commit(const DocumentPath &path, bool readCurrent, const 
     scheduleCheck(true);
 }
 
+void LocalStore::Impl::commit(const std::vector<Engine::Step> &steps)
+{
+    engine.commit(steps);
+    scheduleCheck(true);
+}
+
 // ---- LocalStore ----
 
 std::unique_ptr<LocalStore> LocalStore::open(const QString &dataDir, QObject *parent)
@@ -60,12 +66,27 @@ QCoro::Task<QuerySnapshot> LocalStore::query(Query query)
 
 QCoro::Task<> LocalStore::Impl::submitWrite(Write write)
 {
-    mutation::check(write); // refuses bad input before taking the write lock
-    if (write.kind == Write::Set)
-        mutation::checkLimits(mutation::applySet(write.data, {}), true);
-    const bool readCurrent = write.kind == Write::Merge || write.kind == Write::Update;
-    QFuture<JobResult<std::monostate>> job = submit([this, write = std::move(write), readCurrent] {
-        commit(write.path, readCurrent, [&](const Map *current, Timestamp now) { return mutation::apply(write, current, now); });
+    return submitBatch(QList<Write>{std::move(write)});
+}
+
+QCoro::Task<> LocalStore::Impl::submitBatch(QList<Write> writes)
+{
+    // Refuses bad input before taking the write lock.
+    mutation::checkBatch(writes);
+    for (const Write &write : writes)
+        if (write.kind == Write::Set)
+            mutation::checkLimits(mutation::applySet(write.data, {}), true);
+    if (writes.isEmpty())
+        co_return;
+    QFuture<JobResult<std::monostate>> job = submit([this, writes = std::move(writes)] {
+        std::vector<Engine::Step> steps;
+        steps.reserve(size_t(writes.size()));
+        for (const Write &write : writes) {
+            const bool readCurrent = write.kind == Write::Merge || write.kind == Write::Update;
+            steps.push_back({write.path, readCurrent,
+                             [&write](const Map *current, Timestamp now) { return mutation::apply(write, current, now); }});
+        }
+        commit(steps);
     });
     JobResult<std::monostate> result = co_await job;
     result.take();
@@ -91,6 +112,11 @@ QCoro::Task<> LocalStore::update(DocumentPath path, FieldUpdates updates)
 QCoro::Task<> LocalStore::remove(DocumentPath path)
 {
     return d->submitWrite(Write{Write::Delete, std::move(path), {}, {}});
+}
+
+QCoro::Task<> LocalStore::commit(QList<Write> writes)
+{
+    return d->submitBatch(std::move(writes));
 }
 
 QCoro::Task<DocumentPath> LocalStore::add(CollectionPath collection, Map data)

@@ -60,9 +60,12 @@ struct LocalStore::Impl {
 
     // On the worker: a commit, then a look at the change log for this store's listeners.
     void commit(const DocumentPath &path, bool readCurrent, const Engine::Apply &apply);
+    void commit(const std::vector<Engine::Step> &steps);
     // Every write but add: checks `write` before taking the write lock, commits it on the
     // worker and finishes with its outcome. Touches nothing of the store once it resumes.
     QCoro::Task<> submitWrite(Write write);
+    // Several writes in one transaction, checked as submitWrite checks one.
+    QCoro::Task<> submitBatch(QList<Write> writes);
 
     Subscription addListener(const ListenerPtr &listener);
     // Queues a look at the change log on the worker (from any thread); `full` also reads the
