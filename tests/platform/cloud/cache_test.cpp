@@ -39,6 +39,16 @@ QCoro::Task<> updateAndFlag(DocumentStore &s, DocumentPath path, FieldUpdates up
     }
 }
 
+QCoro::Task<> commitAndFlag(DocumentStore &s, QList<Write> writes, QString &outcome)
+{
+    try {
+        co_await s.commit(writes);
+        outcome = QStringLiteral("ok");
+    } catch (const StoreError &e) {
+        outcome = e.code();
+    }
+}
+
 struct DocLog {
     std::vector<DocumentSnapshot> seen;
     Subscription sub;
@@ -80,8 +90,8 @@ TEST(FirestoreCache, ListenersStartFromTheCacheAndAQueuedWriteSurvivesARestartAn
 
     Thaw thaw;
     FirestoreEmulator::instance().freeze(true);
-    QString outcome;
-    std::optional<QCoro::Task<>> write;
+    QString outcome, batchOutcome;
+    std::optional<QCoro::Task<>> write, batch;
     {
         // Started while the service answers nothing: the last state, marked as from the cache.
         auto second = cachedStore(dir.path(), uid, nullptr);
@@ -102,7 +112,14 @@ TEST(FirestoreCache, ListenersStartFromTheCacheAndAQueuedWriteSurvivesARestartAn
 
         write.emplace(updateAndFlag(*second, device, relayOn, outcome));
         ASSERT_TRUE(waitUntil([&] { return doc.last().hasPendingWrites && doc.relay(doc.seen.size() - 1) == Value(true); }));
-        ASSERT_EQ(queuedIn(second->cacheFile()).size(), 1u);
+        // A batch is queued as one group behind it.
+        batch.emplace(commitAndFlag(*second, {Write::set(col.document(QStringLiteral("d3")), {{"durum", "online"}}),
+                                              Write::remove(col.document(QStringLiteral("d2")))}, batchOutcome));
+        ASSERT_TRUE(waitUntil([&] { return list.seen.back().documents.size() == 2 && list.seen.back().documents.back().id() == QStringLiteral("d3"); }));
+        const std::vector<QueuedWrite> queued = queuedIn(second->cacheFile());
+        ASSERT_EQ(queued.size(), 3u);
+        EXPECT_NE(queued[0].batch, queued[1].batch);
+        EXPECT_EQ(queued[1].batch, queued[2].batch);
     }
     EXPECT_TRUE(waitUntil([&] { return outcome == QStringLiteral("cancelled"); }))
         << "the closed store's caller hears it was not confirmed: " << outcome.toStdString();
@@ -125,8 +142,10 @@ TEST(FirestoreCache, ListenersStartFromTheCacheAndAQueuedWriteSurvivesARestartAn
     for (size_t i = 0; i < theirs.seen.size(); ++i)
         relays.push_back(theirs.relay(i));
     EXPECT_EQ(relays, (std::vector<Value>{false, true}));
-    EXPECT_TRUE(queuedIn(third->cacheFile()).empty());
+    EXPECT_TRUE(waitUntil([&] { return queuedIn(third->cacheFile()).empty(); }, 30000));
     EXPECT_EQ(run(admin->get(device)).get(QStringLiteral("kontrol.role_2")), Value(true));
+    EXPECT_TRUE(run(admin->get(col.document(QStringLiteral("d3")))).exists);
+    EXPECT_FALSE(run(admin->get(col.document(QStringLiteral("d2")))).exists);
 }
 
 TEST(FirestoreCache, AQueuedWriteTheRulesRefuseIsTakenBackAfterTheRestart)
