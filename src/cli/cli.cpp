@@ -29,7 +29,36 @@ Backend &Context::backend()
     return *backend_;
 }
 
-docstore::DocumentStore &Context::store() { return *backend().store; }
+docstore::DocumentStore &Context::store()
+{
+    Backend &b = backend();
+    if (auto *offline = dynamic_cast<docstore::OfflineStore *>(b.store.get()); offline && !offlineReady_) {
+        offlineReady_ = true;
+        offline->setWritesReturnWhenQueued(noWait);
+        // The signed-in user's cache opens once the saved session is read.
+        awaitReady(*b.auth);
+    }
+    return *b.store;
+}
+
+docstore::OfflineStore *Context::offlineStore()
+{
+    return dynamic_cast<docstore::OfflineStore *>(&store());
+}
+
+void Context::reportOffline()
+{
+    if (!backend_)
+        return;
+    auto *offline = dynamic_cast<docstore::OfflineStore *>(backend_->store.get());
+    if (!offline)
+        return;
+    if (offline->answeredFromCache())
+        err << "zuvekctl: the service could not be reached: shown from the local cache (the last state seen)" << Qt::endl;
+    if (const int queued = offline->unsentWrites(); queued > 0 && noWait)
+        err << "zuvekctl: " << queued << (queued == 1 ? " write" : " writes")
+            << " queued, not sent yet (zuvekctl sync sends the queue)" << Qt::endl;
+}
 auth::AuthService &Context::auth() { return *backend().auth; }
 
 QString Context::readPassword(const Args &args, const QString &fileOption, const QString &prompt)
@@ -97,6 +126,7 @@ static const QList<Option> globalOptions = {
     {QStringLiteral("data-dir"), QStringLiteral("DIR"), QStringLiteral("data folder of the embedded backend (default: $ZUVEK_DATA_DIR or the per-user data folder)")},
     {QStringLiteral("backend"), QStringLiteral("NAME"), QStringLiteral("local (default) or firebase")},
     {QStringLiteral("config"), QStringLiteral("FILE"), QStringLiteral("cloud configuration (JSON) for --backend firebase")},
+    {QStringLiteral("no-wait"), QString(), QStringLiteral("cloud: leave writes queued in the local cache and return (zuvekctl sync sends them)")},
     {QStringLiteral("help"), QString(), QStringLiteral("show help")},
     {QStringLiteral("version"), QString(), QStringLiteral("print the version")},
 };
@@ -181,6 +211,7 @@ int runCli(int argc, char **argv)
     QList<Command> commands;
     addAccountCommands(commands);
     addDocCommands(commands);
+    addSyncCommands(commands);
     addLocalCommands(commands);
     addDeviceCommands(commands);
     addUserDeviceCommands(commands);
@@ -216,6 +247,8 @@ int runCli(int argc, char **argv)
                 ctx.out << c.words.join(QLatin1Char(' ')) << '\n';
             ctx.out.flush();
             return Ok;
+        } else if (a == QLatin1String("--no-wait")) {
+            ctx.noWait = true;
         } else if (a == QLatin1String("--data-dir") || a == QLatin1String("--backend") || a == QLatin1String("--config")) {
             QString value;
             if (!takeValue(value)) {
@@ -307,7 +340,9 @@ int runCli(int argc, char **argv)
             throw UsageError{QStringLiteral("missing argument (%1)").arg(found->synopsis)};
         if (found->maxArgs >= 0 && args.positional.size() > found->maxArgs)
             throw UsageError{QStringLiteral("unexpected argument \"%1\"").arg(args.positional.value(found->maxArgs))};
-        return found->run(ctx, args);
+        const int status = found->run(ctx, args);
+        ctx.reportOffline();
+        return status;
     } catch (const UsageError &e) {
         ctx.err << "zuvekctl: " << e.message << "\nUsage: " << usageLine(*found) << "\n(see zuvekctl "
                 << words.join(QLatin1Char(' ')) << " --help)\n";
@@ -319,6 +354,7 @@ int runCli(int argc, char **argv)
         ctx.err << "zuvekctl: " << e.code() << ": " << e.message() << "\n";
         return Failed;
     } catch (const docstore::StoreError &e) {
+        ctx.reportOffline();
         ctx.err << "zuvekctl: " << e.code() << ": " << e.message() << "\n";
         return Failed;
     } catch (const std::exception &e) {

@@ -3,6 +3,7 @@
 // positional arguments and help; parsing; exit codes (0 ok, 1 failed, 2 usage).
 
 #include "backend.h"
+#include "docstore/offlinestore.h"
 
 #include <QMap>
 #include <QString>
@@ -57,10 +58,17 @@ struct Command {
 class Context {
 public:
     BackendOptions backendOptions;
+    // --no-wait: writes on the cloud return once queued in the local cache (sent by
+    // `zuvekctl sync`, the app or the next command).
+    bool noWait = false;
     QTextStream out{stdout};
     QTextStream err{stderr};
 
     docstore::DocumentStore &store();
+    // The store's local cache and write queue; null on the embedded backend.
+    docstore::OfflineStore *offlineStore();
+    // After a command: says on stderr what came from the cache or stayed queued.
+    void reportOffline();
     auth::AuthService &auth();
     Backend &backend();
 
@@ -70,10 +78,12 @@ public:
 
 private:
     std::unique_ptr<Backend> backend_;
+    bool offlineReady_ = false;
 };
 
 // Registration of command groups (each defined in its own file).
 void addDocCommands(QList<Command> &commands);
+void addSyncCommands(QList<Command> &commands);
 void addAccountCommands(QList<Command> &commands);
 void addLocalCommands(QList<Command> &commands);
 void addDeviceCommands(QList<Command> &commands);

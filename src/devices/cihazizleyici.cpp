@@ -1,5 +1,7 @@
 #include "cihazizleyici.h"
 
+#include "docstore/offlinestore.h"
+
 #include "data/device.h"
 #include "devices/deviceslogging.h"
 #include "data/paths.h"
@@ -71,9 +73,20 @@ Map CihazIzleyici::kontrol() const
 
 void CihazIzleyici::relaylariGuncelle()
 {
+    // Besides the writes started here, the store's queue may hold writes of this device made
+    // before the app was restarted (or by zuvekctl), which no task here waits for.
+    QStringList queued;
+    if (snapshot_.hasPendingWrites)
+        if (auto *offline = dynamic_cast<docstore::OfflineStore *>(store_.data()))
+            queued = offline->pendingFields(snapshot_.path);
+    const QString kontrol = data::f::kontrol;
+    auto waiting = [&](const QString &key) {
+        return bekleyen_.value(key) > 0 || queued.contains(QString()) || queued.contains(kontrol)
+            || queued.contains(kontrol + QLatin1Char('.') + key);
+    };
     QList<Role> rows;
     for (const data::Relay &relay : data::readDevice(snapshot_).relays)
-        rows.append(Role{relay.key, relay.name, relay.on, bekleyen_.value(relay.key) > 0});
+        rows.append(Role{relay.key, relay.name, relay.on, waiting(relay.key)});
     roleler_.guncelle(rows);
 }
 

@@ -46,9 +46,28 @@ Backend openFirebaseBackend(const BackendOptions &options)
         storeOptions.tls = false;
     }
     storeOptions.token = [guard = QPointer<auth::FirebaseAuth>(auth.get())](bool force) { return userToken(guard, force); };
+    // Listeners also hear a write confirmed (the same data, no longer pending): the relays
+    // marked as on their way by a write queued before a restart are cleared then.
+    storeOptions.includeMetadataChanges = true;
+    if (options.keepSession) {
+        // Each signed-in user's cache and write queue, shared by the app and zuvekctl.
+        storeOptions.cacheDir = QDir(dir).filePath(QStringLiteral("firebase/cache"));
+        bool sizeOk = false;
+        const qint64 megabytes = qEnvironmentVariable("ZUVEK_CLOUD_CACHE_MB").toLongLong(&sizeOk);
+        if (sizeOk && megabytes > 0)
+            storeOptions.cacheSizeBytes = megabytes * 1024 * 1024;
+    }
     auto store = std::make_unique<docstore::FirestoreStore>(storeOptions);
     QObject::connect(auth.get(), &auth::FirebaseAuth::credentialsChanged, store.get(),
                      &docstore::FirestoreStore::credentialsChanged);
+    // The store opens the cache of whoever is signed in (the saved session at start, a new
+    // sign-in); a sign-out removes the user's cache and the writes still queued in it.
+    auto followUser = [a = auth.get(), s = store.get()] {
+        const std::optional<auth::User> user = a->currentUser();
+        s->setUser(user ? user->uid : QString());
+    };
+    QObject::connect(auth.get(), &auth::FirebaseAuth::authStateChanged, store.get(), followUser);
+    QObject::connect(auth.get(), &auth::FirebaseAuth::credentialsChanged, store.get(), followUser);
 
     Backend b;
     b.store = std::move(store);

@@ -222,7 +222,8 @@ void ListenerRegistry::deliver(const std::vector<ListenerPtr> &batch, const std:
     const std::shared_ptr<ListenerRegistry> self = shared_from_this();
     // Tells `l` the state `s` unless it is the one it was last given.
     const auto tell = [this](Listener &l, const auto &s, auto &last, const auto &callback) {
-        const bool changed = !l.delivered || !sameData(s, last)
+        // A state first read from the cache and then confirmed by the service is told twice.
+        const bool changed = !l.delivered || !sameData(s, last) || s.fromCache != last.fromCache
             || (includeMetadataChanges_ && s.hasPendingWrites != last.hasPendingWrites);
         if (!changed)
             return;

@@ -3,8 +3,10 @@
 // processes.
 
 #include "cloudtesting.h"
+#include "docstore/firestore/localcache.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -228,6 +230,74 @@ TEST_F(CloudCli, SimulatorActsAsTheControllerAccountItsDeviceNames)
     // The command line's own sign-in is still the administrator's.
     const Result who = ctl({QStringLiteral("whoami")});
     EXPECT_EQ(QJsonDocument::fromJson(who.out.toUtf8()).object().value(QStringLiteral("uid")).toString(), admin.uid) << who.err.toStdString();
+}
+
+TEST_F(CloudCli, WritesQueuedWhileTheServiceIsAwayAreKeptAndSyncReportsEach)
+{
+    CloudClient account = newAccount(QStringLiteral("cliqueue"));
+    ASSERT_EQ(ctl({QStringLiteral("login"), account.email}, "secret-123\n").status, 0);
+    const QString code = QStringLiteral("ZUVEK-Q") + DocumentStore::generateId().left(6).toUpper();
+    const QString device = QStringLiteral("cihazlar/") + code;
+    auto admin = ownerStore();
+    run(admin->set(DocumentPath(device), {{"kullanici_id", account.uid}, {"durum", "online"},
+                                         {"kontrol", Map{{"role_1", false}, {"role_2", false}}}}));
+    const Result seen = ctl({QStringLiteral("doc"), QStringLiteral("get"), device});
+    ASSERT_EQ(seen.status, 0) << seen.err.toStdString();
+    EXPECT_FALSE(seen.err.contains(QStringLiteral("cache"))) << seen.err.toStdString();
+    const QString cacheFile = dir.filePath(QStringLiteral("data/firebase/cache/%1/%2.sqlite").arg(kProject, account.uid));
+    ASSERT_TRUE(QFileInfo::exists(cacheFile));
+    auto queued = [&] { return firestore::LocalCache(cacheFile, qint64(1) << 40).queued().size(); };
+
+    struct Thaw {
+        ~Thaw() { FirestoreEmulator::instance().freeze(false); }
+    } thaw;
+    FirestoreEmulator::instance().freeze(true);
+    // A read the service does not answer comes from the cache, and says so.
+    const Result cached = ctl({QStringLiteral("doc"), QStringLiteral("get"), device});
+    ASSERT_EQ(cached.status, 0) << cached.err.toStdString();
+    EXPECT_TRUE(cached.err.contains(QStringLiteral("local cache"))) << cached.err.toStdString();
+    EXPECT_TRUE(cached.out.contains(QStringLiteral("\"role_1\":false"))) << cached.out.toStdString();
+
+    // --no-wait returns once the write is queued, and says so; a refused one is queued alike.
+    const Result noWait = ctl({QStringLiteral("--no-wait"), QStringLiteral("doc"), QStringLiteral("update"), device,
+                               QStringLiteral("kontrol.role_1=true")});
+    ASSERT_EQ(noWait.status, 0) << noWait.err.toStdString();
+    EXPECT_TRUE(noWait.err.contains(QStringLiteral("queued"))) << noWait.err.toStdString();
+    ASSERT_EQ(ctl({QStringLiteral("--no-wait"), QStringLiteral("doc"), QStringLiteral("update"),
+                   QStringLiteral("kullanicilar/") + account.uid, QStringLiteral(R"(rol="admin")")}).status, 0);
+    // A run killed while it waits for its write keeps the write.
+    QProcess waiting;
+    waiting.setProcessEnvironment(environment());
+    waiting.start(QStringLiteral(ZUVEKCTL_PATH), globalArgs() + QStringList{QStringLiteral("doc"), QStringLiteral("update"), device,
+                                                                            QStringLiteral("kontrol.role_2=true")});
+    ASSERT_TRUE(waitUntil([&] { return queued() == 3; }, 20000)) << queued();
+    ::kill(pid_t(waiting.processId()), SIGKILL);
+    ASSERT_TRUE(waiting.waitForFinished(10000));
+
+    const Result away = ctl({QStringLiteral("sync"), QStringLiteral("--timeout"), QStringLiteral("2")});
+    EXPECT_EQ(away.status, 1) << "nothing could be sent";
+    EXPECT_EQ(away.out.count(QStringLiteral("not sent: ")), 3) << away.out.toStdString();
+    EXPECT_EQ(queued(), 3u);
+
+    FirestoreEmulator::instance().freeze(false);
+    const Result sync = ctl({QStringLiteral("sync")});
+    EXPECT_EQ(sync.status, 1) << "one write was refused";
+    const QStringList lines = sync.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << sync.out.toStdString() << sync.err.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("sent: update ") + device);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("refused: update kullanicilar/") + account.uid + QStringLiteral(": ")))
+        << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("sent: update ") + device);
+    const DocumentSnapshot after = run(admin->get(DocumentPath(device)));
+    EXPECT_EQ(after.get(QStringLiteral("kontrol")), Value(Map{{"role_1", true}, {"role_2", true}}));
+    EXPECT_EQ(queued(), 0u);
+    const Result empty = ctl({QStringLiteral("sync")});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out.trimmed(), QStringLiteral("nothing queued"));
+
+    // Signing out removes the user's cache.
+    ASSERT_EQ(ctl({QStringLiteral("logout")}).status, 0);
+    EXPECT_FALSE(QFileInfo::exists(cacheFile));
 }
 
 } // namespace

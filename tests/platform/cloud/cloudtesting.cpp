@@ -123,4 +123,24 @@ std::unique_ptr<docstore::FirestoreStore> ownerStore(const QString &project, boo
     return std::make_unique<docstore::FirestoreStore>(o);
 }
 
+std::unique_ptr<docstore::FirestoreStore> cachedStore(const QString &cacheDir, const QString &uid, auth::FirebaseAuth *auth,
+                                                      qint64 sizeBound)
+{
+    docstore::FirestoreOptions o;
+    o.projectId = kProject;
+    o.host = FirestoreEmulator::instance().host();
+    o.tls = false;
+    if (auth)
+        o.token = [guard = QPointer<auth::FirebaseAuth>(auth)](bool force) { return userToken(guard, force); };
+    else
+        o.token = [](bool) -> QCoro::Task<QString> { co_return QStringLiteral("owner"); };
+    o.includeMetadataChanges = true; // as the app's store
+    o.cacheDir = cacheDir;
+    o.cacheSizeBytes = sizeBound;
+    o.cacheFallbackMs = 1500;
+    auto store = std::make_unique<docstore::FirestoreStore>(o);
+    store->setUser(uid);
+    return store;
+}
+
 } // namespace zuvek::test

@@ -55,6 +55,11 @@ CloudClient namedAccount(const QString &tag, const QString &name);
 QString ownedDevice(docstore::DocumentStore &admin, CloudClient &owner, const QString &prefix, const QString &name);
 // A client for an existing saved session (or nobody) in `sessionDir`.
 CloudClient openClient(const QString &sessionDir, const CloudClientOptions &options = {});
+// A client that keeps `uid`'s local cache and write queue in `cacheDir`, calling with the ID
+// token of `auth` (null: as the emulator's administrator), told of confirmed writes as the
+// app's store is. Reads fall back to the cache after 1.5 s without an answer.
+std::unique_ptr<docstore::FirestoreStore> cachedStore(const QString &cacheDir, const QString &uid, auth::FirebaseAuth *auth,
+                                                      qint64 sizeBound = qint64(100) * 1024 * 1024);
 // The emulator's administrator ("Bearer owner"): every access rule is bypassed.
 std::unique_ptr<docstore::FirestoreStore> ownerStore(const QString &project = kProject, bool includeMetadataChanges = false);
 

@@ -3,6 +3,8 @@
 #include "listenfeed.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
+#include <QFutureWatcher>
 #include <QElapsedTimer>
 #include <QPointer>
 
@@ -15,6 +17,12 @@ namespace {
 StoreError storeError(const RpcStatus &s)
 {
     return StoreError(statusCodeName(s.code), s.message);
+}
+
+// The service could not be reached (or did not answer in time): a read may come from the cache.
+bool unreachable(const RpcStatus &s)
+{
+    return s.code == grpc::StatusCode::UNAVAILABLE || s.code == grpc::StatusCode::DEADLINE_EXCEEDED;
 }
 
 
@@ -57,12 +65,15 @@ FirestoreStore::Impl::Impl(FirestoreStore *store, FirestoreOptions opts)
     reconnectTimer.setSingleShot(true);
     clock = options.clock ? options.clock : StoreClock::system();
     QObject::connect(&reconnectTimer, &QTimer::timeout, receiver.get(), [this] { ensureStream(); });
+    queueWatch.setInterval(500);
+    QObject::connect(&queueWatch, &QTimer::timeout, receiver.get(), [this] { watchQueue(); });
 }
 
 FirestoreStore::Impl::~Impl()
 {
     registry->close();
     stallChecks.reset();
+    queueWatch.stop();
     for (const WritePtr &w : writes)
         if (!w->acked)
             w->finish({false, QStringLiteral("cancelled"), QStringLiteral("the store was closed before the write was confirmed")});
@@ -116,6 +127,105 @@ int FirestoreStore::listenStreamsOpened() const
     return d->streamsOpened;
 }
 
+void FirestoreStore::setUser(const QString &uid)
+{
+    d->setUser(uid);
+}
+
+QString FirestoreStore::cacheFile() const
+{
+    return d->cache ? d->cache->file() : QString();
+}
+
+void FirestoreStore::setWritesReturnWhenQueued(bool queuedOnly)
+{
+    d->returnWhenQueued = queuedOnly;
+}
+
+int FirestoreStore::unsentWrites() const
+{
+    int n = 0;
+    for (const WritePtr &w : d->writes)
+        n += !w->acked && !w->adopted;
+    return n;
+}
+
+bool FirestoreStore::answeredFromCache() const
+{
+    return d->servedFromCache;
+}
+
+QStringList FirestoreStore::pendingFields(const DocumentPath &path) const
+{
+    QStringList fields;
+    for (const WritePtr &w : d->writes) {
+        if (w->acked || w->path() != path)
+            continue;
+        switch (w->write.kind) {
+        case Write::Update:
+            for (const auto &[field, value] : w->write.updates)
+                fields.append(field.join(QLatin1Char('.')));
+            break;
+        case Write::Merge:
+            for (const auto &[field, value] : mutation::mergeLeaves(w->write.data))
+                fields.append(field.join(QLatin1Char('.')));
+            break;
+        case Write::Set:
+        case Write::Delete:
+            fields.append(QString());
+            break;
+        }
+    }
+    fields.removeDuplicates();
+    return fields;
+}
+
+QCoro::Task<QList<QueuedWriteReport>> FirestoreStore::sendQueued(int timeoutMs)
+{
+    QPointer<FirestoreStore> self(this);
+    d->returnWhenQueued = false;
+    d->syncQueue();
+    std::vector<WritePtr> waiting;
+    for (const WritePtr &w : d->writes)
+        if (!w->acked && w->queueId)
+            waiting.push_back(w);
+    if (!d->pumping && d->nextUnconfirmed())
+        d->pump();
+    QList<QueuedWriteReport> reports;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    static const char *const kinds[] = {"set", "merge", "update", "delete"};
+    for (const WritePtr &w : waiting) {
+        QueuedWriteReport r;
+        r.path = w->path();
+        r.kind = QString::fromLatin1(kinds[w->write.kind]);
+        QFuture<WriteOutcome> future = w->promise->future();
+        const qint64 left = std::max<qint64>(0, timeoutMs - elapsed.elapsed());
+        if (!future.isFinished()) {
+            // Gated on the write's answer, or on the time left.
+            QFutureWatcher<WriteOutcome> watcher;
+            watcher.setFuture(future);
+            if (!future.isFinished())
+                co_await qCoro(&watcher, &QFutureWatcherBase::finished, std::chrono::milliseconds(left));
+        }
+        if (!self)
+            throw StoreError(QStringLiteral("cancelled"), QStringLiteral("the store was closed"));
+        if (!future.isFinished()) {
+            r.outcome = QueuedWriteReport::NotSent;
+            r.code = d->lastSendFailure.ok() ? QStringLiteral("deadline-exceeded") : statusCodeName(d->lastSendFailure.code);
+            r.message = d->lastSendFailure.ok() ? QStringLiteral("no answer from the service in time")
+                                                : d->lastSendFailure.message;
+        } else {
+            const WriteOutcome o = future.result();
+            r.outcome = o.ok ? QueuedWriteReport::Sent : QueuedWriteReport::Refused;
+            r.code = o.code;
+            r.message = o.message;
+        }
+        reports.append(r);
+    }
+    co_return reports;
+}
+
 void FirestoreStore::credentialsChanged()
 {
     if (d->stream) {
@@ -136,7 +246,7 @@ QCoro::Task<DocumentSnapshot> FirestoreStore::get(DocumentPath path)
         const QString token = co_await std::move(pendingToken);
         if (!self)
             throw StoreError(QStringLiteral("cancelled"), QStringLiteral("the store was closed"));
-        const auto call = d->grpc->batchGet(request, d->metadata(token), d->options.callTimeoutMs);
+        const auto call = d->grpc->batchGet(request, d->metadata(token), d->readTimeoutMs());
         const auto reply = co_await call;
         if (!self)
             throw StoreError(QStringLiteral("cancelled"), QStringLiteral("the store was closed"));
@@ -144,9 +254,21 @@ QCoro::Task<DocumentSnapshot> FirestoreStore::get(DocumentPath path)
             force = true;
             continue;
         }
+        if (unreachable(reply.status))
+            if (std::optional<DocumentSnapshot> cached = d->cachedDocument(path)) {
+                d->servedFromCache = true;
+                co_return *cached;
+            }
         if (!reply.status.ok())
             throw storeError(reply.status);
         BatchGetResult answer = readBatchGet(reply.response);
+        if (d->cache) {
+            try {
+                d->cache->saveDocument(path, answer.found);
+            } catch (const StoreError &e) {
+                qCWarning(lcFirestore).noquote() << "the local cache could not be written:" << e.message();
+            }
+        }
         DocState base{DocState::Missing, {}};
         if (answer.found)
             base = DocState{DocState::Found, std::move(*answer.found)};
@@ -167,7 +289,7 @@ QCoro::Task<QuerySnapshot> FirestoreStore::query(Query query)
         const QString token = co_await std::move(pendingToken);
         if (!self)
             throw StoreError(QStringLiteral("cancelled"), QStringLiteral("the store was closed"));
-        const auto call = d->grpc->runQuery(request, d->metadata(token), d->options.callTimeoutMs);
+        const auto call = d->grpc->runQuery(request, d->metadata(token), d->readTimeoutMs());
         const auto reply = co_await call;
         if (!self)
             throw StoreError(QStringLiteral("cancelled"), QStringLiteral("the store was closed"));
@@ -175,9 +297,24 @@ QCoro::Task<QuerySnapshot> FirestoreStore::query(Query query)
             force = true;
             continue;
         }
+        if (unreachable(reply.status))
+            if (std::optional<QuerySnapshot> cached = d->cachedQuery(query)) {
+                d->servedFromCache = true;
+                co_return *cached;
+            }
         if (!reply.status.ok())
             throw storeError(reply.status);
         const RunQueryResult answer = readRunQuery(d->names, reply.response);
+        if (d->cache) {
+            // Kept as the result of the query (without a resume token) for a later read
+            // or listener while the service is unreachable.
+            TargetSave save;
+            save.key = Impl::cacheKeyOf(targetDefinition(d->names, query));
+            save.replaced = true;
+            save.docs = &answer.documents;
+            save.readTime = answer.readTime;
+            d->saveToCache({save});
+        }
         std::optional<QuerySnapshot> view = d->queryView(query, answer.documents, answer.readTime, nullptr);
         co_return view.value_or(QuerySnapshot{});
     }

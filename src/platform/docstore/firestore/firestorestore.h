@@ -4,8 +4,15 @@
 // target on one shared Listen stream, which resumes with the targets' resume tokens after a
 // reconnect (1 s, ×1.5, at most 60 s apart). Own writes are shown to listeners at once,
 // flagged pending, and taken back if the service refuses them.
+//
+// With a cache folder and a signed-in user (setUser), the store keeps a local cache of that
+// user (localcache.h): listeners start from the last state seen (fromCache) and resume
+// their targets where they left off, one-time reads fall back to it while the service is
+// unreachable, and writes wait in a queue in the file until the service confirms them, across
+// restarts and shared with the user's other processes.
 
 #include "docstore/documentstore.h"
+#include "docstore/offlinestore.h"
 
 #include <functional>
 #include <memory>
@@ -42,11 +49,20 @@ struct FirestoreOptions {
     int callTimeoutMs = 60000;
     // Null: the system clock.
     std::shared_ptr<StoreClock> clock;
+    // The folder of the users' local caches (one file per project and user); empty: no
+    // cache, pending writes are kept in memory only.
+    QString cacheDir;
+    // The size a cache is kept under by dropping what was least recently used (queued
+    // writes are never dropped).
+    qint64 cacheSizeBytes = qint64(100) * 1024 * 1024;
+    // With a cache, a one-time read waits this long for the service before it answers from
+    // the cache.
+    int cacheFallbackMs = 10000;
 };
 
 namespace firestore { struct ListenFeed; }
 
-class FirestoreStore : public DocumentStore {
+class FirestoreStore : public DocumentStore, public OfflineStore {
     Q_OBJECT
 public:
     explicit FirestoreStore(FirestoreOptions options, QObject *parent = nullptr);
@@ -67,6 +83,20 @@ public:
 
     // The signed-in user changed: the Listen stream starts again with the new token.
     void credentialsChanged();
+
+    // The user now signed in (empty: none). Opens that user's cache and sends the writes
+    // queued in it. A sign-out (a user followed by none) removes the user's cache and the
+    // writes still queued in it, which are lost (logged), unless another process of the
+    // user has the cache open.
+    void setUser(const QString &uid);
+    // The open cache file; empty without one.
+    QString cacheFile() const;
+
+    void setWritesReturnWhenQueued(bool queuedOnly) override;
+    QCoro::Task<QList<QueuedWriteReport>> sendQueued(int timeoutMs) override;
+    int unsentWrites() const override;
+    bool answeredFromCache() const override;
+    QStringList pendingFields(const DocumentPath &path) const override;
 
     // For tests and diagnostics: how many times the Listen stream was opened.
     int listenStreamsOpened() const;

@@ -248,12 +248,18 @@ void FirestoreStore::Impl::onTargetChange(const v1::TargetChange &c)
 
 void FirestoreStore::Impl::onConsistentSnapshot(Timestamp readTime)
 {
+    std::vector<TargetSave> saves;
     for (auto &[id, t] : targets) {
         if (!t.current)
             continue;
-        if (std::exchange(t.resetPending, false))
+        TargetSave save;
+        const bool reset = std::exchange(t.resetPending, false);
+        // The whole result is saved the first time and after a reset; then what changed.
+        save.replaced = reset || t.fromCache || !t.committed;
+        if (reset)
             t.docs.clear();
         for (auto &[key, change] : t.changes) {
+            save.changed.insert(key);
             if (change)
                 t.docs[key] = std::move(*change);
             else
@@ -261,10 +267,20 @@ void FirestoreStore::Impl::onConsistentSnapshot(Timestamp readTime)
         }
         t.changes.clear();
         t.committed = true;
+        t.fromCache = false;
         t.readTime = readTime;
         if (!t.pendingToken.isEmpty())
             t.resumeToken = std::exchange(t.pendingToken, {});
+        if (cache) {
+            save.key = t.cacheKey;
+            save.document = t.document;
+            save.docs = &t.docs;
+            save.resumeToken = t.resumeToken;
+            save.readTime = readTime;
+            saves.push_back(std::move(save));
+        }
     }
+    saveToCache(saves);
     std::erase_if(writes, [&](const WritePtr &w) {
         if (!w->acked || w->commitTime > readTime)
             return false;

@@ -11,6 +11,7 @@
 #include "docstore/listeners.h"
 #include "docstore/mutations.h"
 #include "grpcclient.h"
+#include "localcache.h"
 #include "wire.h"
 
 #include <QFuture>
@@ -55,6 +56,8 @@ struct PendingWrite {
     bool acked = false;
     Timestamp commitTime;  // from the service, once acked
     Timestamp serverTime;  // the value of its server timestamps, once acked
+    qint64 queueId = 0;    // its row in the cache's queue (0: kept in memory only)
+    bool adopted = false;  // loaded from the queue: made before a restart or by another process
     std::shared_ptr<QPromise<WriteOutcome>> promise = std::make_shared<QPromise<WriteOutcome>>();
 
     const DocumentPath &path() const { return write.path; }
@@ -65,6 +68,15 @@ struct PendingWrite {
     }
 };
 using WritePtr = std::shared_ptr<PendingWrite>;
+
+// The write as the service takes it.
+v1::Write wireWrite(const Names &names, const Write &write);
+// The batch number of writes queued in the cache as the group `cacheBatch` (apart from the
+// numbers of batches kept in memory only).
+quint64 queuedBatch(qint64 cacheBatch);
+// What a listener of a document or a query listens to (without id and resume token).
+v1::Target targetDefinition(const Names &names, const DocumentPath &path);
+v1::Target targetDefinition(const Names &names, const Query &query);
 
 // The document after `w`, on top of `base`. Own writes use the time they were made for
 // server timestamps until the service tells the real one.
@@ -107,6 +119,8 @@ struct FirestoreStore::Impl {
         // registration (before a re-listen) and are dropped.
         int unacknowledged = 0;
         qint64 heardAtMs = 0; // of the last add request or message naming this target (on the store's clock)
+        QByteArray cacheKey;  // the definition, as the cache knows the target
+        bool fromCache = false; // `docs` came from the cache; the service has not answered yet
 
         // Records `version` of the document `key` unless a newer one was received already.
         // An unknown time (zero) is always taken.
@@ -171,11 +185,22 @@ struct FirestoreStore::Impl {
     bool pumping = false;
     bool raiseQueued = false;
 
+    std::unique_ptr<LocalCache> cache; // of the signed-in user, when there is a cache folder
+    QString cacheUid;
+    quint64 cacheGeneration = 0;
+    // While another process sends the queue: looks for its answers and for the lock.
+    QTimer queueWatch;
+    bool returnWhenQueued = false; // writes finish once queued and are not sent from here
+    bool servedFromCache = false;  // a one-time read was answered from the cache
+    RpcStatus lastSendFailure; // of the last attempt that did not reach the service
+
     // ---- set-up and calls (firestorestore.cpp) ----
 
     Impl(FirestoreStore *store, FirestoreOptions opts);
     ~Impl();
     Metadata metadata(const QString &token) const;
+    // The deadline of a one-time read: short enough with a cache to fall back to it.
+    int readTimeoutMs() const { return cache ? std::min(options.callTimeoutMs, options.cacheFallbackMs) : options.callTimeoutMs; }
     QCoro::Task<QString> fetchToken(bool force);
 
     // ---- views (views.cpp) ----
@@ -231,6 +256,23 @@ struct FirestoreStore::Impl {
     // listeners whose view changed are told.
     void onConsistentSnapshot(Timestamp readTime);
 
+    // ---- the local cache (cache.cpp) ----
+
+    void setUser(const QString &uid);
+    void closeCache(const QString &reason);
+    // A target's definition in the cache's words.
+    static QByteArray cacheKeyOf(const v1::Target &definition);
+    // Gives a target not yet complete the state the cache holds for it; true if it had one.
+    bool fillFromCache(Target &t);
+    // Saves the targets' complete states (after a consistent snapshot). Failures are logged.
+    void saveToCache(const std::vector<TargetSave> &saves);
+    // Brings the in-memory queue in line with the cache's: writes queued by other processes
+    // (or before a restart) are added, shown as pending; own writes that another process
+    // sent are settled with their answer.
+    void syncQueue();
+    std::optional<DocumentSnapshot> cachedDocument(const DocumentPath &path);
+    std::optional<QuerySnapshot> cachedQuery(const Query &query);
+
     // ---- writes (writes.cpp) ----
 
     // Queues the writes (one write, or the writes of one batch) and starts sending.
@@ -242,6 +284,9 @@ struct FirestoreStore::Impl {
     // Sends the writes one at a time, in order; a write the service could not take for a
     // passing reason (unreachable, overloaded) is sent again after a pause.
     QCoro::Task<> pump();
+    // While another process holds the send lock: settles own writes it answered and takes
+    // over the sending once the lock is free.
+    void watchQueue();
     // The service took `w`, the `index`th write of the Commit call that `response` answers.
     // Throws StoreError("internal") for an unreadable answer, before anything changed.
     void confirm(const WritePtr &w, const v1::CommitResponse &response, int index);

@@ -5,6 +5,22 @@
 
 namespace zuvek::docstore {
 
+v1::Target firestore::targetDefinition(const Names &names, const DocumentPath &path)
+{
+    v1::Target t;
+    t.mutable_documents()->add_documents(names.document(path));
+    return t;
+}
+
+v1::Target firestore::targetDefinition(const Names &names, const Query &query)
+{
+    v1::Target t;
+    auto *qt = t.mutable_query();
+    qt->set_parent(names.queryParent(query.collection));
+    *qt->mutable_structured_query() = structuredQuery(query);
+    return t;
+}
+
 Subscription FirestoreStore::Impl::addListener(const ListenerPtr &l)
 {
     Subscription handle = registry->add(l);
@@ -13,15 +29,17 @@ Subscription FirestoreStore::Impl::addListener(const ListenerPtr &l)
     t.listenerId = l->id;
     if (l->document) {
         t.document = l->document;
-        t.definition.mutable_documents()->add_documents(names.document(*l->document));
+        t.definition = targetDefinition(names, *l->document);
     } else {
         t.query = l->query;
-        auto *qt = t.definition.mutable_query();
-        qt->set_parent(names.queryParent(l->query->collection));
-        *qt->mutable_structured_query() = structuredQuery(*l->query);
+        t.definition = targetDefinition(names, *l->query);
     }
+    t.cacheKey = cacheKeyOf(t.definition);
     targetOf[l->id] = t.id;
     const int id = t.id;
+    // The last state seen goes out at once (from the event loop), marked as from the cache.
+    if (fillFromCache(t))
+        QMetaObject::invokeMethod(receiver.get(), [this, listener = l] { deliver({listener}); }, Qt::QueuedConnection);
     targets.emplace(id, std::move(t));
     if (stream)
         sendAdd(targets.at(id));

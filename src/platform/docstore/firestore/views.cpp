@@ -125,11 +125,18 @@ void FirestoreStore::Impl::deliver(const std::vector<ListenerPtr> &batch)
         auto t = targets.find(found->second);
         if (t == targets.end() || !t->second.committed)
             return {};
-        if (l.document)
-            return documentView(*l.document, knownState(*l.document, &t->second), t->second.readTime);
+        const bool fromCache = t->second.fromCache;
+        if (l.document) {
+            DocumentSnapshot d = documentView(*l.document, knownState(*l.document, &t->second), t->second.readTime);
+            d.fromCache = fromCache;
+            return d;
+        }
         std::optional<QuerySnapshot> s = queryView(*l.query, t->second.docs, t->second.readTime, &t->second);
         if (!s)
             return {};
+        s->fromCache = fromCache;
+        for (DocumentSnapshot &d : s->documents)
+            d.fromCache = fromCache;
         return *s;
     });
 }

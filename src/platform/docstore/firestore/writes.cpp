@@ -24,7 +24,19 @@ bool isTransientWriteError(grpc::StatusCode code)
     }
 }
 
-v1::Write wireWrite(const Names &names, const Write &write)
+// The writes of one call share their outcome: the first failure is the caller's.
+QCoro::Task<> awaitOutcome(std::vector<QFuture<WriteOutcome>> futures)
+{
+    for (QFuture<WriteOutcome> &future : futures) {
+        const WriteOutcome outcome = co_await future;
+        if (!outcome.ok)
+            throw StoreError(outcome.code, outcome.message);
+    }
+}
+
+} // namespace
+
+v1::Write firestore::wireWrite(const Names &names, const Write &write)
 {
     switch (write.kind) {
     case Write::Set:
@@ -39,17 +51,10 @@ v1::Write wireWrite(const Names &names, const Write &write)
     return deleteWrite(names, write.path);
 }
 
-// The writes of one call share their outcome: the first failure is the caller's.
-QCoro::Task<> awaitOutcome(std::vector<QFuture<WriteOutcome>> futures)
+quint64 firestore::queuedBatch(qint64 cacheBatch)
 {
-    for (QFuture<WriteOutcome> &future : futures) {
-        const WriteOutcome outcome = co_await future;
-        if (!outcome.ok)
-            throw StoreError(outcome.code, outcome.message);
-    }
+    return quint64(cacheBatch) | (quint64(1) << 63);
 }
-
-} // namespace
 
 std::vector<QFuture<WriteOutcome>> FirestoreStore::Impl::enqueue(const std::vector<WritePtr> &batch)
 {
@@ -61,7 +66,7 @@ std::vector<QFuture<WriteOutcome>> FirestoreStore::Impl::enqueue(const std::vect
     }
     scheduleRaise();
     // Only once the whole batch is queued: the pump may send at once.
-    if (!pumping)
+    if (!pumping && !(returnWhenQueued && !batch.empty() && batch.front()->queueId))
         pump();
     return futures;
 }
@@ -97,10 +102,23 @@ QCoro::Task<> FirestoreStore::Impl::pump()
 {
     pumping = true;
     QPointer<FirestoreStore> self(q);
+    const quint64 generation = cacheGeneration;
     Backoff retry;
     bool force = false;
     bool refreshed = false;
-    while (WritePtr first = nextUnconfirmed()) {
+    for (;;) {
+        if (cache) {
+            // One process sends the user's queue; the others watch for its answers.
+            if (!cache->tryLockSending()) {
+                pumping = false;
+                queueWatch.start();
+                co_return;
+            }
+            syncQueue();
+        }
+        const WritePtr first = nextUnconfirmed();
+        if (!first)
+            break;
         const std::vector<WritePtr> group = commitGroup(first);
         v1::CommitRequest request;
         request.set_database(names.database());
@@ -110,10 +128,14 @@ QCoro::Task<> FirestoreStore::Impl::pump()
         const QString token = co_await std::move(pendingToken);
         if (!self)
             co_return;
+        if (generation != cacheGeneration)
+            break; // another user's queue now: sent by a pump of its own
         const QFuture<RpcReply<v1::CommitResponse>> call = grpc->commit(request, metadata(token), options.callTimeoutMs);
         const RpcReply<v1::CommitResponse> reply = co_await call;
         if (!self)
             co_return;
+        if (generation != cacheGeneration)
+            break;
         force = false;
         if (reply.status.ok()) {
             for (int i = 0; i < int(group.size()); ++i) {
@@ -134,18 +156,40 @@ QCoro::Task<> FirestoreStore::Impl::pump()
             continue;
         }
         if (isTransientWriteError(reply.status.code)) {
+            lastSendFailure = reply.status;
             const int delay = retry.nextDelayMs();
             qCInfo(lcFirestore) << "write not taken (" << statusCodeName(reply.status.code) << reply.status.message
                                 << "); sending again in" << delay << "ms";
             co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
             if (!self)
                 co_return;
+            if (generation != cacheGeneration)
+                break;
             continue;
         }
         for (const WritePtr &w : group)
             refuse(w, reply.status);
     }
+    if (cache && generation == cacheGeneration)
+        cache->unlockSending();
     pumping = false;
+    if (generation != cacheGeneration && nextUnconfirmed())
+        pump();
+}
+
+void FirestoreStore::Impl::watchQueue()
+{
+    if (!cache) {
+        queueWatch.stop();
+        return;
+    }
+    syncQueue();
+    if (!nextUnconfirmed()) {
+        queueWatch.stop();
+        return;
+    }
+    if (!pumping && !returnWhenQueued)
+        pump(); // takes over if the other process is done (or gone)
 }
 
 void FirestoreStore::Impl::confirm(const WritePtr &w, const v1::CommitResponse &response, int index)
@@ -161,6 +205,13 @@ void FirestoreStore::Impl::confirm(const WritePtr &w, const v1::CommitResponse &
         }
     }
     qCDebug(lcFirestore) << "write confirmed at" << commitTime.toRfc3339();
+    if (w->queueId && cache) {
+        try {
+            cache->confirmed(w->queueId);
+        } catch (const StoreError &e) {
+            qCWarning(lcFirestore).noquote() << "a confirmed write stays in the queue:" << e.message();
+        }
+    }
     w->acked = true;
     w->commitTime = commitTime;
     w->serverTime = serverTime;
@@ -173,6 +224,19 @@ void FirestoreStore::Impl::confirm(const WritePtr &w, const v1::CommitResponse &
 
 void FirestoreStore::Impl::refuse(const WritePtr &w, const RpcStatus &status)
 {
+    qCWarning(lcFirestore).noquote() << "write of" << w->path().toString() << "refused:" << statusCodeName(status.code)
+                                     << status.message;
+    if (w->queueId && cache) {
+        try {
+            // A write made by another process: the refusal is kept for it to report.
+            if (w->adopted)
+                cache->refused(w->queueId, statusCodeName(status.code), status.message);
+            else
+                cache->confirmed(w->queueId);
+        } catch (const StoreError &e) {
+            qCWarning(lcFirestore).noquote() << "a refused write stays in the queue:" << e.message();
+        }
+    }
     std::erase(writes, w);
     w->finish({false, statusCodeName(status.code), status.message});
     scheduleRaise(); // listeners see the state before the write again
@@ -185,7 +249,16 @@ QCoro::Task<> FirestoreStore::Impl::submit(Write write)
     w->proto = wireWrite(names, write);
     w->write = std::move(write);
     w->localTime = Timestamp::now();
-    QCoro::Task<> waiting = awaitOutcome(enqueue({w}));
+    if (cache) {
+        // Kept in the file before it is shown or sent: a crash from here on loses nothing.
+        const std::vector<qint64> ids = cache->enqueue({w->write}, w->localTime);
+        w->queueId = ids.front();
+        w->batch = 0;
+    }
+    std::vector<QFuture<WriteOutcome>> futures = enqueue({w});
+    if (returnWhenQueued && w->queueId)
+        co_return;
+    QCoro::Task<> waiting = awaitOutcome(std::move(futures));
     co_await std::move(waiting);
 }
 
@@ -200,12 +273,26 @@ QCoro::Task<> FirestoreStore::Impl::submitBatch(QList<Write> writes)
     for (Write &write : writes) {
         auto w = std::make_shared<PendingWrite>();
         w->proto = wireWrite(names, write);
-        w->write = std::move(write);
         w->localTime = now;
         w->batch = batch;
+        w->write = std::move(write);
         queued.push_back(std::move(w));
     }
-    QCoro::Task<> waiting = awaitOutcome(enqueue(queued));
+    if (cache) {
+        // The batch is kept in the file as one group, in one transaction.
+        QList<Write> all;
+        for (const WritePtr &w : queued)
+            all.append(w->write);
+        const std::vector<qint64> ids = cache->enqueue(all, now);
+        for (size_t i = 0; i < queued.size(); ++i) {
+            queued[i]->queueId = ids[i];
+            queued[i]->batch = queuedBatch(ids.front());
+        }
+    }
+    std::vector<QFuture<WriteOutcome>> futures = enqueue(queued);
+    if (returnWhenQueued && queued.front()->queueId)
+        co_return;
+    QCoro::Task<> waiting = awaitOutcome(std::move(futures));
     co_await std::move(waiting);
 }
 

@@ -7,7 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace zuvek::docstore::local {
+namespace zuvek::docstore {
 
 namespace {
 
@@ -40,4 +40,4 @@ Map parseStored(const QString &path, const QByteArray &text)
     }
 }
 
-} // namespace zuvek::docstore::local
+} // namespace zuvek::docstore

@@ -1,0 +1,267 @@
+// The cloud store's local cache on the emulators: listeners that start from the last state
+// seen while the service does not answer, one-time reads that fall back to it, writes that
+// wait in the queue across a restart of the store and land when the service is back (or
+// are taken back when it refuses them), the size bound and the removal at sign-out.
+
+#include "cloudtesting.h"
+#include "docstore/firestore/localcache.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+
+namespace zuvek::test {
+namespace {
+
+using namespace zuvek::docstore;
+using firestore::LocalCache;
+using firestore::QueuedWrite;
+
+const FieldUpdates relayOn{{{QStringLiteral("kontrol"), QStringLiteral("role_1")}, Value(true)}};
+
+// Lets the emulator go on when a test ends, whatever happened.
+struct Thaw {
+    ~Thaw() { FirestoreEmulator::instance().freeze(false); }
+};
+
+std::vector<QueuedWrite> queuedIn(const QString &file)
+{
+    LocalCache cache(file, qint64(1) << 30);
+    return cache.queued();
+}
+
+QCoro::Task<> updateAndFlag(DocumentStore &s, DocumentPath path, FieldUpdates updates, QString &outcome)
+{
+    try {
+        co_await s.update(path, updates);
+        outcome = QStringLiteral("ok");
+    } catch (const StoreError &e) {
+        outcome = e.code();
+    }
+}
+
+QCoro::Task<> commitAndFlag(DocumentStore &s, QList<Write> writes, QString &outcome)
+{
+    try {
+        co_await s.commit(writes);
+        outcome = QStringLiteral("ok");
+    } catch (const StoreError &e) {
+        outcome = e.code();
+    }
+}
+
+struct DocLog {
+    std::vector<DocumentSnapshot> seen;
+    Subscription sub;
+    DocLog(DocumentStore &s, const DocumentPath &p) : sub(s.listen(p, [this](const DocumentSnapshot &d) { seen.push_back(d); })) {}
+    Value relay(size_t i) const { return seen.at(i).get(QStringLiteral("kontrol.role_1")); }
+    const DocumentSnapshot &last() const { return seen.back(); }
+};
+
+struct QueryLog {
+    std::vector<QuerySnapshot> seen;
+    Subscription sub;
+    QueryLog(DocumentStore &s, const Query &q) : sub(s.listen(q, [this](const QuerySnapshot &d) { seen.push_back(d); })) {}
+};
+
+TEST(FirestoreCache, ListenersStartFromTheCacheAndAQueuedWriteSurvivesARestartAndLands)
+{
+    auto admin = ownerStore();
+    const CollectionPath col(QStringLiteral("cached_") + DocumentStore::generateId());
+    const DocumentPath device = col.document(QStringLiteral("d1"));
+    const Map state{{"durum", "online"}, {"kontrol", Map{{"role_1", false}, {"role_2", true}}}};
+    run(admin->set(device, state));
+    run(admin->set(col.document(QStringLiteral("d2")), {{"durum", "offline"}}));
+    QTemporaryDir dir;
+    const QString uid = QStringLiteral("user-") + DocumentStore::generateId();
+
+    // A first run sees the service's answer and keeps it.
+    {
+        auto first = cachedStore(dir.path(), uid, nullptr);
+        DocLog doc(*first, device);
+        QueryLog list(*first, Query(col));
+        ASSERT_TRUE(waitUntil([&] { return !doc.seen.empty() && !list.seen.empty() && list.seen.back().documents.size() == 2; }, 15000));
+        EXPECT_FALSE(doc.seen.front().fromCache) << "nothing was cached yet";
+        const QFileInfo file(first->cacheFile());
+        EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    }
+    auto other = ownerStore();
+    DocLog theirs(*other, device);
+    ASSERT_TRUE(waitUntil([&] { return !theirs.seen.empty(); }, 15000));
+
+    Thaw thaw;
+    FirestoreEmulator::instance().freeze(true);
+    QString outcome, batchOutcome;
+    std::optional<QCoro::Task<>> write, batch;
+    {
+        // Started while the service answers nothing: the last state, marked as from the cache.
+        auto second = cachedStore(dir.path(), uid, nullptr);
+        DocLog doc(*second, device);
+        QueryLog list(*second, Query(col));
+        ASSERT_TRUE(waitUntil([&] { return !doc.seen.empty() && !list.seen.empty(); }));
+        EXPECT_TRUE(doc.seen[0].fromCache);
+        EXPECT_EQ(doc.seen[0].data, state);
+        EXPECT_TRUE(list.seen[0].fromCache);
+        EXPECT_EQ(list.seen[0].documents.size(), 2);
+
+        // One-time reads answer from the cache, and say so; what was never seen fails.
+        const DocumentSnapshot read = run(second->get(device));
+        EXPECT_TRUE(read.fromCache);
+        EXPECT_EQ(read.data, state);
+        EXPECT_TRUE(run(second->query(Query(col))).fromCache);
+        EXPECT_THROW(run(second->get(col.document(QStringLiteral("never-seen")))), StoreError);
+
+        write.emplace(updateAndFlag(*second, device, relayOn, outcome));
+        ASSERT_TRUE(waitUntil([&] { return doc.last().hasPendingWrites && doc.relay(doc.seen.size() - 1) == Value(true); }));
+        // A batch is queued as one group behind it.
+        batch.emplace(commitAndFlag(*second, {Write::set(col.document(QStringLiteral("d3")), {{"durum", "online"}}),
+                                              Write::remove(col.document(QStringLiteral("d2")))}, batchOutcome));
+        ASSERT_TRUE(waitUntil([&] { return list.seen.back().documents.size() == 2 && list.seen.back().documents.back().id() == QStringLiteral("d3"); }));
+        const std::vector<QueuedWrite> queued = queuedIn(second->cacheFile());
+        ASSERT_EQ(queued.size(), 3u);
+        EXPECT_NE(queued[0].batch, queued[1].batch);
+        EXPECT_EQ(queued[1].batch, queued[2].batch);
+    }
+    EXPECT_TRUE(waitUntil([&] { return outcome == QStringLiteral("cancelled"); }))
+        << "the closed store's caller hears it was not confirmed: " << outcome.toStdString();
+
+    auto third = cachedStore(dir.path(), uid, nullptr);
+    DocLog doc(*third, device);
+    ASSERT_TRUE(waitUntil([&] { return !doc.seen.empty(); }));
+    EXPECT_TRUE(doc.seen[0].fromCache);
+    EXPECT_TRUE(doc.seen[0].hasPendingWrites) << "the queued write is shown again after the restart";
+    EXPECT_EQ(doc.relay(0), Value(true));
+
+    FirestoreEmulator::instance().freeze(false);
+    ASSERT_TRUE(waitUntil([&] { return !doc.last().hasPendingWrites && !doc.last().fromCache; }, 30000));
+    EXPECT_EQ(doc.relay(doc.seen.size() - 1), Value(true));
+    for (const DocumentSnapshot &s : doc.seen)
+        EXPECT_EQ(s.get(QStringLiteral("kontrol.role_1")), Value(true)) << "never shown without the write";
+    ASSERT_TRUE(waitUntil([&] { return theirs.relay(theirs.seen.size() - 1) == Value(true); }, 30000));
+    // The second client sees the relay change once, and nothing taken back.
+    std::vector<Value> relays;
+    for (size_t i = 0; i < theirs.seen.size(); ++i)
+        relays.push_back(theirs.relay(i));
+    EXPECT_EQ(relays, (std::vector<Value>{false, true}));
+    EXPECT_TRUE(waitUntil([&] { return queuedIn(third->cacheFile()).empty(); }, 30000));
+    EXPECT_EQ(run(admin->get(device)).get(QStringLiteral("kontrol.role_2")), Value(true));
+    EXPECT_TRUE(run(admin->get(col.document(QStringLiteral("d3")))).exists);
+    EXPECT_FALSE(run(admin->get(col.document(QStringLiteral("d2")))).exists);
+}
+
+TEST(FirestoreCache, AQueuedWriteTheRulesRefuseIsTakenBackAfterTheRestart)
+{
+    // A stranger switches a relay of a device that is neither theirs nor shared with them.
+    auto admin = ownerStore();
+    const DocumentPath device(QStringLiteral("cihazlar/ZUVEK-") + DocumentStore::generateId());
+    const Map registered{{"kullanici_id", "someone-else"}, {"durum", "online"}, {"kontrol", Map{{"role_1", false}}}};
+    run(admin->set(device, registered));
+    CloudClient stranger = newAccount(QStringLiteral("queued-stranger"));
+    QTemporaryDir dir;
+    {
+        auto first = cachedStore(dir.path(), stranger.uid, stranger.auth.get());
+        DocLog doc(*first, device);
+        ASSERT_TRUE(waitUntil([&] { return !doc.seen.empty(); }, 15000));
+    }
+    Thaw thaw;
+    FirestoreEmulator::instance().freeze(true);
+    QString outcome;
+    std::optional<QCoro::Task<>> write;
+    {
+        auto second = cachedStore(dir.path(), stranger.uid, stranger.auth.get());
+        DocLog doc(*second, device);
+        write.emplace(updateAndFlag(*second, device, relayOn, outcome));
+        ASSERT_TRUE(waitUntil([&] { return !doc.seen.empty() && doc.last().hasPendingWrites; }));
+    }
+    auto third = cachedStore(dir.path(), stranger.uid, stranger.auth.get());
+    DocLog doc(*third, device);
+    ASSERT_TRUE(waitUntil([&] { return !doc.seen.empty(); }));
+    EXPECT_TRUE(doc.seen[0].hasPendingWrites);
+    EXPECT_EQ(doc.relay(0), Value(true));
+
+    FirestoreEmulator::instance().freeze(false);
+    ASSERT_TRUE(waitUntil([&] { return !doc.last().hasPendingWrites && !doc.last().fromCache; }, 30000));
+    EXPECT_EQ(doc.relay(doc.seen.size() - 1), Value(false)) << "the refused write is taken back";
+    EXPECT_TRUE(queuedIn(third->cacheFile()).empty());
+    EXPECT_EQ(run(admin->get(device)).data, registered);
+}
+
+TEST(FirestoreCache, TheCacheStaysUnderItsBoundKeepingWhatListenersUse)
+{
+    auto admin = ownerStore();
+    const QString tag = DocumentStore::generateId();
+    const CollectionPath kept(QStringLiteral("kept_") + tag);
+    const CollectionPath bulk(QStringLiteral("bulk_") + tag);
+    const QString filler(2000, QLatin1Char('x'));
+    run(admin->set(kept.document(QStringLiteral("a")), {{"n", 1}}));
+    for (int group = 0; group < 6; ++group)
+        for (int i = 0; i < 25; ++i)
+            run(admin->set(bulk.document(QStringLiteral("g%1_%2").arg(group).arg(i)), {{"group", group}, {"text", filler}}));
+
+    QTemporaryDir dir;
+    const qint64 bound = 160 * 1024; // about three groups' worth
+    const QString uid = QStringLiteral("user-") + tag;
+    QString file;
+    {
+        auto store = cachedStore(dir.path(), uid, nullptr, bound);
+        file = store->cacheFile();
+        QueryLog list(*store, Query(kept));
+        ASSERT_TRUE(waitUntil([&] { return !list.seen.empty() && !list.seen.back().fromCache; }, 15000));
+        for (int group = 0; group < 6; ++group) {
+            Query q(bulk);
+            q.whereEquals(QStringLiteral("group"), group);
+            ASSERT_EQ(run(store->query(q)).documents.size(), 25);
+            LocalCache probe(file, qint64(1) << 40);
+            EXPECT_LE(probe.usedBytes(), bound) << "after group " << group;
+        }
+    }
+    EXPECT_LE(QFileInfo(file).size(), bound + 16 * 4096) << "the file itself shrinks";
+
+    // What the listener used and the latest reads stay; the oldest reads went first.
+    Thaw thaw;
+    FirestoreEmulator::instance().freeze(true);
+    auto store = cachedStore(dir.path(), uid, nullptr, bound);
+    QueryLog list(*store, Query(kept));
+    ASSERT_TRUE(waitUntil([&] { return !list.seen.empty(); }));
+    EXPECT_TRUE(list.seen[0].fromCache);
+    EXPECT_EQ(list.seen[0].documents.size(), 1);
+    Query newest(bulk);
+    newest.whereEquals(QStringLiteral("group"), 5);
+    EXPECT_EQ(run(store->query(newest)).documents.size(), 25);
+    Query oldest(bulk);
+    oldest.whereEquals(QStringLiteral("group"), 0);
+    EXPECT_THROW(run(store->query(oldest)), StoreError);
+}
+
+TEST(FirestoreCache, SigningOutRemovesTheUsersCacheAndQueue)
+{
+    auto admin = ownerStore();
+    const DocumentPath device(QStringLiteral("signout/") + DocumentStore::generateId());
+    run(admin->set(device, {{"kontrol", Map{{"role_1", false}}}}));
+    QTemporaryDir dir;
+    auto store = cachedStore(dir.path(), QStringLiteral("user-") + DocumentStore::generateId(), nullptr);
+    const QString file = store->cacheFile();
+    DocLog doc(*store, device);
+    ASSERT_TRUE(waitUntil([&] { return !doc.seen.empty(); }, 15000));
+
+    Thaw thaw;
+    FirestoreEmulator::instance().freeze(true);
+    QString outcome;
+    QCoro::Task<> write = updateAndFlag(*store, device, relayOn, outcome);
+    ASSERT_TRUE(waitUntil([&] { return doc.last().hasPendingWrites; }));
+    ASSERT_TRUE(QFileInfo::exists(file));
+
+    store->setUser(QString());
+    EXPECT_TRUE(waitUntil([&] { return outcome == QStringLiteral("cancelled"); }))
+        << "the write never sent is lost, and its caller told: " << outcome.toStdString();
+    EXPECT_TRUE(store->cacheFile().isEmpty());
+    QStringList left;
+    QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        left << it.next();
+    EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !doc.last().hasPendingWrites; })) << "the write is taken back";
+    EXPECT_EQ(doc.relay(doc.seen.size() - 1), Value(false));
+}
+
+} // namespace
+} // namespace zuvek::test
