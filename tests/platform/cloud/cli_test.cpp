@@ -105,16 +105,26 @@ TEST_F(CloudCli, SignInWhoamiAndDocumentCommands)
     EXPECT_EQ(mine.value(QStringLiteral("ad")).toString(), QStringLiteral("Cli"));
     EXPECT_TRUE(mine.value(QStringLiteral("olusturma_tarihi")).toObject().contains(QStringLiteral("$timestamp")));
 
+    // An invitation for the owned device goes to someone else's notifications; one to the
+    // sender's own account is refused (below).
+    const CloudClient invitee = newAccount(QStringLiteral("cliinvitee"));
     const QString invitation = QStringLiteral(
         R"({"tip":"cihaz_daveti","baslik":"Cihaz Daveti","mesaj":"Cli sizi \"Salon\" cihazına davet etti.","cihaz_kod":"%1",)"
         R"("cihaz_ismi":"Salon","cihaz_tipi":"NEP","erisim":"normal","gonderen_uid":"%2","gonderen_email":"%3",)"
         R"("okundu":false,"durum":"bekliyor","tarih":{"$serverTimestamp":true}})").arg(code, account.uid, account.email);
-    const Result added = ctl({QStringLiteral("doc"), QStringLiteral("add"), own + QStringLiteral("/bildirimler"), invitation});
+    const QString theirs = QStringLiteral("kullanicilar/") + invitee.uid + QStringLiteral("/bildirimler");
+    const Result added = ctl({QStringLiteral("doc"), QStringLiteral("add"), theirs, invitation});
     ASSERT_EQ(added.status, 0) << added.err.toStdString();
+    const QString addedPath = theirs + QLatin1Char('/') + added.out.trimmed().section(QLatin1Char('/'), -1);
+    EXPECT_EQ(run(ownerStore()->get(DocumentPath(addedPath))).get(QStringLiteral("cihaz_kod")), Value(code));
+    run(ownerStore()->set(DocumentPath(own + QStringLiteral("/bildirimler/gelen")), {{"tip", "cihaz_daveti"}, {"cihaz_kod", code}}));
     const Result listed = ctl({QStringLiteral("doc"), QStringLiteral("list"), own + QStringLiteral("/bildirimler"), QStringLiteral("--where"),
                                QStringLiteral(R"(cihaz_kod=="%1")").arg(code)});
     ASSERT_EQ(listed.status, 0) << listed.err.toStdString();
-    EXPECT_TRUE(listed.out.contains(added.out.trimmed())) << listed.out.toStdString();
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("gelen"))) << listed.out.toStdString();
+    const Result toSelf = ctl({QStringLiteral("doc"), QStringLiteral("add"), own + QStringLiteral("/bildirimler"), invitation});
+    EXPECT_EQ(toSelf.status, 1);
+    EXPECT_TRUE(toSelf.err.contains(QStringLiteral("permission-denied"))) << toSelf.err.toStdString();
 
     const QString link = own + QStringLiteral("/cihazlarim/") + code;
     const Result linked = ctl({QStringLiteral("doc"), QStringLiteral("set"), link,
