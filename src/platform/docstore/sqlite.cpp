@@ -162,4 +162,10 @@ StoreError Database::error(int rc) const
     return errorFor(db_, rc, file_);
 }
 
+ImmediateTransaction::~ImmediateTransaction()
+{
+    if (!done_)
+        sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 } // namespace zuvek::docstore::sqlite

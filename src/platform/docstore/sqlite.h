@@ -88,4 +88,24 @@ private:
 QString codeFor(int rc);
 StoreError errorFor(sqlite3 *db, int rc, const QString &context);
 
+// BEGIN IMMEDIATE takes the write lock up front (waiting out other writers up to the busy
+// timeout), so a transaction never fails half-way for lack of a lock; ROLLBACK unless
+// committed.
+class ImmediateTransaction {
+public:
+    explicit ImmediateTransaction(Database &db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+    ~ImmediateTransaction();
+    ImmediateTransaction(const ImmediateTransaction &) = delete;
+    ImmediateTransaction &operator=(const ImmediateTransaction &) = delete;
+    void commit()
+    {
+        db_.exec("COMMIT");
+        done_ = true;
+    }
+
+private:
+    Database &db_;
+    bool done_ = false;
+};
+
 } // namespace zuvek::docstore::sqlite

@@ -115,27 +115,6 @@ Write decodeWrite(const QByteArray &text, const QString &file)
     return w;
 }
 
-// A transaction that takes the write lock at once (waiting for other processes up to the
-// busy timeout) and rolls back unless committed.
-class Transaction {
-public:
-    explicit Transaction(sqlite::Database &db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
-    ~Transaction()
-    {
-        if (!done_)
-            sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    void commit()
-    {
-        db_.exec("COMMIT");
-        done_ = true;
-    }
-
-private:
-    sqlite::Database &db_;
-    bool done_ = false;
-};
-
 qint64 nowMicros()
 {
     return Timestamp::now().micros;
@@ -199,7 +178,7 @@ LocalCache::LocalCache(const QString &file, qint64 sizeBound) : sizeBound_(sizeB
     db_.exec("PRAGMA journal_mode = WAL");
     // WAL with NORMAL: a commit survives the process being killed (not a power cut).
     db_.exec("PRAGMA synchronous = NORMAL");
-    Transaction t(db_);
+    sqlite::ImmediateTransaction t(db_);
     db_.exec("CREATE TABLE IF NOT EXISTS documents ("
              " path TEXT PRIMARY KEY,"
              " fields TEXT,"               // stored form; NULL: known missing
@@ -264,7 +243,7 @@ std::optional<CachedTarget> LocalCache::target(const QByteArray &key)
         out.resumeToken = s->isNull(0) ? QByteArray() : s->bytes(0);
         out.readTime = Timestamp{s->int64(1)};
     }
-    Transaction t(db_);
+    sqlite::ImmediateTransaction t(db_);
     {
         sqlite::Use s(db_.cached("SELECT d.path, d.fields FROM target_documents m JOIN documents d ON d.path = m.path"
                                  " WHERE m.target = ? AND d.fields IS NOT NULL"));
@@ -293,7 +272,7 @@ void LocalCache::save(const std::vector<TargetSave> &saves, const std::set<QByte
     if (saves.empty())
         return;
     const qint64 now = nowMicros();
-    Transaction t(db_);
+    sqlite::ImmediateTransaction t(db_);
     for (const TargetSave &save : saves) {
         auto putDocument = [&](const QString &path, const Map *fields) {
             sqlite::Use s(db_.cached("INSERT INTO documents(path, fields, read_at) VALUES (?, ?, ?)"
@@ -368,7 +347,7 @@ qint64 LocalCache::usedBytes()
 
 void LocalCache::evict(const std::set<QByteArray> &kept)
 {
-    Transaction t(db_);
+    sqlite::ImmediateTransaction t(db_);
     evictLocked(kept);
     t.commit();
     db_.exec("PRAGMA incremental_vacuum");
@@ -420,7 +399,7 @@ void LocalCache::evictLocked(const std::set<QByteArray> &kept)
 std::vector<qint64> LocalCache::enqueue(const QList<Write> &writes, Timestamp localTime)
 {
     std::vector<qint64> ids;
-    Transaction t(db_);
+    sqlite::ImmediateTransaction t(db_);
     qint64 batch = 0;
     for (const Write &w : writes) {
         sqlite::Use s(db_.cached("INSERT INTO queued_writes(batch, local_time, write) VALUES (?, ?, ?)"));
@@ -464,7 +443,7 @@ void LocalCache::confirmed(qint64 id)
 
 void LocalCache::refused(qint64 id, const QString &code, const QString &message)
 {
-    Transaction t(db_);
+    sqlite::ImmediateTransaction t(db_);
     confirmed(id);
     {
         sqlite::Use s(db_.cached("INSERT OR REPLACE INTO refused_writes(id, code, message, at) VALUES (?, ?, ?, ?)"));

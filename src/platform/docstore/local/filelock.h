@@ -106,29 +106,18 @@ private:
     int fd_;
 };
 
-// BEGIN IMMEDIATE takes the write lock up front (waiting out other writers), so a
-// transaction never fails half-way for lack of a lock; ROLLBACK unless committed.
+// The write lock, taken during our turn at the turnstile (see sqlite::ImmediateTransaction):
+// the turnstile is held until the end of the full expression that begins the transaction.
 class WriteTransaction {
 public:
-    WriteTransaction(sqlite::Database &db, int turnstileFd, const std::atomic<bool> *cancelled) : db_(db)
+    WriteTransaction(sqlite::Database &db, int turnstileFd, const std::atomic<bool> *cancelled)
+        : tx_((Turnstile(turnstileFd, db.file(), cancelled), db))
     {
-        Turnstile turn(turnstileFd, db.file(), cancelled);
-        db_.exec("BEGIN IMMEDIATE");
     }
-    ~WriteTransaction()
-    {
-        if (!done_)
-            sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    void commit()
-    {
-        db_.exec("COMMIT");
-        done_ = true;
-    }
+    void commit() { tx_.commit(); }
 
 private:
-    sqlite::Database &db_;
-    bool done_ = false;
+    sqlite::ImmediateTransaction tx_;
 };
 
 // Reads see one committed state; the shared lock is taken during our turn at the turnstile.
