@@ -36,7 +36,6 @@ Item {
             anchors.rightMargin: 16
             spacing: 8
             Logo {
-                kaynakBoyutu: 96
                 Layout.preferredWidth: 40
                 Layout.preferredHeight: 40
             }

@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGTexture>
+#include <QtMath>
 
 namespace zuvek::ui {
 
@@ -17,10 +18,10 @@ const QString kResim = QStringLiteral(":/qt/qml/Zuvek/Ui/Views/assets/images/zuv
 QImage Logo::resim(int side)
 {
     static QMutex lock;
-    static QHash<int, QImage> decoded;
+    static QHash<int, QImage> made;
     const QMutexLocker locked(&lock);
-    auto found = decoded.constFind(side);
-    if (found != decoded.cend())
+    auto found = made.constFind(side);
+    if (found != made.cend())
         return *found;
     QFile file(kResim);
     QImage image;
@@ -34,26 +35,15 @@ QImage Logo::resim(int side)
         qWarning("Logo: cannot read %s", qPrintable(kResim));
         return image;
     }
-    if (image.size() != QSize(side, side))
-        image = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    decoded.insert(side, image);
+    image = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    made.insert(side, image);
     return image;
 }
 
 Logo::Logo(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents);
-}
-
-void Logo::setKaynakBoyutu(int side)
-{
-    if (side <= 0 || side == kaynakBoyutu_)
-        return;
-    kaynakBoyutu_ = side;
-    yeniResim_ = true;
-    update();
-    Q_EMIT kaynakBoyutuChanged();
 }
 
 void Logo::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
@@ -67,26 +57,28 @@ QSGNode *Logo::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     auto *node = static_cast<QSGImageNode *>(old);
     const qreal side = std::min(width(), height());
-    if (side <= 0) {
+    const int pixels = qCeil(side * window()->effectiveDevicePixelRatio());
+    if (pixels <= 0) {
         delete node;
         return nullptr;
     }
     if (!node) {
         node = window()->createImageNode();
         node->setOwnsTexture(true);
-        yeniResim_ = true;
+        node->setFiltering(QSGTexture::Linear);
     }
-    if (yeniResim_) {
-        const QImage image = resim(kaynakBoyutu_);
+    // A new picture when the item outgrows its texture or shrinks to well below it; in between
+    // (a window being resized) the texture is scaled.
+    const int made = node->texture() ? node->texture()->textureSize().width() : 0;
+    if (made < pixels || made > 2 * pixels) {
+        const QImage image = resim(pixels);
         if (image.isNull()) {
             delete node;
             return nullptr;
         }
         node->setTexture(window()->createTextureFromImage(image));
-        yeniResim_ = false;
+        node->setSourceRect(QRectF(0, 0, image.width(), image.height()));
     }
-    node->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
-    node->setSourceRect(QRectF(QPointF(0, 0), node->texture()->textureSize()));
     node->setRect(QRectF((width() - side) / 2, (height() - side) / 2, side, side));
     return node;
 }
