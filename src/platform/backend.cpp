@@ -3,11 +3,9 @@
 #include "auth/local/localauth.h"
 #include "docstore/local/localstore.h"
 #include "util/datadir.h"
+#include "util/module.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
 
 #include <sys/stat.h>
 
@@ -15,40 +13,17 @@ namespace zuvek {
 
 namespace {
 
-// Where the cloud module is: next to an installed program (<prefix>/lib/zuvek), else in the
-// build tree it was built in.
-QStringList cloudModuleCandidates()
-{
-    QStringList out;
-    if (QCoreApplication::instance())
-        out << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/zuvek/" ZUVEK_CLOUD_MODULE_NAME));
-    out << QStringLiteral(ZUVEK_CLOUD_MODULE_BUILD_PATH);
-    return out;
-}
-
 Backend openFirebase(const BackendOptions &options)
 {
-    // Loaded once and never unloaded (the QLibrary is kept for good): the backend's
-    // objects run the module's code.
     static OpenCloudBackendFn open = nullptr;
     if (!open) {
-        QStringList tried;
-        for (const QString &path : cloudModuleCandidates()) {
-            if (!QFileInfo::exists(path))
-                continue;
-            auto *lib = new QLibrary(path);
-            if (auto fn = reinterpret_cast<OpenCloudBackendFn>(lib->resolve(kOpenCloudBackendSymbol))) {
-                open = fn;
-                break;
-            }
-            tried << lib->errorString();
-            delete lib;
+        QString why;
+        open = reinterpret_cast<OpenCloudBackendFn>(
+            resolveModule(ZUVEK_CLOUD_MODULE_NAME, ZUVEK_CLOUD_MODULE_BUILD_PATH, kOpenCloudBackendSymbol, &why));
+        if (!open) {
+            const bool missing = why.startsWith(QLatin1String("not found"));
+            throw BackendError(("the cloud backend library cannot be loaded" + (missing ? " (" + why + ")" : ": " + why)).toStdString());
         }
-        if (!open)
-            throw BackendError(("the cloud backend library cannot be loaded"
-                                + (tried.isEmpty() ? QStringLiteral(" (not found: ") + cloudModuleCandidates().join(QStringLiteral(", ")) + ")"
-                                                   : QStringLiteral(": ") + tried.join(QStringLiteral("; "))))
-                                   .toStdString());
     }
     Backend b;
     QString error;

@@ -38,6 +38,7 @@ deb=$(ls "$work"/pkg/zuvek_"$version"_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || { fail "no zuvek_${version}_*.deb"; exit 1; }
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in usr/bin/zuvek usr/bin/zuvekctl usr/lib/libzuvek_platform.so usr/lib/zuvek/libzuvek_cloud.so \
+         usr/lib/zuvek/libzuvek_qrcodec.so usr/lib/zuvek/libzuvek_cameradevice.so \
          usr/share/applications/app.zuvek.Zuvek.desktop usr/share/metainfo/app.zuvek.Zuvek.metainfo.xml \
          usr/share/icons/hicolor/48x48/apps/app.zuvek.Zuvek.png usr/share/icons/hicolor/256x256/apps/app.zuvek.Zuvek.png \
          usr/share/man/man1/zuvek.1 usr/share/man/man1/zuvekctl.1 usr/share/bash-completion/completions/zuvekctl; do
@@ -54,12 +55,19 @@ fi
 # Unpacked where the package puts things: the programs find their libraries.
 dpkg -x "$deb" "$work/root"
 # What is installed carries no debug information (that goes to the -dbgsym package).
-for f in usr/bin/zuvek usr/bin/zuvekctl usr/lib/libzuvek_platform.so usr/lib/zuvek/libzuvek_cloud.so; do
+for f in usr/bin/zuvek usr/bin/zuvekctl usr/lib/libzuvek_platform.so usr/lib/zuvek/libzuvek_cloud.so \
+         usr/lib/zuvek/libzuvek_qrcodec.so usr/lib/zuvek/libzuvek_cameradevice.so; do
   file -L "$work/root/$f" | grep -q ', stripped' || fail "/$f is not stripped: $(file -L "$work/root/$f")"
 done
 echo "package: $(du -k "$deb" | cut -f1) KiB"
 [ "$("$work/root/usr/bin/zuvekctl" --version)" = "zuvekctl $version" ] || fail "installed zuvekctl"
 ZUVEK_DATA_DIR="$work/data" "$work/root/usr/bin/zuvekctl" demo >/dev/null || fail "installed zuvekctl demo"
+# The code reader is a module loaded when first used: the installed zuvekctl finds it.
+ZUVEK_DATA_DIR="$work/data" "$work/root/usr/bin/zuvekctl" qr make ZUVEK-PKG1 --out "$work/kod.png" >/dev/null 2>&1 \
+  && [ "$(ZUVEK_DATA_DIR="$work/data" "$work/root/usr/bin/zuvekctl" qr read "$work/kod.png" 2>&1)" = "ZUVEK-PKG1" ] \
+  || fail "installed zuvekctl cannot write and read a code: $(ZUVEK_DATA_DIR="$work/data" "$work/root/usr/bin/zuvekctl" qr read "$work/kod.png" 2>&1)"
+# The camera module resolves its libraries where the package puts it.
+ldd "$work/root/usr/lib/zuvek/libzuvek_cameradevice.so" | grep -q "not found" && fail "the camera module lacks a library"
 QT_QPA_PLATFORM=offscreen ZUVEK_DATA_DIR="$work/data2" timeout 60 "$work/root/usr/bin/zuvek" --startup-probe >/dev/null \
   || fail "installed zuvek does not reach its first frame"
 

@@ -2,10 +2,11 @@
 # The layers point downwards only: what the build's private include folders enforce for the
 # controller libraries, checked here for every file (views included), and the command
 # line program loads no Qt Quick, Quick Controls or Multimedia library.
-# Usage: layers.sh SOURCE_DIR ZUVEKCTL
+# Usage: layers.sh SOURCE_DIR ZUVEKCTL [ZUVEK]
 set -uo pipefail
 src="$1/src"
 zuvekctl="$2"
+zuvek="${3:-}"
 status=0
 
 complain() { echo "$1"; status=1; }
@@ -87,6 +88,13 @@ fi
 libs=$(ldd "$zuvekctl") || { echo "ldd failed on $zuvekctl"; exit 1; }
 bad=$(echo "$libs" | grep -E "libQt6(Quick|QuickControls2|QuickTemplates2|Multimedia)" || true)
 [ -n "$bad" ] && complain "zuvekctl loads libraries of the views:"$'\n'"$bad"
+# The app links neither the camera's libraries nor the code reader's: they are modules loaded
+# when a code is first read or the scanner first opens, so that the start does not load them.
+if [ -n "$zuvek" ]; then
+  libs=$(ldd "$zuvek") || { echo "ldd failed on $zuvek"; exit 1; }
+  bad=$(echo "$libs" | grep -E "libQt6Multimedia|libZXing|libpulse" || true)
+  [ -n "$bad" ] && complain "zuvek links what only the scanner needs:"$'\n'"$bad"
+fi
 
 [ $status -eq 0 ] && echo "layers ok"
 exit $status

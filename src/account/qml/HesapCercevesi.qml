@@ -24,14 +24,10 @@ Item {
         id: ust
         width: parent.width
         height: Math.max(72, parent.height * cerceve.ustOran)
-        Image {
+        Logo {
             anchors.centerIn: parent
             height: Math.min(parent.height * 0.7, 160)
             width: height
-            source: "qrc:/qt/qml/Zuvek/Ui/Views/assets/images/zuvek_logo.png"
-            sourceSize: Qt.size(512, 512)
-            fillMode: Image.PreserveAspectFit
-            smooth: true
         }
         ToolButton {
             id: geri

@@ -35,12 +35,9 @@ Item {
             anchors.leftMargin: 16
             anchors.rightMargin: 16
             spacing: 8
-            Image {
-                source: "qrc:/qt/qml/Zuvek/Ui/Views/assets/images/zuvek_logo.png"
-                sourceSize: Qt.size(96, 96)
+            Logo {
                 Layout.preferredWidth: 40
                 Layout.preferredHeight: 40
-                fillMode: Image.PreserveAspectFit
             }
             Item { Layout.fillWidth: true }
             BildirimIkonu { }

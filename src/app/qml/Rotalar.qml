@@ -13,7 +13,7 @@ QtObject {
         switch (rota) {
         case Nav.CihazDetay: return cihazDetay
         case Nav.CihazEkle: return cihazEkle
-        case Nav.QrTarama: return qrTarama
+        case Nav.QrTarama: return qrTarama()
         case Nav.KullaniciEkle: return kullaniciEkle
         case Nav.HesapAyarlari: return hesapAyarlari
         case Nav.ProgramAyarlari: return programAyarlari
@@ -26,7 +26,17 @@ QtObject {
         CihazDetayEkrani { paylasimKarti: Component { PaylasilanKullanicilarKarti {} } }
     }
     readonly property Component cihazEkle: Component { CihazEkleEkrani {} }
-    readonly property Component qrTarama: Component { QRTaramaEkrani {} }
+    // The scan screen brings Qt Multimedia (its preview) with it: read when the scanner is
+    // first opened, not with this table.
+    property Component qrTaramaBileseni: null
+    function qrTarama(): Component {
+        if (!qrTaramaBileseni) {
+            qrTaramaBileseni = Qt.createComponent("Devices/Views/QRTaramaEkrani.qml") // loaded by address: not on the first frame, and it loads Qt Multimedia
+            if (qrTaramaBileseni.status === Component.Error)
+                console.warn(qrTaramaBileseni.errorString())
+        }
+        return qrTaramaBileseni
+    }
     readonly property Component kullaniciEkle: Component { KullaniciEkleEkrani {} }
     readonly property Component hesapAyarlari: Component { HesapAyarlariEkrani {} }
     // Opened from the profile menu, a sheet that is gone once the screen shows: the screen's

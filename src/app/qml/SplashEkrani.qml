@@ -1,5 +1,6 @@
 import QtQuick
 import Zuvek.Ui
+import Zuvek.Ui.Views
 
 // Brand-coloured screen with the logo, shown until the first sign-in state event.
 Rectangle {
@@ -8,14 +9,9 @@ Rectangle {
     Accessible.role: Accessible.PageTab
     Accessible.name: AppAyarlari.metin.uygulama_adi
 
-    Image {
+    Logo {
         anchors.centerIn: parent
         width: Math.min(parent.width, parent.height) * 0.4
         height: width
-        source: "qrc:/qt/qml/Zuvek/Ui/Views/assets/images/zuvek_logo.png"
-        sourceSize.width: 512
-        sourceSize.height: 512
-        fillMode: Image.PreserveAspectFit
-        smooth: true
     }
 }

@@ -1,15 +1,12 @@
 #include "camerascanner.h"
 
+#include "qr/cameradevice.h"
 #include "qrcodec.h"
+#include "util/module.h"
 
-#include <QCamera>
 #include <QDir>
 #include <QFile>
-#include <QCameraDevice>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QVideoFrame>
-#include <QVideoSink>
+#include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -22,6 +19,38 @@
 #include <chrono>
 
 namespace zuvek::qr {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcCamera, "zuvek.platform.qr")
+
+// The camera module, loaded the first time a scanner opens a camera; its entry points, or
+// nulls when it cannot be loaded (said once in the log).
+struct CameraModule {
+    CameraPresentFn present = nullptr;
+    OpenCameraFn open = nullptr;
+};
+
+const CameraModule &cameraModule()
+{
+    static const CameraModule loaded = [] {
+        CameraModule m;
+        QString error;
+        m.open = reinterpret_cast<OpenCameraFn>(
+            resolveModule(ZUVEK_CAMERA_MODULE_NAME, ZUVEK_CAMERA_MODULE_BUILD_PATH, kOpenCameraSymbol, &error));
+        if (m.open)
+            m.present = reinterpret_cast<CameraPresentFn>(
+                resolveModule(ZUVEK_CAMERA_MODULE_NAME, ZUVEK_CAMERA_MODULE_BUILD_PATH, kCameraPresentSymbol, &error));
+        if (!m.open || !m.present) {
+            qCWarning(lcCamera).noquote() << "the camera cannot be used:" << error;
+            m = {};
+        }
+        return m;
+    }();
+    return loaded;
+}
+
+} // namespace
 
 // Whether a video capture device is attached. On Linux it is read from the kernel's
 // device nodes: the media framework's device list would also start its audio service,
@@ -45,7 +74,7 @@ bool CameraScanner::capturePresent()
     }
     return false;
 #else
-    return !QMediaDevices::videoInputs().isEmpty();
+    return cameraModule().present && cameraModule().present();
 #endif
 }
 
@@ -73,12 +102,12 @@ CameraScanner::~CameraScanner()
 
 bool CameraScanner::active() const
 {
-    return camera_ && camera_->isActive();
+    return camera_ && camera_->active();
 }
 
 bool CameraScanner::torchAvailable() const
 {
-    return active() && camera_->isTorchModeSupported(QCamera::TorchOn);
+    return camera_ && camera_->torchSupported();
 }
 
 void CameraScanner::setClock(Clock clock)
@@ -101,48 +130,27 @@ void CameraScanner::refreshAvailable()
 void CameraScanner::start()
 {
     wanted_ = true;
-    if (camera_ || !available_)
+    if (camera_ || !available_ || !cameraModule().open)
         return;
 
-    const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
-    if (inputs.isEmpty())
-        return;
-    auto rear = std::find_if(inputs.cbegin(), inputs.cend(),
-                             [](const QCameraDevice &d) { return d.position() == QCameraDevice::BackFace; });
-    QCameraDevice device = rear != inputs.cend() ? *rear : QMediaDevices::defaultVideoInput();
-    if (device.isNull())
-        device = inputs.constFirst();
-
-    camera_ = std::make_unique<QCamera>(device);
-    session_ = std::make_unique<QMediaCaptureSession>();
-    session_->setCamera(camera_.get());
-    connect(camera_.get(), &QCamera::activeChanged, this, [this](bool on) {
-        // The torch modes are known only once the camera runs.
-        if (on && camera_->isTorchModeSupported(QCamera::TorchOn))
-            camera_->setTorchMode(torch_ ? QCamera::TorchOn : QCamera::TorchOff);
+    CameraDevice::Events events;
+    events.activeChanged = [this] {
         Q_EMIT activeChanged();
         Q_EMIT torchAvailableChanged();
-    });
-    connect(camera_.get(), &QCamera::errorOccurred, this, [this](QCamera::Error, const QString &message) {
+    };
+    events.failed = [this](const QString &message) {
         Q_EMIT error(message.isEmpty() ? QStringLiteral("the camera failed") : message);
-    });
-    connectSink();
-    camera_->start();
+    };
+    events.wantsFrame = [this] { return !busy() && !throttled(); };
+    events.frame = [this](const QImage &image) { feedImage(image); };
+    camera_.reset(cameraModule().open(std::move(events), externalSink_.data(), torch_));
 }
 
 void CameraScanner::stop()
 {
     wanted_ = false;
     const bool wasActive = active();
-    if (camera_) {
-        if (torch_ && camera_->isTorchModeSupported(QCamera::TorchOn))
-            camera_->setTorchMode(QCamera::TorchOff);
-        camera_->disconnect(this);
-        session_->setVideoSink(nullptr);
-        session_->setCamera(nullptr);
-        camera_.reset();
-        session_.reset();
-    }
+    camera_.reset();
     if (torch_) {
         torch_ = false;
         Q_EMIT torchChanged();
@@ -158,41 +166,19 @@ void CameraScanner::setTorch(bool on)
     if (torch_ == on)
         return;
     torch_ = on;
-    if (camera_ && camera_->isTorchModeSupported(QCamera::TorchOn))
-        camera_->setTorchMode(on ? QCamera::TorchOn : QCamera::TorchOff);
+    if (camera_)
+        camera_->setTorch(on);
     Q_EMIT torchChanged();
 }
 
-void CameraScanner::setVideoSink(QVideoSink *sink)
+void CameraScanner::setVideoSink(QObject *sink)
 {
     if (externalSink_ == sink)
         return;
     externalSink_ = sink;
-    connectSink();
+    if (camera_)
+        camera_->setVideoSink(sink);
     Q_EMIT videoSinkChanged();
-}
-
-void CameraScanner::connectSink()
-{
-    QObject::disconnect(sinkConnection_);
-    QVideoSink *sink = externalSink_.data();
-    if (!sink && session_) {
-        if (!ownSink_)
-            ownSink_ = std::make_unique<QVideoSink>();
-        sink = ownSink_.get();
-    }
-    if (session_)
-        session_->setVideoSink(sink);
-    if (sink)
-        sinkConnection_ = connect(sink, &QVideoSink::videoFrameChanged, this, &CameraScanner::onFrame);
-}
-
-void CameraScanner::onFrame(const QVideoFrame &frame)
-{
-    // Converting a frame costs time on this thread: only do it for frames that will be decoded.
-    if (!frame.isValid() || busy() || throttled())
-        return;
-    feedImage(frame.toImage());
 }
 
 bool CameraScanner::throttled() const

@@ -1,7 +1,8 @@
 #pragma once
 // A live code scanner on the machine's camera: preview into a video sink, decoding of
 // the frames on a worker thread, at most one report every 250 ms, and the torch.
-// The screen that shows it wraps it for QML.
+// The screen that shows it wraps it for QML. The camera itself (Qt Multimedia) is a module
+// loaded when the scanner first opens one (cameradevice.h).
 
 #include <QFileSystemWatcher>
 #include <QFutureWatcher>
@@ -9,17 +10,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QVideoSink>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QCamera;
-class QMediaCaptureSession;
-class QMediaDevices;
-class QVideoFrame;
-
 namespace zuvek::qr {
+
+class CameraDevice;
 
 class CameraScanner : public QObject {
     Q_OBJECT
@@ -27,7 +24,8 @@ class CameraScanner : public QObject {
     Q_PROPERTY(bool active READ active NOTIFY activeChanged)
     Q_PROPERTY(bool torchAvailable READ torchAvailable NOTIFY torchAvailableChanged)
     Q_PROPERTY(bool torch READ torch WRITE setTorch NOTIFY torchChanged)
-    Q_PROPERTY(QVideoSink *videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
+    // A QVideoSink (a QML VideoOutput's); typed as QObject so that this class needs no Qt Multimedia.
+    Q_PROPERTY(QObject *videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
 
 public:
     // Milliseconds on a monotonic clock; tests put a hand-driven clock in its place.
@@ -47,10 +45,10 @@ public:
     // The torch state asked for; off at start and whenever the scanner stops.
     bool torch() const { return torch_; }
 
-    QVideoSink *videoSink() const { return externalSink_; }
-    // Where the preview goes (the sink of a QML VideoOutput). Frames are read from it for
-    // decoding; without one the scanner decodes from a sink of its own.
-    void setVideoSink(QVideoSink *sink);
+    QObject *videoSink() const { return externalSink_; }
+    // Where the preview goes (the QVideoSink of a QML VideoOutput). Frames are read from it
+    // for decoding; without one the scanner decodes from a sink of its own.
+    void setVideoSink(QObject *sink);
 
     void setClock(Clock clock);
     // True while a decode is running; frames that arrive meanwhile are dropped.
@@ -88,8 +86,6 @@ private:
 
     void refreshAvailable();
     static bool capturePresent();
-    void connectSink();
-    void onFrame(const QVideoFrame &frame);
     bool throttled() const;
     void runJob(std::function<Job()> work);
     void onJobFinished();
@@ -102,11 +98,8 @@ private:
     std::optional<qint64> lastReport_;
 
     QFileSystemWatcher nodes_; // the device folder, for cameras plugged in or out
-    std::unique_ptr<QMediaCaptureSession> session_;
-    std::unique_ptr<QCamera> camera_;
-    QPointer<QVideoSink> externalSink_;
-    std::unique_ptr<QVideoSink> ownSink_;
-    QMetaObject::Connection sinkConnection_;
+    std::unique_ptr<CameraDevice> camera_;
+    QPointer<QObject> externalSink_;
 
     QFutureWatcher<Job> watcher_;
     QStringList pendingFiles_; // files asked for while a decode ran

@@ -1,0 +1,86 @@
+#include "logo.h"
+
+#include <QFile>
+#include <QHash>
+#include <QImageReader>
+#include <QMutex>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
+#include <QtMath>
+
+namespace zuvek::ui {
+
+namespace {
+const QString kResim = QStringLiteral(":/qt/qml/Zuvek/Ui/Views/assets/images/zuvek_logo.png");
+} // namespace
+
+QImage Logo::resim(int side)
+{
+    static QMutex lock;
+    static QHash<int, QImage> made;
+    const QMutexLocker locked(&lock);
+    auto found = made.constFind(side);
+    if (found != made.cend())
+        return *found;
+    QFile file(kResim);
+    QImage image;
+    if (file.open(QIODevice::ReadOnly)) {
+        // The format named and not guessed: Qt's built-in PNG reader, no plugin asked.
+        QImageReader reader(&file, "png");
+        reader.setAutoDetectImageFormat(false);
+        image = reader.read();
+    }
+    if (image.isNull()) {
+        qWarning("Logo: cannot read %s", qPrintable(kResim));
+        return image;
+    }
+    image = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    made.insert(side, image);
+    return image;
+}
+
+Logo::Logo(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+}
+
+void Logo::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+QSGNode *Logo::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGImageNode *>(old);
+    const qreal side = std::min(width(), height());
+    const int pixels = qCeil(side * window()->effectiveDevicePixelRatio());
+    if (pixels <= 0) {
+        delete node;
+        return nullptr;
+    }
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+    }
+    // A new picture when the item outgrows its texture or shrinks to well below it; in between
+    // (a window being resized) the texture is scaled.
+    const int made = node->texture() ? node->texture()->textureSize().width() : 0;
+    if (made < pixels || made > 2 * pixels) {
+        const QImage image = resim(pixels);
+        if (image.isNull()) {
+            delete node;
+            return nullptr;
+        }
+        node->setTexture(window()->createTextureFromImage(image));
+        node->setSourceRect(QRectF(0, 0, image.width(), image.height()));
+    }
+    node->setRect(QRectF((width() - side) / 2, (height() - side) / 2, side, side));
+    return node;
+}
+
+} // namespace zuvek::ui
