@@ -21,6 +21,7 @@
 // the Firestore emulator's process group for the frozen runs.)
 
 #include "auth/firebase/firebaseauth.h"
+#include "cloudbench.h"
 #include "cloudbackend.h"
 #include "data/paths.h"
 #include "docstore/firestore/firestorestore.h"
@@ -28,11 +29,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
@@ -42,11 +38,10 @@
 
 using namespace zuvek;
 using namespace zuvek::docstore;
+using namespace zuvek::bench;
 
 namespace {
 
-QString firestoreHost, authHost;
-const QString kProject = QStringLiteral("demo-zuvek");
 
 std::unique_ptr<FirestoreStore> store(const QString &cacheDir, std::function<QCoro::Task<QString>(bool)> token)
 {
@@ -58,17 +53,6 @@ std::unique_ptr<FirestoreStore> store(const QString &cacheDir, std::function<QCo
     o.cacheDir = cacheDir;
     o.includeMetadataChanges = true; // as the app's
     return std::make_unique<FirestoreStore>(o);
-}
-
-std::unique_ptr<auth::FirebaseAuth> authClient(const QString &sessionDir)
-{
-    auth::FirebaseAuthOptions o;
-    o.apiKey = QStringLiteral("bench-api-key");
-    o.projectId = kProject;
-    o.emulatorHost = authHost;
-    o.sessionDir = sessionDir;
-    o.useKeychain = false;
-    return std::make_unique<auth::FirebaseAuth>(o);
 }
 
 // The account client and the store, wired as openFirebaseBackend wires them.
@@ -149,46 +133,6 @@ void print(const char *label, const std::vector<double> &ms)
     std::printf("%-48s median %8.1f ms   min %8.1f   max %8.1f   (%zu runs)\n", label, median(ms),
                 *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()), ms.size());
     std::fflush(stdout);
-}
-
-QByteArray http(const QByteArray &verb, const QString &url, const QByteArray &body = {})
-{
-    static QNetworkAccessManager network;
-    QNetworkRequest request{QUrl(url)};
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    QNetworkReply *reply = network.sendCustomRequest(request, verb, body);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    return reply->readAll();
-}
-
-// A new account with a verified address (the rules let only verified users read devices).
-QString verifiedAccount(const QString &email, const QString &password, const QString &sessionDir)
-{
-    auto a = authClient(sessionDir);
-    const QString uid = runSync(a->createAccount(email, password)).uid;
-    runSync(a->sendEmailVerification());
-    const QJsonArray codes = QJsonDocument::fromJson(http("GET", QStringLiteral("http://%1/emulator/v1/projects/%2/oobCodes")
-                                                                     .arg(authHost, kProject)))
-                                 .object()
-                                 .value(QStringLiteral("oobCodes"))
-                                 .toArray();
-    bool done = false;
-    for (const QJsonValue &v : codes) {
-        const QJsonObject c = v.toObject();
-        if (c.value(QStringLiteral("email")).toString().compare(email, Qt::CaseInsensitive) == 0
-            && c.value(QStringLiteral("requestType")).toString() == QLatin1String("VERIFY_EMAIL"))
-            http("POST", QStringLiteral("http://%1/identitytoolkit.googleapis.com/v1/accounts:update?key=bench-api-key").arg(authHost),
-                 QJsonDocument(QJsonObject{{QStringLiteral("oobCode"), c.value(QStringLiteral("oobCode"))}}).toJson());
-        done = true;
-    }
-    if (!done) {
-        std::fprintf(stderr, "no verification code for %s\n", qPrintable(email));
-        std::exit(1);
-    }
-    return uid;
 }
 
 } // namespace

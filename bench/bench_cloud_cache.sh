@@ -12,6 +12,6 @@ BENCH="$BUILD_DIR/bench/bench_cloud_cache"
 [ -x "$BENCH" ] || { echo "build $BENCH first (cmake --build $BUILD_DIR --target bench_cloud_cache)" >&2; exit 1; }
 source bench/emulators.sh
 start_emulators auth
-load_rules demo-zuvek
+[ "${NO_RULES:-}" = 1 ] || load_rules demo-zuvek
 echo "Firestore emulator on $FIRESTORE_HOST, Authentication emulator on $AUTH_HOST; $ROUNDS rounds"
 "$BENCH" "$FIRESTORE_HOST" "$AUTH_HOST" "$ROUNDS" "$EMULATOR_PGID"
