@@ -3,7 +3,7 @@
 # by side, and the same start for a user with no devices (bench/bench_cloud_cache.cpp says
 # what each figure is). Starts a Firestore emulator with the deployment's rules and an
 # Authentication emulator (firebase-tools from scripts/emulators.sh) on free ports.
-#   bench/bench_cloud_cache.sh [ROUNDS]   (BUILD_DIR defaults to build)
+#   bench/bench_cloud_cache.sh [ROUNDS]   (BUILD_DIR defaults to build; NO_RULES=1 runs without the rules)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROUNDS=${1:-5}

@@ -53,8 +53,8 @@ int main(int argc, char **argv)
     runSync(admin->signIn(email, password));
     o.token = [guard = QPointer<auth::FirebaseAuth>(admin.get())](bool f) { return userToken(guard, f); };
 
-    std::printf("bulk import of %d devices from a CSV on %s, as an administrator, with the deployment's rules\n", rows,
-                qPrintable(firestoreHost));
+    std::printf("bulk import of %d devices from a CSV on %s, as an administrator\n", rows, qPrintable(firestoreHost));
+    std::fflush(stdout);
     std::vector<double> seconds;
     for (int r = 0; r < rounds; ++r) {
         docstore::FirestoreStore store(o);

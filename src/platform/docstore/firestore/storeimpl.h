@@ -230,7 +230,8 @@ struct FirestoreStore::Impl {
     int readTimeoutMs() const { return cache ? std::min(options.callTimeoutMs, options.cacheFallbackMs) : options.callTimeoutMs; }
     QCoro::Task<QString> fetchToken(bool force);
 
-    // One-time reads of documents asked for in one turn of the event loop, sent together.
+    // One-time reads of documents asked for in one turn of the event loop, sent together in
+    // calls of up to kMaxReadBatch documents.
     struct ReadAnswer {
         RpcStatus status{grpc::StatusCode::CANCELLED, QStringLiteral("the store was closed")};
         std::map<QString, std::optional<Map>> docs; // found, or nullopt: missing
@@ -241,7 +242,10 @@ struct FirestoreStore::Impl {
         std::set<QString> keys;
         std::shared_ptr<QPromise<ReadAnswer>> promise = std::make_shared<QPromise<ReadAnswer>>();
     };
-    static constexpr int kMaxReadBatch = 500;
+    // Calls of a few documents each: the service answers several calls at once, and a
+    // call of one document costs nearly as much as one of twenty-five (measured on the
+    // emulator: 500 reads take 1.0 s as calls of 25, 2.5 s as calls of 1, 2.7-6 s as one call).
+    static constexpr int kMaxReadBatch = 25;
     std::shared_ptr<ReadBatch> formingRead;
     // The batch `path` is read in (sent at the end of this turn of the event loop).
     std::shared_ptr<ReadBatch> readBatchFor(const DocumentPath &path);
