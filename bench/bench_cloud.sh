@@ -9,8 +9,6 @@ ROUNDS=${1:-200}
 BUILD_DIR=${BUILD_DIR:-build}
 BENCH="$BUILD_DIR/bench/bench_cloud"
 [ -x "$BENCH" ] || { echo "build $BENCH first (cmake --build $BUILD_DIR --target bench_cloud)" >&2; exit 1; }
-LAUNCHER=/usr/lib/google-cloud-sdk/platform/cloud-firestore-emulator/cloud_firestore_emulator
-[ -x "$LAUNCHER" ] || { echo "the Cloud Firestore emulator is missing ($LAUNCHER)" >&2; exit 1; }
 
 JS=.emulators/bench-js
 if [ ! -f "$JS/node_modules/firebase/package.json" ] || [ "$(node -p "require('./$JS/node_modules/firebase/package.json').version")" != "12.19.0" ]; then
@@ -20,15 +18,9 @@ if [ ! -f "$JS/node_modules/firebase/package.json" ] || [ "$(node -p "require('.
 fi
 cp bench/bench_cloud.mjs "$JS/bench_cloud.mjs"
 
-PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-LOG=$(mktemp)
-JAVA="exec java" setsid "$LAUNCHER" start --host=127.0.0.1 --port="$PORT" >"$LOG" 2>&1 &
-EMU=$!
-trap 'kill -- -$EMU 2>/dev/null || kill $EMU 2>/dev/null || true; rm -f "$LOG"' EXIT
-for _ in $(seq 1 300); do
-  curl -sf "http://127.0.0.1:$PORT/" >/dev/null 2>&1 && break
-  sleep 0.1
-done
+source bench/emulators.sh
+start_emulators
+PORT=${FIRESTORE_HOST##*:}
 # The emulator is a JVM: whichever client runs first pays for its just-in-time warm-up
 # (measured: the same client is twice as fast on its third block as on its first). So both
 # clients first warm it up untimed, then run alternating blocks; each block prints its p50
@@ -38,8 +30,7 @@ echo "Firestore emulator on 127.0.0.1:$PORT; warming it up with both clients"
 "$BENCH" "127.0.0.1:$PORT" 1000 >/dev/null
 node "$JS/bench_cloud.mjs" "127.0.0.1:$PORT" 1000 >/dev/null
 echo "$BLOCKS alternating blocks of $ROUNDS rounds each (after 20 warm-up rounds per block)"
-OUT=$(mktemp)
-trap 'kill -- -$EMU 2>/dev/null || kill $EMU 2>/dev/null || true; rm -f "$LOG" "$OUT"' EXIT
+OUT=$EMULATOR_WORK/blocks.txt
 for _ in $(seq 1 "$BLOCKS"); do
   "$BENCH" "127.0.0.1:$PORT" "$ROUNDS" | tee -a "$OUT"
   node "$JS/bench_cloud.mjs" "127.0.0.1:$PORT" "$ROUNDS" | tee -a "$OUT"

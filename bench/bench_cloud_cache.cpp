@@ -1,20 +1,27 @@
 // Start to a live dashboard of 100 devices on the emulators, from the local cache and from
-// the network, side by side. A user has 100 linked devices (their links under
-// kullanicilar/{uid}/cihazlarim, the device documents in cihazlar, every third online). The
-// dashboard's subscriptions are made as the app makes them: the links' query, then one
-// listener per linked device; a run is timed until every device's state is shown.
+// the network, side by side, and the same starts for a user with no devices. A user has 100
+// linked devices (their links under kullanicilar/{uid}/cihazlarim, the device documents in
+// cihazlar, every third online). The account client and the store are wired as the app wires
+// them (the store follows the signed-in user; the dashboard is made when the account client
+// announces a signed-in user, as the gate shows the home shell); the dashboard's
+// subscriptions are made as the app makes them: the links' query, then one listener per
+// linked device. A run is timed until every device's state is known (every card drawn with
+// its state; for the user without devices, until the empty list is known).
 // - network: the store starts with an empty cache (a first start on this computer);
 // - cache:   the store starts with the cache an earlier run left (a later start);
 // - cache, database silent: the same with the Firestore emulator frozen (SIGSTOP), as
 //   without a network;
-// - sign-in: from the sign-in press (the Authentication emulator's answer included) to the
+// - sign-in: from the sign-in press (the Authentication emulator's answers included) to the
 //   live dashboard, with an empty cache and with a filled one.
+// The saved-session start with 100 devices is also printed as a ratio to the same start of
+// the user without devices.
 //
-//   bench_cloud_cache FIRESTORE_HOST:PORT AUTH_HOST:PORT [ROUNDS] [EMULATOR_PID]
-// (bench/bench_cloud_cache.sh starts both emulators and passes the Firestore emulator's
-// process group for the frozen runs.)
+//   bench_cloud_cache FIRESTORE_HOST:PORT AUTH_HOST:PORT [ROUNDS] [EMULATOR_PGID]
+// (bench/bench_cloud_cache.sh starts both emulators, with the deployment's rules, and passes
+// the Firestore emulator's process group for the frozen runs.)
 
 #include "auth/firebase/firebaseauth.h"
+#include "cloudbench.h"
 #include "cloudbackend.h"
 #include "data/paths.h"
 #include "docstore/firestore/firestorestore.h"
@@ -31,33 +38,57 @@
 
 using namespace zuvek;
 using namespace zuvek::docstore;
+using namespace zuvek::bench;
 
 namespace {
 
-QString firestoreHost, authHost;
 
 std::unique_ptr<FirestoreStore> store(const QString &cacheDir, std::function<QCoro::Task<QString>(bool)> token)
 {
     FirestoreOptions o;
-    o.projectId = QStringLiteral("demo-zuvek");
+    o.projectId = kProject;
     o.host = firestoreHost;
     o.tls = false;
     o.token = std::move(token);
     o.cacheDir = cacheDir;
+    o.includeMetadataChanges = true; // as the app's
     return std::make_unique<FirestoreStore>(o);
 }
 
-// The dashboard's subscriptions; `live()` once every linked device has a state.
+// The account client and the store, wired as openFirebaseBackend wires them.
+struct Wired {
+    std::unique_ptr<auth::FirebaseAuth> auth;
+    std::unique_ptr<FirestoreStore> db;
+
+    Wired(const QString &sessionDir, const QString &cacheDir) : auth(authClient(sessionDir))
+    {
+        db = store(cacheDir, [guard = QPointer<auth::FirebaseAuth>(auth.get())](bool f) { return userToken(guard, f); });
+        QObject::connect(auth.get(), &auth::FirebaseAuth::credentialsChanged, db.get(), &FirestoreStore::credentialsChanged);
+        const auto followUser = [a = auth.get(), s = db.get()] {
+            const std::optional<auth::User> user = a->currentUser();
+            s->setUser(user ? user->uid : QString());
+        };
+        QObject::connect(auth.get(), &auth::FirebaseAuth::authStateChanged, db.get(), followUser);
+        QObject::connect(auth.get(), &auth::FirebaseAuth::credentialsChanged, db.get(), followUser);
+    }
+    ~Wired()
+    {
+        db.reset(); // the store before the account client it asks for tokens
+    }
+};
+
+// The dashboard's subscriptions; `live()` once the list and every linked device's state are known.
 struct Dashboard {
     Subscription links;
     std::map<QString, Subscription> devices;
     std::map<QString, bool> online;
-    int expected = 0;
+    int listed = -1;
     bool fromCache = false;
 
-    Dashboard(DocumentStore &s, const QString &uid, int count) : expected(count)
+    Dashboard(DocumentStore &s, const QString &uid)
     {
         links = s.listen(Query(data::linksCol(uid)), [this, &s](const QuerySnapshot &q) {
+            listed = int(q.documents.size());
             for (const DocumentSnapshot &link : q.documents) {
                 const QString code = link.id();
                 if (devices.count(code))
@@ -65,26 +96,29 @@ struct Dashboard {
                 devices[code] = s.listen(data::deviceDoc(code), [this, code](const DocumentSnapshot &d) {
                     online[code] = d.get(QStringLiteral("durum")) == Value("online");
                     fromCache = fromCache || d.fromCache;
-                });
+                }, fail);
             }
-        });
+        }, fail);
     }
-    bool live() const { return int(online.size()) == expected; }
+    static void fail(const StoreError &e)
+    {
+        std::fprintf(stderr, "a listener failed: %s %s\n", qPrintable(e.code()), qPrintable(e.message()));
+        std::exit(1);
+    }
+    bool live() const { return listed >= 0 && int(online.size()) == listed; }
 };
 
-// Milliseconds on `t` once the dashboard is live.
-double timeToDashboard(const QElapsedTimer &t, FirestoreStore &s, const QString &uid, int count, bool *fromCache = nullptr)
+// Runs the event loop until `dashboard` is live; milliseconds on `t` then.
+double untilLive(const QElapsedTimer &t, const std::unique_ptr<Dashboard> &dashboard)
 {
-    Dashboard d(s, uid, count);
-    while (!d.live()) {
+    while (!dashboard || !dashboard->live()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         if (t.elapsed() > 120000) {
-            std::fprintf(stderr, "no dashboard after 120 s (%zu of %d devices)\n", d.online.size(), count);
+            std::fprintf(stderr, "no live dashboard after 120 s (%zu of %d devices)\n", dashboard ? dashboard->online.size() : 0,
+                         dashboard ? dashboard->listed : -1);
             std::exit(1);
         }
     }
-    if (fromCache)
-        *fromCache = d.fromCache;
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -96,20 +130,9 @@ double median(std::vector<double> v)
 
 void print(const char *label, const std::vector<double> &ms)
 {
-    std::printf("%-44s median %8.1f ms   min %8.1f   max %8.1f   (%zu runs)\n", label, median(ms),
+    std::printf("%-48s median %8.1f ms   min %8.1f   max %8.1f   (%zu runs)\n", label, median(ms),
                 *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()), ms.size());
     std::fflush(stdout);
-}
-
-std::unique_ptr<auth::FirebaseAuth> authClient(const QString &sessionDir)
-{
-    auth::FirebaseAuthOptions o;
-    o.apiKey = QStringLiteral("bench-api-key");
-    o.projectId = QStringLiteral("demo-zuvek");
-    o.emulatorHost = authHost;
-    o.sessionDir = sessionDir;
-    o.useKeychain = false;
-    return std::make_unique<auth::FirebaseAuth>(o);
 }
 
 } // namespace
@@ -118,7 +141,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_cloud_cache FIRESTORE_HOST:PORT AUTH_HOST:PORT [ROUNDS] [EMULATOR_PID]\n");
+        std::fprintf(stderr, "usage: bench_cloud_cache FIRESTORE_HOST:PORT AUTH_HOST:PORT [ROUNDS] [EMULATOR_PGID]\n");
         return 2;
     }
     firestoreHost = QString::fromLocal8Bit(argv[1]);
@@ -127,81 +150,100 @@ int main(int argc, char **argv)
     const pid_t emulator = argc > 4 ? pid_t(std::atoi(argv[4])) : 0;
     const int count = 100;
 
-    // The user and their devices.
+    // The users: one with the devices, one without; each with a saved session.
     QTemporaryDir sessions;
-    const QString email = QStringLiteral("bench-%1@example.com").arg(DocumentStore::generateId().toLower());
     const QString password = QStringLiteral("secret-123");
-    QString uid;
-    {
-        auto a = authClient(sessions.filePath(QStringLiteral("setup")));
-        uid = runSync(a->createAccount(email, password)).uid;
-    }
+    const QString tag = DocumentStore::generateId().toLower();
+    const QString email = QStringLiteral("bench-%1@example.com").arg(tag);
+    const QString emptyEmail = QStringLiteral("bench-empty-%1@example.com").arg(tag);
+    const QString uid = verifiedAccount(email, password, sessions.filePath(QStringLiteral("setup")));
+    const QString emptyUid = verifiedAccount(emptyEmail, password, sessions.filePath(QStringLiteral("setup-empty")));
     auto owner = store({}, [](bool) -> QCoro::Task<QString> { co_return QStringLiteral("owner"); });
     const QString prefix = QStringLiteral("ZUVEK-B") + DocumentStore::generateId().left(5).toUpper();
+    QList<Write> seed;
     for (int i = 0; i < count; ++i) {
         const QString code = prefix + QString::number(i);
-        runSync(owner->set(data::deviceDoc(code),
-                           {{"kullanici_id", uid}, {"durum", i % 3 == 0 ? "online" : "offline"}, {"cihaz_tipi", "NEP"},
-                            {"kontrol", Map{{"role_1", false}, {"role_2", false}, {"role_3", false}, {"role_4", false}}}}));
-        runSync(owner->set(data::linkDoc(uid, code), {{"cihaz_kod", code}, {"cihaz_ismi", QStringLiteral("Cihaz %1").arg(i)},
-                                                      {"cihaz_tipi", "NEP"}, {"sahip_mi", true}, {"erisim", "tam"}}));
+        seed.append(Write::set(data::deviceDoc(code),
+                               {{"kullanici_id", uid}, {"durum", i % 3 == 0 ? "online" : "offline"}, {"cihaz_tipi", "NEP"},
+                                {"kontrol", Map{{"role_1", false}, {"role_2", false}, {"role_3", false}, {"role_4", false}}}}));
+        seed.append(Write::set(data::linkDoc(uid, code), {{"cihaz_kod", code}, {"cihaz_ismi", QStringLiteral("Cihaz %1").arg(i)},
+                                                          {"cihaz_tipi", "NEP"}, {"sahip_mi", true}, {"erisim", "tam"}}));
     }
-    std::printf("%d linked devices of one user on %s\n", count, qPrintable(firestoreHost));
+    runSync(owner->commit(seed));
+    std::printf("%d linked devices of one user, and a user without devices, on %s\n", count, qPrintable(firestoreHost));
 
-    // Start with a saved session: the user is known at once, the ID token is renewed from the
-    // saved refresh token when first asked for.
-    const QString saved = sessions.filePath(QStringLiteral("saved"));
-    {
-        auto a = authClient(saved);
-        runSync(a->signIn(email, password));
-    }
-    auto savedSessionRun = [&](const QString &cacheDir, bool *fromCache) {
-        auto a = authClient(saved);
-        auto s = store(cacheDir, [guard = QPointer<auth::FirebaseAuth>(a.get())](bool f) { return userToken(guard, f); });
+    // Starts with a saved session: the user is known at once, the ID token is renewed from
+    // the saved refresh token when the store first asks for it.
+    const QString saved = sessions.filePath(QStringLiteral("saved")), savedEmpty = sessions.filePath(QStringLiteral("saved-empty"));
+    runSync(authClient(saved)->signIn(email, password));
+    runSync(authClient(savedEmpty)->signIn(emptyEmail, password));
+    auto savedSessionRun = [&](const QString &sessionDir, const QString &cacheDir, bool *fromCache) {
         QElapsedTimer t;
         t.start();
-        // The app shows its dashboard once the saved session is read.
-        while (!a->isReady())
+        Wired b(sessionDir, cacheDir);
+        std::unique_ptr<Dashboard> d;
+        // The gate shows the home shell at the first state event with a user.
+        QObject::connect(b.auth.get(), &auth::FirebaseAuth::authStateChanged, b.auth.get(), [&] {
+            if (!d && b.auth->currentUser())
+                d = std::make_unique<Dashboard>(*b.db, b.auth->currentUser()->uid);
+        });
+        const double ms = untilLive(t, d);
+        if (fromCache)
+            *fromCache = d->fromCache;
+        return ms;
+    };
+    // From the sign-in press.
+    auto signInRun = [&](const QString &cacheDir) {
+        QTemporaryDir session;
+        Wired b(session.path(), cacheDir);
+        while (!b.auth->isReady()) // the sign-in screen is shown
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        s->setUser(a->currentUser() ? a->currentUser()->uid : QString());
-        return timeToDashboard(t, *s, uid, count, fromCache);
+        std::unique_ptr<Dashboard> d;
+        QObject::connect(b.auth.get(), &auth::FirebaseAuth::authStateChanged, b.auth.get(), [&] {
+            if (!d && b.auth->currentUser())
+                d = std::make_unique<Dashboard>(*b.db, b.auth->currentUser()->uid);
+        });
+        QElapsedTimer t;
+        t.start();
+        auto signingIn = b.auth->signIn(email, password);
+        const double ms = untilLive(t, d);
+        runSync(std::move(signingIn)); // what is left of it (saving the session) ends here
+        return ms;
     };
 
-    std::vector<double> network, cached, silent, signInNetwork, signInCached;
-    QTemporaryDir warm;
-    savedSessionRun(warm.path(), nullptr); // the warm cache, and the emulator's own warm-up
+    std::vector<double> network, cached, silent, emptyNetwork, emptyCached, signInNetwork, signInCached;
+    QTemporaryDir warm, warmEmpty;
+    savedSessionRun(saved, warm.path(), nullptr); // the warm cache, and the emulator's own warm-up
+    savedSessionRun(savedEmpty, warmEmpty.path(), nullptr);
     for (int r = 0; r < rounds; ++r) {
-        QTemporaryDir empty;
+        QTemporaryDir empty, emptyForEmpty;
         bool fromCache = true;
-        network.push_back(savedSessionRun(empty.path(), &fromCache));
+        network.push_back(savedSessionRun(saved, empty.path(), &fromCache));
         if (fromCache)
             std::fprintf(stderr, "an empty cache answered?\n");
-        cached.push_back(savedSessionRun(warm.path(), &fromCache));
+        emptyNetwork.push_back(savedSessionRun(savedEmpty, emptyForEmpty.path(), nullptr));
+        cached.push_back(savedSessionRun(saved, warm.path(), &fromCache));
         if (!fromCache)
             std::fprintf(stderr, "the filled cache did not answer first\n");
+        emptyCached.push_back(savedSessionRun(savedEmpty, warmEmpty.path(), nullptr));
         if (emulator > 0) {
             ::kill(-emulator, SIGSTOP);
-            silent.push_back(savedSessionRun(warm.path(), nullptr));
+            silent.push_back(savedSessionRun(saved, warm.path(), nullptr));
             ::kill(-emulator, SIGCONT);
         }
-        // From the sign-in press.
-        for (bool withCache : {false, true}) {
-            QTemporaryDir session, cacheDir;
-            auto a = authClient(session.path());
-            auto s = store(withCache ? warm.path() : cacheDir.path(),
-                           [guard = QPointer<auth::FirebaseAuth>(a.get())](bool f) { return userToken(guard, f); });
-            QElapsedTimer t;
-            t.start();
-            runSync(a->signIn(email, password));
-            s->setUser(a->currentUser()->uid);
-            (withCache ? signInCached : signInNetwork).push_back(timeToDashboard(t, *s, uid, count));
-        }
+        QTemporaryDir signInCache;
+        signInNetwork.push_back(signInRun(signInCache.path()));
+        signInCached.push_back(signInRun(warm.path()));
     }
     print("saved session -> dashboard, network", network);
     print("saved session -> dashboard, cache", cached);
     if (!silent.empty())
         print("saved session -> dashboard, cache, db silent", silent);
+    print("saved session, no devices (empty start), network", emptyNetwork);
+    print("saved session, no devices (empty start), cache", emptyCached);
     print("sign-in press -> dashboard, network", signInNetwork);
     print("sign-in press -> dashboard, cache", signInCached);
+    std::printf("saved-session start with %d devices / empty start: network %.2f, cache %.2f (goal at most 1.50)\n", count,
+                median(network) / median(emptyNetwork), median(cached) / median(emptyCached));
     return 0;
 }

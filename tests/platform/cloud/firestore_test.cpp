@@ -166,6 +166,47 @@ TEST(FirestoreFaults, ListenersResumeAfterTheServiceRestartsAndConverge)
     ASSERT_TRUE(waitUntil([&] { return listSeen.back().documents.size() == 3; }));
 }
 
+// Reads made in one turn of the event loop go to the service together; each still has its
+// own answer: a found document, a missing one, and one the rules refuse, which fails alone.
+TEST(FirestoreReads, ReadsMadeTogetherEachHaveTheirOwnAnswer)
+{
+    loadDeploymentRules();
+    auto admin = ownerStore();
+    CloudClient me = newAccount(QStringLiteral("reads")), other = newAccount(QStringLiteral("reads-other"));
+    const DocumentPath mine(QStringLiteral("kullanicilar/") + me.uid), theirs(QStringLiteral("kullanicilar/") + other.uid);
+    const DocumentPath device(QStringLiteral("cihazlar/ZUVEK-R") + DocumentStore::generateId());
+    const DocumentPath missing(QStringLiteral("cihazlar/ZUVEK-R") + DocumentStore::generateId());
+    run(admin->set(mine, {{"ad", "Ben"}}));
+    run(admin->set(theirs, {{"ad", "O"}}));
+    run(admin->set(device, {{"durum", "online"}}));
+
+    for (int refusedAt : {0, 3}) {
+        std::vector<DocumentPath> paths{mine, device, missing};
+        paths.insert(paths.begin() + refusedAt, theirs);
+        std::vector<QCoro::Task<DocumentSnapshot>> reads;
+        for (const DocumentPath &p : paths)
+            reads.push_back(me.store->get(p));
+        for (size_t i = 0; i < paths.size(); ++i) {
+            SCOPED_TRACE(paths[i].toString().toStdString());
+            if (paths[i] == theirs) {
+                try {
+                    run(std::move(reads[i]));
+                    ADD_FAILURE() << "another user's profile was read";
+                } catch (const StoreError &e) {
+                    EXPECT_EQ(e.code(), QStringLiteral("permission-denied"));
+                }
+                continue;
+            }
+            const DocumentSnapshot d = run(std::move(reads[i]));
+            EXPECT_EQ(d.exists, paths[i] != missing);
+            if (paths[i] == mine)
+                EXPECT_EQ(d.get(QStringLiteral("ad")), Value("Ben"));
+            if (paths[i] == device)
+                EXPECT_EQ(d.get(QStringLiteral("durum")), Value("online"));
+        }
+    }
+}
+
 TEST(FirestoreWire, FieldPathsAreQuotedWhereNeeded)
 {
     const std::pair<QStringList, const char *> cases[] = {

@@ -362,3 +362,70 @@ TEST(ListenProtocol, ATargetLeftIncompleteIsListenedAgainAfterFifteenSilentSecon
     ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
     EXPECT_EQ(seen, (std::vector<QStringList>{{"a"}}));
 }
+
+// Document listeners made in one turn of the event loop go to the service as one target; a
+// later listener of one of those documents joins it (its state at once, no request); a
+// target the service refuses is followed again document by document, so that only the
+// listeners of the refused document hear the refusal.
+TEST(ListenProtocol, DocumentListenersShareOneTargetAndARefusalEndsOnlyTheRefusedDocument)
+{
+    ScriptedServer scripted;
+    ScriptedListen &service = scripted.service;
+    const auto path = [](const char *id) { return docstore::DocumentPath(QStringLiteral("items/%1").arg(QLatin1String(id))); };
+    std::map<QString, std::vector<bool>> seen; // per listener: exists, per snapshot
+    std::map<QString, QString> failed;
+    auto listen = [&](const char *id, const QString &who) {
+        return scripted.store->listen(
+            path(id), [&seen, who](const docstore::DocumentSnapshot &s) { seen[who].push_back(s.exists); },
+            [&failed, who](const docstore::StoreError &e) { failed[who] = e.code(); });
+    };
+    Subscription a = listen("a", QStringLiteral("a")), b = listen("b", QStringLiteral("b")), c = listen("c", QStringLiteral("c"));
+    ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 1; }));
+    const v1::ListenRequest added = service.requests().front();
+    ASSERT_TRUE(added.has_add_target());
+    ASSERT_TRUE(added.add_target().has_documents());
+    std::vector<std::string> names(added.add_target().documents().documents().begin(), added.add_target().documents().documents().end());
+    EXPECT_EQ(names, (std::vector<std::string>{kDocuments + "items/a", kDocuments + "items/b", kDocuments + "items/c"}));
+    const int target = added.add_target().target_id();
+
+    // "a" and "b" exist, "c" does not.
+    for (const auto &m : {targetChange(v1::TargetChange::ADD, {target}), document("a", target), document("b", target),
+                          targetChange(v1::TargetChange::CURRENT, {target}, 10, "r1"), consistent(10)})
+        service.send(m);
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen, (std::map<QString, std::vector<bool>>{{"a", {true}}, {"b", {true}}, {"c", {false}}}));
+
+    // A second listener of "b" has its state from the target at once.
+    Subscription b2 = listen("b", QStringLiteral("b2"));
+    ASSERT_TRUE(waitUntil([&] { return seen.count(QStringLiteral("b2")) > 0; }));
+    EXPECT_EQ(seen[QStringLiteral("b2")], std::vector<bool>{true});
+    EXPECT_EQ(service.requests().size(), 1u) << "no request for a document already followed";
+
+    // The service refuses the target: each document gets a target of its own.
+    v1::ListenResponse refusal = targetChange(v1::TargetChange::REMOVE, {target});
+    refusal.mutable_target_change()->mutable_cause()->set_code(int(grpc::StatusCode::PERMISSION_DENIED));
+    service.send(refusal);
+    ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 4; }));
+    std::map<std::string, int> alone; // document name -> its own target
+    const std::vector<v1::ListenRequest> requests = service.requests();
+    for (size_t i = 1; i < 4; ++i) {
+        const v1::ListenRequest &r = requests[i];
+        ASSERT_TRUE(r.has_add_target());
+        ASSERT_EQ(r.add_target().documents().documents_size(), 1);
+        alone[r.add_target().documents().documents(0)] = r.add_target().target_id();
+    }
+    ASSERT_EQ(alone.size(), 3u);
+    EXPECT_TRUE(failed.empty()) << "a refused group ends nobody";
+    // Only "b" is refused on its own: its two listeners hear it, the others carry on.
+    const int targetB = alone[kDocuments + "items/b"];
+    v1::ListenResponse refuseB = targetChange(v1::TargetChange::REMOVE, {targetB});
+    refuseB.mutable_target_change()->mutable_cause()->set_code(int(grpc::StatusCode::PERMISSION_DENIED));
+    service.send(refuseB);
+    const int targetA = alone[kDocuments + "items/a"];
+    for (const auto &m : {targetChange(v1::TargetChange::ADD, {targetA}), document("a", targetA, 11, "a2"),
+                          targetChange(v1::TargetChange::CURRENT, {targetA}, 12, "r2"), consistent(12)})
+        service.send(m);
+    ASSERT_TRUE(waitUntil([&] { return failed.size() == 2; }));
+    EXPECT_EQ(failed, (std::map<QString, QString>{{"b", "permission-denied"}, {"b2", "permission-denied"}}));
+    ASSERT_TRUE(waitUntil([&] { return seen[QStringLiteral("a")].size() == 2; }));
+}

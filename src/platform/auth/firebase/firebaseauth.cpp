@@ -105,6 +105,21 @@ QJsonObject userToJson(const User &u)
             {QStringLiteral("emailVerified"), u.emailVerified}};
 }
 
+// The claims of an ID token (its middle part, base64url-encoded JSON); empty when it cannot
+// be read. Only what the service said about the user who just signed in is taken from it.
+QJsonObject idTokenClaims(const QString &idToken)
+{
+    const QStringList parts = idToken.split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return {};
+    const auto decoded = QByteArray::fromBase64Encoding(parts[1].toLatin1(),
+                                                        QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals
+                                                            | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return {};
+    return QJsonDocument::fromJson(*decoded).object();
+}
+
 struct ErrorName {
     const char *service;
     const char *code;
@@ -568,15 +583,26 @@ QCoro::Task<User> FirebaseAuth::signIn(QString email, QString password)
     QJsonObject answer = co_await std::move(call);
     if (token.expired())
         failClosed();
-    // The sign-in answer lacks the verified flag and the photo: the profile comes from a lookup.
+    // The sign-in answer lacks the verified flag and the photo. The new ID token carries both
+    // (the service signs them into it): read from there, the sign-in costs one round trip;
+    // a token without them leaves it to a lookup.
     const QString id = answer.value(QStringLiteral("idToken")).toString();
-    QCoro::Task<QJsonObject> lookup = d->identity("accounts:lookup", QJsonObject{{QStringLiteral("idToken"), id}});
-    const QJsonObject profile = co_await std::move(lookup);
-    if (token.expired())
-        failClosed();
-    const QJsonObject first = profile.value(QStringLiteral("users")).toArray().first().toObject();
-    for (const char *key : {"email", "displayName", "photoUrl", "emailVerified"})
-        answer.insert(QLatin1String(key), first.value(QLatin1String(key)));
+    const QJsonObject claims = idTokenClaims(id);
+    if (claims.value(QStringLiteral("email_verified")).isBool()) {
+        answer.insert(QStringLiteral("emailVerified"), claims.value(QStringLiteral("email_verified")));
+        answer.insert(QStringLiteral("photoUrl"), claims.value(QStringLiteral("picture")).toString());
+        answer.insert(QStringLiteral("displayName"), claims.value(QStringLiteral("name")).toString());
+        if (claims.value(QStringLiteral("email")).isString())
+            answer.insert(QStringLiteral("email"), claims.value(QStringLiteral("email")));
+    } else {
+        QCoro::Task<QJsonObject> lookup = d->identity("accounts:lookup", QJsonObject{{QStringLiteral("idToken"), id}});
+        const QJsonObject profile = co_await std::move(lookup);
+        if (token.expired())
+            failClosed();
+        const QJsonObject first = profile.value(QStringLiteral("users")).toArray().first().toObject();
+        for (const char *key : {"email", "displayName", "photoUrl", "emailVerified"})
+            answer.insert(QLatin1String(key), first.value(QLatin1String(key)));
+    }
     const User signedIn = d->startSession(answer);
     // Saved before the operation ends, so that a program that quits right after (the
     // command line) still finds the session next time.

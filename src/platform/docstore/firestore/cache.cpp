@@ -45,9 +45,10 @@ void FirestoreStore::Impl::setUser(const QString &uid)
     }
     ++cacheGeneration;
     for (auto &[id, t] : targets)
-        if (fillFromCache(t))
-            if (ListenerPtr l = registry->find(t.listenerId))
-                QMetaObject::invokeMethod(receiver.get(), [this, l] { deliver({l}); }, Qt::QueuedConnection);
+        if (!t.forming && fillFromCache(t))
+            for (quint64 listenerId : t.listeners)
+                if (ListenerPtr l = registry->find(listenerId))
+                    QMetaObject::invokeMethod(receiver.get(), [this, l] { deliver({l}); }, Qt::QueuedConnection);
     syncQueue();
     if (!pumping && !returnWhenQueued && nextUnconfirmed())
         pump();
@@ -90,14 +91,20 @@ bool FirestoreStore::Impl::fillFromCache(Target &t)
             t.docs = std::move(cached->docs);
             t.resumeToken = cached->resumeToken;
             t.readTime = cached->readTime;
-        } else if (t.document) {
-            // A document read once, or seen in a query's result.
-            std::optional<std::optional<Map>> doc = cache->document(*t.document);
-            if (!doc)
+        } else if (!t.query) {
+            // Documents read once, seen in a query's result or followed by another target.
+            std::map<QString, std::optional<Map>> known = cache->documents(t.documents);
+            if (known.empty())
                 return false;
             t.docs.clear();
-            if (*doc)
-                t.docs.emplace(t.document->toString(), std::move(**doc));
+            t.unknown.clear();
+            for (const QString &key : t.documents) {
+                auto it = known.find(key);
+                if (it == known.end())
+                    t.unknown.insert(key);
+                else if (it->second)
+                    t.docs.emplace(key, std::move(*it->second));
+            }
             t.readTime = Timestamp{};
         } else {
             return false;
@@ -108,6 +115,7 @@ bool FirestoreStore::Impl::fillFromCache(Target &t)
     }
     t.committed = true;
     t.fromCache = true;
+    t.wholeChanged = true;
     return true;
 }
 

@@ -72,6 +72,11 @@ FirestoreStore::Impl::Impl(FirestoreStore *store, FirestoreOptions opts)
 FirestoreStore::Impl::~Impl()
 {
     registry->close();
+    if (formingRead) {
+        // Its reads end as cancelled: the call that would answer them is never made.
+        formingRead->promise->addResult(ReadAnswer{});
+        formingRead->promise->finish();
+    }
     stallChecks.reset();
     queueWatch.stop();
     for (const WritePtr &w : writes)
@@ -234,19 +239,84 @@ void FirestoreStore::credentialsChanged()
     }
 }
 
-QCoro::Task<DocumentSnapshot> FirestoreStore::get(DocumentPath path)
+std::shared_ptr<FirestoreStore::Impl::ReadBatch> FirestoreStore::Impl::readBatchFor(const DocumentPath &path)
 {
-    QPointer<FirestoreStore> self(this);
+    if (!formingRead || int(formingRead->paths.size()) >= kMaxReadBatch) {
+        formingRead = std::make_shared<ReadBatch>();
+        formingRead->promise->start();
+        QMetaObject::invokeMethod(receiver.get(), [this, batch = formingRead] {
+            if (formingRead == batch)
+                formingRead.reset();
+            sendReads(batch);
+        }, Qt::QueuedConnection);
+    }
+    if (formingRead->keys.insert(path.toString()).second)
+        formingRead->paths.push_back(path);
+    return formingRead;
+}
+
+QCoro::Task<> FirestoreStore::Impl::sendReads(std::shared_ptr<ReadBatch> batch)
+{
+    QPointer<FirestoreStore> self(q);
+    ReadAnswer answer;
     v1::BatchGetDocumentsRequest request;
-    request.set_database(d->names.database());
-    request.add_documents(d->names.document(path));
+    request.set_database(names.database());
+    for (const DocumentPath &p : batch->paths)
+        request.add_documents(names.document(p));
     bool force = false;
     for (int attempt = 0;; ++attempt) {
-        QCoro::Task<QString> pendingToken = d->fetchToken(force);
+        QCoro::Task<QString> pendingToken = fetchToken(force);
+        const QString token = co_await std::move(pendingToken);
+        if (!self)
+            break;
+        const auto call = grpc->batchGet(request, metadata(token), readTimeoutMs());
+        const auto reply = co_await call;
+        if (!self)
+            break;
+        if (reply.status.code == grpc::StatusCode::UNAUTHENTICATED && attempt == 0) {
+            force = true;
+            continue;
+        }
+        answer.status = reply.status;
+        if (reply.status.ok()) {
+            for (const v1::BatchGetDocumentsResponse &r : reply.response) {
+                if (r.has_read_time())
+                    answer.readTime = std::max(answer.readTime, fromProto(r.read_time()));
+                if (r.has_found()) {
+                    if (const auto p = names.pathOf(r.found().name()))
+                        answer.docs[p->toString()] = fromProto(r.found().fields());
+                } else if (r.has_missing()) {
+                    if (const auto p = names.pathOf(r.missing()))
+                        answer.docs[p->toString()] = std::nullopt;
+                }
+            }
+            if (cache) {
+                try {
+                    cache->saveDocuments(answer.docs);
+                } catch (const StoreError &e) {
+                    qCWarning(lcFirestore).noquote() << "the local cache could not be written:" << e.message();
+                }
+            }
+        }
+        break;
+    }
+    batch->promise->addResult(std::move(answer));
+    batch->promise->finish();
+}
+
+QCoro::Task<DocumentSnapshot> FirestoreStore::Impl::readAlone(DocumentPath path)
+{
+    QPointer<FirestoreStore> self(q);
+    v1::BatchGetDocumentsRequest request;
+    request.set_database(names.database());
+    request.add_documents(names.document(path));
+    bool force = false;
+    for (int attempt = 0;; ++attempt) {
+        QCoro::Task<QString> pendingToken = fetchToken(force);
         const QString token = co_await std::move(pendingToken);
         if (!self)
             throw StoreError(QStringLiteral("cancelled"), QStringLiteral("the store was closed"));
-        const auto call = d->grpc->batchGet(request, d->metadata(token), d->readTimeoutMs());
+        const auto call = grpc->batchGet(request, metadata(token), readTimeoutMs());
         const auto reply = co_await call;
         if (!self)
             throw StoreError(QStringLiteral("cancelled"), QStringLiteral("the store was closed"));
@@ -255,16 +325,16 @@ QCoro::Task<DocumentSnapshot> FirestoreStore::get(DocumentPath path)
             continue;
         }
         if (unreachable(reply.status))
-            if (std::optional<DocumentSnapshot> cached = d->cachedDocument(path)) {
-                d->servedFromCache = true;
+            if (std::optional<DocumentSnapshot> cached = cachedDocument(path)) {
+                servedFromCache = true;
                 co_return *cached;
             }
         if (!reply.status.ok())
             throw storeError(reply.status);
         BatchGetResult answer = readBatchGet(reply.response);
-        if (d->cache) {
+        if (cache) {
             try {
-                d->cache->saveDocument(path, answer.found);
+                cache->saveDocument(path, answer.found);
             } catch (const StoreError &e) {
                 qCWarning(lcFirestore).noquote() << "the local cache could not be written:" << e.message();
             }
@@ -272,8 +342,40 @@ QCoro::Task<DocumentSnapshot> FirestoreStore::get(DocumentPath path)
         DocState base{DocState::Missing, {}};
         if (answer.found)
             base = DocState{DocState::Found, std::move(*answer.found)};
+        co_return documentView(path, std::move(base), answer.readTime);
+    }
+}
+
+QCoro::Task<DocumentSnapshot> FirestoreStore::get(DocumentPath path)
+{
+    QPointer<FirestoreStore> self(this);
+    // Reads asked for in one turn of the event loop (the look-ups of a list's rows) go in one
+    // BatchGetDocuments call.
+    const std::shared_ptr<Impl::ReadBatch> batch = d->readBatchFor(path);
+    const QFuture<Impl::ReadAnswer> pending = batch->promise->future();
+    co_await pending;
+    if (!self)
+        throw StoreError(QStringLiteral("cancelled"), QStringLiteral("the store was closed"));
+    const Impl::ReadAnswer answer = pending.result();
+    const auto found = answer.docs.find(path.toString());
+    if (answer.status.ok() && found != answer.docs.end()) {
+        DocState base{DocState::Missing, {}};
+        if (found->second)
+            base = DocState{DocState::Found, *found->second};
         co_return d->documentView(path, std::move(base), answer.readTime);
     }
+    if (answer.status.ok() || (!unreachable(answer.status) && batch->paths.size() > 1)) {
+        // No answer for this one, or the call was refused for all of them together (one
+        // refused document refuses the call): it is read on its own, with its own outcome.
+        QCoro::Task<DocumentSnapshot> alone = d->readAlone(path);
+        co_return co_await std::move(alone);
+    }
+    if (unreachable(answer.status))
+        if (std::optional<DocumentSnapshot> cached = d->cachedDocument(path)) {
+            d->servedFromCache = true;
+            co_return *cached;
+        }
+    throw storeError(answer.status);
 }
 
 QCoro::Task<QuerySnapshot> FirestoreStore::query(Query query)

@@ -41,7 +41,8 @@ QCoro::Task<> FirestoreStore::Impl::startStream()
                 onClosed(s);
         });
     for (auto &[id, t] : targets)
-        sendAdd(t);
+        if (!t.forming)
+            sendAdd(t);
 }
 
 void FirestoreStore::Impl::onClosed(const RpcStatus &status)
@@ -214,6 +215,12 @@ void FirestoreStore::Impl::onTargetChange(const v1::TargetChange &c)
                                    message.isEmpty() ? QStringLiteral("the listener was ended by the service") : message);
             const std::shared_ptr<ListenerRegistry> keep = registry; // an error callback may close the store
             for (int id : idsOf(c.target_ids())) {
+                // Documents followed together are refused together: each is followed on its
+                // own again, so that only the listeners of a refused one hear it.
+                if (auto t = targets.find(id); t != targets.end() && t->second.documents.size() > 1) {
+                    splitTarget(id);
+                    continue;
+                }
                 failTarget(id, error);
                 if (keep->isClosed())
                     return;
@@ -258,8 +265,11 @@ void FirestoreStore::Impl::onConsistentSnapshot(Timestamp readTime)
         save.replaced = reset || t.fromCache || !t.committed;
         if (reset)
             t.docs.clear();
+        if (reset || t.fromCache || !t.committed)
+            t.wholeChanged = true;
         for (auto &[key, change] : t.changes) {
             save.changed.insert(key);
+            t.touched.insert(key);
             if (change)
                 t.docs[key] = std::move(*change);
             else
@@ -268,12 +278,13 @@ void FirestoreStore::Impl::onConsistentSnapshot(Timestamp readTime)
         t.changes.clear();
         t.committed = true;
         t.fromCache = false;
+        t.unknown.clear();
         t.readTime = readTime;
         if (!t.pendingToken.isEmpty())
             t.resumeToken = std::exchange(t.pendingToken, {});
         if (cache) {
             save.key = t.cacheKey;
-            save.document = t.document;
+            save.documents = t.query ? nullptr : &t.documents;
             save.docs = &t.docs;
             save.resumeToken = t.resumeToken;
             save.readTime = readTime;

@@ -225,6 +225,24 @@ std::optional<std::optional<Map>> LocalCache::document(const DocumentPath &path)
     return out;
 }
 
+std::map<QString, std::optional<Map>> LocalCache::documents(const std::set<QString> &paths)
+{
+    std::map<QString, std::optional<Map>> out;
+    sqlite::ImmediateTransaction t(db_);
+    for (const QString &key : paths) {
+        {
+            sqlite::Use s(db_.cached("SELECT fields FROM documents WHERE path = ?"));
+            s->bind(1, key);
+            if (!s->step())
+                continue;
+            out.emplace(key, s->isNull(0) ? std::optional<Map>() : std::optional<Map>(parseStored(key, s->bytes(0))));
+        }
+        touch(key);
+    }
+    t.commit();
+    return out;
+}
+
 void LocalCache::touch(const QString &path)
 {
     sqlite::Use s(db_.cached("UPDATE documents SET read_at = ? WHERE path = ?"));
@@ -309,13 +327,15 @@ void LocalCache::save(const std::vector<TargetSave> &saves, const std::set<QByte
                 member(path, true);
             } else {
                 member(path, false);
-                // A document target says the document is gone; a query only that it left.
-                if (save.document && save.document->toString() == path)
+                // A documents target says the document is gone; a query only that it left.
+                if (save.documents && save.documents->count(path))
                     putDocument(path, nullptr);
             }
         }
-        if (save.document && save.docs->empty() && save.replaced)
-            putDocument(save.document->toString(), nullptr);
+        if (save.documents && save.replaced)
+            for (const QString &path : *save.documents)
+                if (!save.docs->count(path) && !keys->count(path))
+                    putDocument(path, nullptr);
         sqlite::Use s(db_.cached("INSERT INTO targets(key, resume_token, read_time, used_at) VALUES (?, ?, ?, ?)"
                                  " ON CONFLICT(key) DO UPDATE SET resume_token = excluded.resume_token,"
                                  " read_time = excluded.read_time, used_at = excluded.used_at"));
@@ -336,6 +356,16 @@ void LocalCache::saveDocument(const DocumentPath &path, const std::optional<Map>
         s->bind(2, storedForm(*data));
     s->bind(3, nowMicros());
     s->step();
+}
+
+void LocalCache::saveDocuments(const std::map<QString, std::optional<Map>> &docs)
+{
+    if (docs.empty())
+        return;
+    sqlite::ImmediateTransaction t(db_);
+    for (const auto &[path, data] : docs)
+        saveDocument(DocumentPath(path), data);
+    t.commit();
 }
 
 qint64 LocalCache::usedBytes()

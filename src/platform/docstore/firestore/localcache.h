@@ -42,7 +42,8 @@ struct CachedTarget {
 // What a target's latest complete state changed, to be saved.
 struct TargetSave {
     QByteArray key;
-    std::optional<DocumentPath> document; // a document target: a missing document is kept as missing
+    // A documents target's documents: one of them missing from `docs` is kept as missing.
+    const std::set<QString> *documents = nullptr;
     bool replaced = false;                // the whole result is `docs` (else only `changed`)
     const std::map<QString, Map> *docs = nullptr;
     std::set<QString> changed;            // keys whose entry in `docs` is new, changed or gone
@@ -70,12 +71,16 @@ public:
 
     // nullopt: not known here; a known missing document is an inner nullopt.
     std::optional<std::optional<Map>> document(const DocumentPath &path);
+    // The documents of `paths` known here (a known missing one as nullopt), in one transaction.
+    std::map<QString, std::optional<Map>> documents(const std::set<QString> &paths);
     std::optional<CachedTarget> target(const QByteArray &key);
     // Saves the targets' new states in one transaction; then keeps the size bound, keeping
     // the targets of `kept` and their documents if it can.
     void save(const std::vector<TargetSave> &saves, const std::set<QByteArray> &kept);
     // A document read by a one-time read.
     void saveDocument(const DocumentPath &path, const std::optional<Map> &data);
+    // Documents read together (nullopt: missing), in one transaction.
+    void saveDocuments(const std::map<QString, std::optional<Map>> &docs);
     // Removes what the cache holds beyond its size bound: first documents in no target's
     // result, least recently read first; then whole targets not in `kept`, least recently
     // used first. Queued writes are never removed.

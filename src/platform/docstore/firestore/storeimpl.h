@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcFirestore)
@@ -33,6 +34,8 @@ namespace zuvek::docstore::firestore {
 // open its listen stream again.
 inline constexpr int kStallMs = 15000;
 inline constexpr int kStallCheckMs = 2000;
+// The most documents one documents target follows.
+inline constexpr int kMaxTargetDocuments = 100;
 
 // A document as this client knows it: not known at all, known to be missing, or found.
 struct DocState {
@@ -75,7 +78,7 @@ v1::Write wireWrite(const Names &names, const Write &write);
 // numbers of batches kept in memory only).
 quint64 queuedBatch(qint64 cacheBatch);
 // What a listener of a document or a query listens to (without id and resume token).
-v1::Target targetDefinition(const Names &names, const DocumentPath &path);
+v1::Target targetDefinition(const Names &names, const std::set<QString> &documents);
 v1::Target targetDefinition(const Names &names, const Query &query);
 
 // The document after `w`, on top of `base`. Own writes use the time they were made for
@@ -96,12 +99,24 @@ struct FirestoreStore::Impl {
     // One target of the Listen stream. Changes are gathered in `changes` and applied to
     // `docs` only at a consistent snapshot of the whole stream once the target is current,
     // so listeners never see a half-received state.
+    //
+    // A query target serves one query listener. A documents target follows up to
+    // kMaxTargetDocuments documents for every listener of one of them: the document listeners
+    // made in one turn of the event loop (a list's rows each following their document) join
+    // one target, which goes to the service as one request at the end of that turn, so that
+    // the service answers for all of them at once instead of target after target; a listener
+    // of a document that a target already follows joins that target.
     struct Target {
         int id = 0;
-        quint64 listenerId = 0;
+        std::set<quint64> listeners;
         v1::Target definition; // what is listened to (id and resume token are added when sent)
-        std::optional<DocumentPath> document; // a document target
+        std::set<QString> documents; // a documents target: the paths it follows
         std::optional<Query> query;
+        // A documents target that listeners still join: sent once this turn of the event loop ends.
+        bool forming = false;
+        // Documents of a target started from the cache that the cache knew nothing of: their
+        // state is unknown until the service answers.
+        std::set<QString> unknown;
         std::map<QString, Map> docs;                    // matching documents, by path
         std::map<QString, std::optional<Map>> changes;  // since the last snapshot (nullopt: gone)
         // The newest version (update or deletion time) received of each document: an older
@@ -120,6 +135,18 @@ struct FirestoreStore::Impl {
         int unacknowledged = 0;
         qint64 heardAtMs = 0; // of the last add request or message naming this target (on the store's clock)
         QByteArray cacheKey;  // the definition, as the cache knows the target
+        // A query target's listener keeps its last result and takes what changed since
+        // (updateQueryResult): the documents the service changed, and the own writes that
+        // applied at that result. `wholeChanged`: `docs` was replaced; evaluate in full.
+        std::set<QString> touched;
+        bool wholeChanged = true;
+        struct AppliedWrite {
+            std::weak_ptr<PendingWrite> write; // tells a write apart from a later one at the same address
+            bool acked = false;
+            Timestamp serverTime;
+            QString key;
+        };
+        std::map<const PendingWrite *, AppliedWrite> appliedWrites;
         bool fromCache = false; // `docs` came from the cache; the service has not answered yet
 
         // Records `version` of the document `key` unless a newer one was received already.
@@ -137,7 +164,7 @@ struct FirestoreStore::Impl {
 
         bool covers(const DocumentPath &p) const
         {
-            return document ? *document == p : p.parent() == query->collection;
+            return query ? p.parent() == query->collection : documents.count(p.toString()) > 0;
         }
         size_t countAfterChanges() const
         {
@@ -203,6 +230,29 @@ struct FirestoreStore::Impl {
     int readTimeoutMs() const { return cache ? std::min(options.callTimeoutMs, options.cacheFallbackMs) : options.callTimeoutMs; }
     QCoro::Task<QString> fetchToken(bool force);
 
+    // One-time reads of documents asked for in one turn of the event loop, sent together in
+    // calls of up to kMaxReadBatch documents.
+    struct ReadAnswer {
+        RpcStatus status{grpc::StatusCode::CANCELLED, QStringLiteral("the store was closed")};
+        std::map<QString, std::optional<Map>> docs; // found, or nullopt: missing
+        Timestamp readTime;
+    };
+    struct ReadBatch {
+        std::vector<DocumentPath> paths;
+        std::set<QString> keys;
+        std::shared_ptr<QPromise<ReadAnswer>> promise = std::make_shared<QPromise<ReadAnswer>>();
+    };
+    // Calls of a few documents each: the service answers several calls at once, and a
+    // call of one document costs nearly as much as one of twenty-five (measured on the
+    // emulator: 500 reads take 1.0 s as calls of 25, 2.5 s as calls of 1, 2.7-6 s as one call).
+    static constexpr int kMaxReadBatch = 25;
+    std::shared_ptr<ReadBatch> formingRead;
+    // The batch `path` is read in (sent at the end of this turn of the event loop).
+    std::shared_ptr<ReadBatch> readBatchFor(const DocumentPath &path);
+    QCoro::Task<> sendReads(std::shared_ptr<ReadBatch> batch);
+    // One document in a call of its own.
+    QCoro::Task<DocumentSnapshot> readAlone(DocumentPath path);
+
     // ---- views (views.cpp) ----
 
     // What this client knows of `path` from the committed state of its targets.
@@ -215,6 +265,9 @@ struct FirestoreStore::Impl {
     // the next one is not known): the service's answer is awaited instead.
     std::optional<QuerySnapshot> queryView(const Query &query, const std::map<QString, Map> &serverDocs,
                                            std::optional<Timestamp> readTime, const Target *target) const;
+    // The view of the query listener `l` of target `t`, worked out from its last result and
+    // what changed since, in full only where that cannot tell it.
+    std::optional<QuerySnapshot> incrementalQueryView(Listener &l, Target &t) const;
     // Delivers the current view to each listener whose view changed (or that has seen
     // nothing yet). Callbacks may end subscriptions or destroy the store.
     void deliver(const std::vector<ListenerPtr> &batch);
@@ -224,10 +277,16 @@ struct FirestoreStore::Impl {
     // ---- targets (targets.cpp) ----
 
     Subscription addListener(const ListenerPtr &l);
-    // A listener's handle ended it: its target goes.
+    // Sends the documents targets formed in this turn of the event loop.
+    void sendFormed();
+    bool sendFormedQueued = false;
+    // A listener's handle ended it: its target goes with its last listener.
     void removeListener(quint64 listenerId);
-    // The service ended a target: its listener hears `error` and ends.
+    // The service ended a target: its listeners hear `error` and end.
     void failTarget(int targetId, const StoreError &error);
+    // The service refused a documents target: each of its documents is followed by a target
+    // of its own from here on.
+    void splitTarget(int targetId);
     void sendAdd(Target &t);
     // A target that is not current and has heard nothing about itself for a while: the
     // service took the request but never completed its state (the Firestore emulator does

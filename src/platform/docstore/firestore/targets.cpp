@@ -5,10 +5,11 @@
 
 namespace zuvek::docstore {
 
-v1::Target firestore::targetDefinition(const Names &names, const DocumentPath &path)
+v1::Target firestore::targetDefinition(const Names &names, const std::set<QString> &documents)
 {
     v1::Target t;
-    t.mutable_documents()->add_documents(names.document(path));
+    for (const QString &path : documents)
+        t.mutable_documents()->add_documents(names.document(DocumentPath(path)));
     return t;
 }
 
@@ -24,28 +25,81 @@ v1::Target firestore::targetDefinition(const Names &names, const Query &query)
 Subscription FirestoreStore::Impl::addListener(const ListenerPtr &l)
 {
     Subscription handle = registry->add(l);
-    Target t;
-    t.id = nextTargetId++;
-    t.listenerId = l->id;
-    if (l->document) {
-        t.document = l->document;
-        t.definition = targetDefinition(names, *l->document);
-    } else {
+    if (l->query) {
+        Target t;
+        t.id = nextTargetId++;
+        t.listeners.insert(l->id);
         t.query = l->query;
         t.definition = targetDefinition(names, *l->query);
+        t.cacheKey = cacheKeyOf(t.definition);
+        targetOf[l->id] = t.id;
+        const int id = t.id;
+        // The last state seen goes out at once (from the event loop), marked as from the cache.
+        if (fillFromCache(t))
+            QMetaObject::invokeMethod(receiver.get(), [this, listener = l] { deliver({listener}); }, Qt::QueuedConnection);
+        targets.emplace(id, std::move(t));
+        if (stream)
+            sendAdd(targets.at(id));
+        else
+            ensureStream();
+        return handle;
     }
-    t.cacheKey = cacheKeyOf(t.definition);
-    targetOf[l->id] = t.id;
-    const int id = t.id;
-    // The last state seen goes out at once (from the event loop), marked as from the cache.
-    if (fillFromCache(t))
-        QMetaObject::invokeMethod(receiver.get(), [this, listener = l] { deliver({listener}); }, Qt::QueuedConnection);
-    targets.emplace(id, std::move(t));
-    if (stream)
-        sendAdd(targets.at(id));
-    else
-        ensureStream();
+    const QString key = l->document->toString();
+    // A target that follows the document already: its state, if it has one, goes out at once.
+    for (auto &[id, t] : targets) {
+        if (!t.documents.count(key))
+            continue;
+        t.listeners.insert(l->id);
+        targetOf[l->id] = id;
+        if (t.committed)
+            QMetaObject::invokeMethod(receiver.get(), [this, listener = l] { deliver({listener}); }, Qt::QueuedConnection);
+        return handle;
+    }
+    // Else the target forming in this turn of the event loop, or a new one.
+    Target *forming = nullptr;
+    for (auto &[id, t] : targets)
+        if (t.forming && int(t.documents.size()) < kMaxTargetDocuments)
+            forming = &t;
+    if (!forming) {
+        const int id = nextTargetId++;
+        forming = &targets[id];
+        forming->id = id;
+        forming->forming = true;
+    }
+    forming->documents.insert(key);
+    forming->listeners.insert(l->id);
+    targetOf[l->id] = forming->id;
+    if (!sendFormedQueued) {
+        sendFormedQueued = true;
+        QMetaObject::invokeMethod(receiver.get(), [this] { sendFormed(); }, Qt::QueuedConnection);
+    }
     return handle;
+}
+
+void FirestoreStore::Impl::sendFormed()
+{
+    sendFormedQueued = false;
+    std::vector<ListenerPtr> fromCache;
+    bool added = false;
+    for (auto &[id, t] : targets) {
+        if (!t.forming)
+            continue;
+        t.forming = false;
+        t.definition = targetDefinition(names, t.documents);
+        t.cacheKey = cacheKeyOf(t.definition);
+        // The last states seen go out at once, marked as from the cache.
+        if (fillFromCache(t))
+            for (quint64 listenerId : t.listeners)
+                if (ListenerPtr l = registry->find(listenerId))
+                    fromCache.push_back(l);
+        if (stream)
+            sendAdd(t);
+        added = true;
+    }
+    if (added && !stream)
+        ensureStream();
+    if (!fromCache.empty())
+        deliver(fromCache);
 }
 
 void FirestoreStore::Impl::removeListener(quint64 listenerId)
@@ -55,7 +109,16 @@ void FirestoreStore::Impl::removeListener(quint64 listenerId)
         return;
     const int targetId = it->second;
     targetOf.erase(it);
-    if (targets.erase(targetId) && stream) {
+    auto t = targets.find(targetId);
+    if (t == targets.end())
+        return;
+    t->second.listeners.erase(listenerId);
+    // A documents target keeps following its documents while any of them has a listener.
+    if (!t->second.listeners.empty())
+        return;
+    const bool sent = !t->second.forming;
+    targets.erase(t);
+    if (sent && stream) {
         v1::ListenRequest r;
         r.set_database(names.database());
         r.set_remove_target(targetId);
@@ -68,11 +131,47 @@ void FirestoreStore::Impl::failTarget(int targetId, const StoreError &error)
     auto t = targets.find(targetId);
     if (t == targets.end())
         return;
-    const quint64 listenerId = t->second.listenerId;
+    const std::set<quint64> listeners = t->second.listeners;
     targets.erase(t);
-    targetOf.erase(listenerId);
-    if (ListenerPtr listener = registry->find(listenerId))
-        registry->fail(listener, error);
+    const std::shared_ptr<ListenerRegistry> keep = registry; // an error callback may close the store
+    for (quint64 listenerId : listeners) {
+        targetOf.erase(listenerId);
+        if (keep->isClosed())
+            return;
+        if (ListenerPtr listener = keep->find(listenerId))
+            keep->fail(listener, error);
+    }
+}
+
+void FirestoreStore::Impl::splitTarget(int targetId)
+{
+    auto found = targets.find(targetId);
+    if (found == targets.end())
+        return;
+    const Target whole = std::move(found->second);
+    targets.erase(found);
+    std::map<QString, int> byDocument;
+    for (quint64 listenerId : whole.listeners) {
+        const ListenerPtr l = registry->find(listenerId);
+        if (!l || !l->document)
+            continue;
+        const QString key = l->document->toString();
+        auto [at, fresh] = byDocument.try_emplace(key, 0);
+        if (fresh) {
+            Target t;
+            t.id = nextTargetId++;
+            t.documents = {key};
+            t.definition = targetDefinition(names, t.documents);
+            t.cacheKey = cacheKeyOf(t.definition);
+            at->second = t.id;
+            targets.emplace(t.id, std::move(t));
+        }
+        targets.at(at->second).listeners.insert(listenerId);
+        targetOf[listenerId] = at->second;
+    }
+    if (stream)
+        for (const auto &[key, id] : byDocument)
+            sendAdd(targets.at(id));
 }
 
 void FirestoreStore::Impl::sendAdd(Target &t)
@@ -109,7 +208,7 @@ void FirestoreStore::Impl::listenAgainWhereStalled()
     }
     bool waiting = false;
     for (auto &[id, t] : targets) {
-        if (t.current)
+        if (t.current || t.forming)
             continue;
         waiting = true;
         const qint64 silentMs = clock->nowMs() - t.heardAtMs;
@@ -129,7 +228,7 @@ void FirestoreStore::Impl::listenAgainWhereStalled()
 FirestoreStore::Impl::Target *FirestoreStore::Impl::following(int id)
 {
     auto t = targets.find(id);
-    return t == targets.end() || t->second.unacknowledged > 0 ? nullptr : &t->second;
+    return t == targets.end() || t->second.unacknowledged > 0 || t->second.forming ? nullptr : &t->second;
 }
 
 std::vector<int> FirestoreStore::Impl::idsOf(const google::protobuf::RepeatedField<int32_t> &ids) const
@@ -137,7 +236,8 @@ std::vector<int> FirestoreStore::Impl::idsOf(const google::protobuf::RepeatedFie
     std::vector<int> out;
     if (ids.empty()) {
         for (const auto &[id, t] : targets)
-            out.push_back(id);
+            if (!t.forming)
+                out.push_back(id);
     } else {
         for (int id : ids)
             if (targets.count(id))

@@ -43,7 +43,7 @@ DocState FirestoreStore::Impl::knownState(const DocumentPath &path, const Target
         auto it = t.docs.find(key);
         if (it != t.docs.end())
             return DocState{DocState::Found, it->second};
-        if (t.document && *t.document == path)
+        if (t.documents.count(key) && !t.unknown.count(key))
             return DocState{DocState::Missing, {}};
         return std::nullopt;
     };
@@ -115,6 +115,75 @@ std::optional<QuerySnapshot> FirestoreStore::Impl::queryView(const Query &query,
     return snapshot;
 }
 
+std::optional<QuerySnapshot> FirestoreStore::Impl::incrementalQueryView(Listener &l, Target &t) const
+{
+    const Query &query = *l.query;
+    // The own writes that apply to the query's documents now, and the documents whose view
+    // changed since the listener's last result: what the service changed, and the documents
+    // of own writes that began or stopped applying (or were confirmed) meanwhile.
+    std::map<const PendingWrite *, Target::AppliedWrite> applied;
+    std::set<QString> pendingKeys;
+    std::set<QString> touched = std::move(t.touched);
+    t.touched.clear();
+    for (const WritePtr &w : writes) {
+        if (w->path().parent() != query.collection || !writeApplies(*w, t.readTime))
+            continue;
+        const QString key = w->path().toString();
+        applied.emplace(w.get(), Target::AppliedWrite{w, w->acked, w->serverTime, key});
+        if (!w->acked)
+            pendingKeys.insert(key);
+        auto before = t.appliedWrites.find(w.get());
+        if (before == t.appliedWrites.end() || before->second.write.lock() != w || before->second.acked != w->acked
+            || before->second.serverTime != w->serverTime)
+            touched.insert(key);
+    }
+    for (const auto &[w, was] : t.appliedWrites) {
+        auto now = applied.find(w);
+        if (now == applied.end() || now->second.write.lock() != was.write.lock())
+            touched.insert(was.key);
+    }
+    t.appliedWrites = std::move(applied);
+
+    std::optional<QList<DocumentSnapshot>> updated;
+    if (l.evaluated && !std::exchange(t.wholeChanged, false)) {
+        DocumentChanges changed;
+        for (const QString &key : touched) {
+            // As queryView has it: the service's document, or for one that only own writes
+            // touch, what this client knows of it otherwise; then the own writes on top.
+            const DocumentPath path(key);
+            auto server = t.docs.find(key);
+            bool written = false;
+            for (const WritePtr &w : writes)
+                written = written || (w->path().toString() == key && writeApplies(*w, t.readTime));
+            DocState state = server != t.docs.end() ? DocState{DocState::Found, server->second}
+                           : written                ? knownState(path, &t)
+                                                    : DocState{DocState::Missing, {}};
+            for (const WritePtr &w : writes)
+                if (w->path().toString() == key && writeApplies(*w, t.readTime))
+                    state = applyWrite(*w, std::move(state));
+            changed.emplace(path, state.kind == DocState::Found ? std::optional<Map>(std::move(state.data)) : std::nullopt);
+        }
+        updated = updateQueryResult(query, *l.evaluated, changed);
+    }
+    QuerySnapshot s;
+    if (updated) {
+        s.documents = std::move(*updated);
+    } else {
+        l.evaluated.reset();
+        std::optional<QuerySnapshot> whole = queryView(query, t.docs, t.readTime, &t);
+        if (!whole)
+            return std::nullopt;
+        s = std::move(*whole);
+    }
+    s.hasPendingWrites = false;
+    for (DocumentSnapshot &d : s.documents) {
+        d.hasPendingWrites = pendingKeys.count(d.path.toString()) > 0;
+        s.hasPendingWrites = s.hasPendingWrites || d.hasPendingWrites;
+    }
+    l.evaluated = s.documents;
+    return s;
+}
+
 void FirestoreStore::Impl::deliver(const std::vector<ListenerPtr> &batch)
 {
     const std::shared_ptr<ListenerRegistry> keep = registry; // the store may go in a callback
@@ -127,11 +196,13 @@ void FirestoreStore::Impl::deliver(const std::vector<ListenerPtr> &batch)
             return {};
         const bool fromCache = t->second.fromCache;
         if (l.document) {
+            if (t->second.unknown.count(l.document->toString()))
+                return {};
             DocumentSnapshot d = documentView(*l.document, knownState(*l.document, &t->second), t->second.readTime);
             d.fromCache = fromCache;
             return d;
         }
-        std::optional<QuerySnapshot> s = queryView(*l.query, t->second.docs, t->second.readTime, &t->second);
+        std::optional<QuerySnapshot> s = incrementalQueryView(l, t->second);
         if (!s)
             return {};
         s->fromCache = fromCache;
