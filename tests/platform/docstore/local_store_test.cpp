@@ -299,6 +299,34 @@ TEST_F(LocalStoreTest, QueryListenersGetTheStepsOfEachChange)
     EXPECT_EQ(told[2].changes->size(), 3) << "d added, c removed, a modified";
 }
 
+// A collection read at once keeps what its documents hold alike once (the field names,
+// short texts, small maps such as relay states), and every document still reads back with
+// its own values and their exact types.
+TEST_F(LocalStoreTest, DocumentsOfACollectionShareWhatTheyHoldAlike)
+{
+    auto store = open();
+    const CollectionPath col(QStringLiteral("paylasim"));
+    const std::vector<std::pair<QString, Map>> docs = {
+        {"a", {{"m", Map{{"x", 1}, {"ad", "Röle 1"}}}, {"durum", "online"}}},
+        {"b", {{"m", Map{{"x", 1.0}, {"ad", "Röle 1"}}}, {"durum", "online"}}},
+        {"c", {{"m", Map{{"x", true}, {"ad", "Röle 1"}}}, {"durum", "offline"}}},
+        {"d", {{"m", Map{{"x", 1}, {"ad", "Röle 1"}}}, {"durum", "online"}}},
+        {"e", {{"m", Map{{"x", Value()}, {"ad", "Röle 1"}}}, {"durum", Value()}}},
+    };
+    for (const auto &[id, data] : docs)
+        run(store->set(col.document(id), data));
+    auto reopened = open(); // nothing read yet: the collection is read at once
+    const QuerySnapshot s = run(reopened->query(Query(col)));
+    ASSERT_EQ(s.documents.size(), qsizetype(docs.size()));
+    for (qsizetype i = 0; i < s.documents.size(); ++i)
+        EXPECT_TRUE(strictEqual(Value(s.documents[i].data), Value(docs[size_t(i)].second))) << docs[size_t(i)].first.toStdString() << ": "
+            << show(s.documents[i].data).toStdString();
+    const auto m = [&](int i) { return *s.documents[i].data.value("m").asMap(); };
+    EXPECT_TRUE(m(0).isSharedWith(m(3))) << "equal maps are kept once";
+    EXPECT_FALSE(m(0).isSharedWith(m(1))) << "1 and 1.0 stay apart";
+    EXPECT_FALSE(m(0).isSharedWith(m(2)));
+}
+
 TEST_F(LocalStoreTest, AWriteWaitingForALockOfAnotherProcessLeavesTheEventLoopRunning)
 {
     const std::vector<std::pair<const char *, QStringList>> cases = {
