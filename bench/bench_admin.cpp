@@ -5,7 +5,8 @@
 //     to go in) to the first frame the window shows with the rows drawn, for a fresh view
 //     (the first one on a store that has parsed nothing yet, then again on a warm store);
 //   - one device changed: which row changes the list reports, and the time from the write
-//     to the row's update and to the next frame;
+//     to its commit (the write's own call returning), to the row's update and to the next
+//     frame;
 //   - a fleet reporting: writer processes change devices 500 times a second in all (half of
 //     the changes to devices whose card is on screen) while the view follows: the time each
 //     frame takes (synchronising to the swap), the event loop's longest standstills (a 1 ms
@@ -275,7 +276,7 @@ int main(int argc, char **argv)
     QSignalSpy moved(view.model, &QAbstractItemModel::rowsMoved);
     QSignalSpy reset(view.model, &QAbstractItemModel::modelReset);
     QSignalSpy layout(view.model, &QAbstractItemModel::layoutChanged);
-    std::vector<double> toRow, toFrame;
+    std::vector<double> toAck, toRow, ackToRow, toFrame;
     int rowsChanged = 0, wrongRow = 0;
     const int changes = 40;
     const int onScreen = std::max(1, cardsShown(view.list) - 1);
@@ -297,6 +298,7 @@ int main(int argc, char **argv)
         });
         clock.start();
         runSync(store->update(data::deviceDoc(code), docstore::FieldUpdates{{{QStringLiteral("durum")}, online ? QStringLiteral("offline") : QStringLiteral("online")}}));
+        toAck.push_back(double(clock.nsecsElapsed()) / 1e6);
         spinUntil([&] { return k % 2 == 0 ? frameNs >= 0 : rowNs >= 0; }, 5000);
         QObject::disconnect(conn);
         QObject::disconnect(rowConn);
@@ -305,8 +307,10 @@ int main(int argc, char **argv)
             rowsChanged += last - first + 1;
             wrongRow += first != i || last != i;
         }
-        if (rowNs >= 0)
+        if (rowNs >= 0) {
             toRow.push_back(double(rowNs) / 1e6);
+            ackToRow.push_back(double(rowNs) / 1e6 - toAck.back());
+        }
         if (frameNs >= 0)
             toFrame.push_back(double(frameNs) / 1e6);
     }
@@ -314,7 +318,9 @@ int main(int argc, char **argv)
                 "moved %lld, resets %lld, layout changes %lld\n",
                 changes, double(rowsChanged) / changes, wrongRow, qlonglong(inserted.size()), qlonglong(removed.size()),
                 qlonglong(moved.size()), qlonglong(reset.size()), qlonglong(layout.size()));
+    report("  write -> committed (the write's own call returns)", toAck);
     report("  write -> its row updated", toRow);
+    report("  committed -> its row updated (the listeners' part)", ackToRow);
     report("  write -> next frame (devices whose card is on screen)", toFrame);
 
     // A fleet reporting: writer processes change devices at 500 a second in all.

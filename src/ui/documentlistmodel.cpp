@@ -52,10 +52,15 @@ void DocumentListModel::restart()
 void DocumentListModel::apply(const QuerySnapshot &s)
 {
     const int before = count();
-    updateInPlace(rows_, s.documents, [](const DocumentSnapshot &d) { return d.id(); },
-                    [](const DocumentSnapshot &old, const DocumentSnapshot &now) {
-                        return old == now ? QList<int>() : QList<int>{-1};
-                    });
+    // The steps from the rows shown to this result, where the store tells them; else (a
+    // first result, a store that does not know them, steps that do not fit) the whole
+    // result is compared with the rows.
+    const auto id = [](const DocumentSnapshot &d) { return d.id(); };
+    const bool stepped = !rows_.isEmpty() && applySteps(rows_, s, [](const DocumentSnapshot &d) { return d; }, id);
+    if (!stepped)
+        updateInPlace(rows_, s.documents, id, [](const DocumentSnapshot &old, const DocumentSnapshot &now) {
+            return old == now ? QList<int>() : QList<int>{-1};
+        });
     if (count() != before)
         Q_EMIT countChanged();
     if (!yuklendi_ || hata_) {

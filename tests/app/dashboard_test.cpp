@@ -383,6 +383,67 @@ TEST_F(ListModels, RowsUpdatedInPlace)
     EXPECT_EQ(delivered.size(), 3) << "one update per change";
 }
 
+// Hands a query listener's results on with their steps as they are, without them (as a
+// store that does not know them), or with steps that do not lead from the last result (each
+// place one further on): the rows follow the results in place all the same.
+class StepsStore : public GatedStore {
+public:
+    enum class Steps { AsGiven, None, Misplaced };
+    using GatedStore::GatedStore;
+    Steps steps = Steps::AsGiven;
+    int stepped = 0; // results handed on with steps
+
+    Subscription listen(docstore::Query query, QueryCallback onSnapshot, ErrorCallback onError = {}) override
+    {
+        return GatedStore::listen(std::move(query), [this, onSnapshot](const docstore::QuerySnapshot &given) {
+            docstore::QuerySnapshot s = given;
+            if (steps == Steps::None)
+                s.changes.reset();
+            if (steps == Steps::Misplaced && s.changes) {
+                for (docstore::DocumentChange &c : *s.changes) {
+                    c.oldIndex += c.oldIndex >= 0;
+                    c.newIndex += c.newIndex >= 0;
+                }
+            }
+            stepped += s.changes.has_value();
+            onSnapshot(s);
+        }, std::move(onError));
+    }
+    using DocumentStore::listen;
+};
+
+TEST_F(ListModels, RowsFollowTheResultsWhateverTheirSteps)
+{
+    using Steps = StepsStore::Steps;
+    for (const Steps steps : {Steps::AsGiven, Steps::None, Steps::Misplaced}) {
+        SCOPED_TRACE(int(steps));
+        const QString list = QStringLiteral("u%1").arg(int(steps) + 10);
+        for (const char *code : {"ZUVEK-1", "ZUVEK-3", "ZUVEK-5"})
+            put(linkDoc(list, code), {{"cihaz_kod", code}, {"cihaz_ismi", "Cihaz"}});
+        StepsStore stepsStore(*local);
+        stepsStore.steps = steps;
+        DocumentListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.setStore(&stepsStore);
+        model.setQuery(docstore::Query(data::linksCol(list)));
+        ASSERT_TRUE(waitUntil([&] { return model.count() == 3; }));
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+        // Renamed, then one added before it and the first removed, in one commit.
+        put(linkDoc(list, "ZUVEK-3"), {{"cihaz_kod", "ZUVEK-3"}, {"cihaz_ismi", "Salon"}});
+        ASSERT_TRUE(waitUntil([&] { return model.snapshot(1).get("cihaz_ismi").toString() == "Salon"; }));
+        EXPECT_EQ(changedRanges(changed), (QList<std::pair<int, int>>{{1, 1}}));
+        run(local->commit({docstore::Write::set(linkDoc(list, "ZUVEK-2"), {{"cihaz_kod", "ZUVEK-2"}}),
+                           docstore::Write::remove(linkDoc(list, "ZUVEK-1"))}));
+        ASSERT_TRUE(waitUntil([&] { return ids(model).contains("ZUVEK-2"); }));
+        EXPECT_EQ(txt(ids(model)), txt(QStringList{"ZUVEK-2", "ZUVEK-3", "ZUVEK-5"}));
+        EXPECT_EQ(txt(model.snapshot(1).get("cihaz_ismi").toString()), "Salon");
+        EXPECT_EQ(reset.size(), 0);
+        EXPECT_EQ(stepsStore.stepped, steps == Steps::None ? 0 : 2);
+    }
+}
+
 TEST_F(ListModels, FirstRowsFollowTheFront)
 {
     for (const char *code : {"ZUVEK-2", "ZUVEK-3", "ZUVEK-4", "ZUVEK-5"})

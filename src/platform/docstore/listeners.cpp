@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace zuvek::docstore {
 
@@ -23,16 +24,132 @@ bool sameData(const QuerySnapshot &a, const QuerySnapshot &b)
     return true;
 }
 
+// Whether steps lead from a list of `before` documents to one of `after`.
+bool stepsFit(const QList<DocumentChange> &steps, qsizetype before, qsizetype after)
+{
+    for (const DocumentChange &c : steps) {
+        if (c.oldIndex >= before || (c.type != DocumentChange::Type::Added && c.oldIndex < 0))
+            return false;
+        if (c.type != DocumentChange::Type::Added)
+            --before;
+        if (c.type != DocumentChange::Type::Removed) {
+            if (c.newIndex < 0 || c.newIndex > before)
+                return false;
+            ++before;
+        }
+    }
+    return before == after;
+}
+
 bool inCollection(const DocumentPath &path, const CollectionPath &collection)
 {
     const QStringList &p = path.segments(), &c = collection.segments();
     return p.size() == c.size() + 1 && std::equal(c.cbegin(), c.cend(), p.cbegin());
 }
 
+// More steps than this are not told one by one: a user compares the lists instead, which
+// then costs no more.
+constexpr size_t kMaxSteps = 256;
+
+// The steps from `last` to `next` (see DocumentChange), as a sorted set of documents would
+// take them: first the documents that left, from the last one up, then the ones that entered
+// or changed, from the first place in `next` on. At each step the list is in the query's
+// order, with every document not yet taken at its old place and fields. `from` tells where
+// each document of `next` comes from (an index in `last`, or negative for a changed or new
+// one; entries past the end of `next` were cut by the limit); `changedAt` gives the changed
+// documents' indexes in `last`.
+std::optional<QList<DocumentChange>> changeSteps(const Query &query, const QList<DocumentSnapshot> &last,
+                                                 const QList<DocumentSnapshot> &next, const std::vector<qsizetype> &from,
+                                                 const QHash<QString, qsizetype> &changedAt)
+{
+    struct Entering {
+        qsizetype newIndex;
+        qsizetype oldIndex; // -1: a new document
+        const Value *oldKey = nullptr;
+        const Value *newKey = nullptr;
+    };
+    std::vector<qsizetype> leaving; // indexes in `last`
+    std::vector<Entering> entering;
+    QSet<qsizetype> stayed;         // changed documents still in the result
+    for (size_t p = 0; p < from.size(); ++p) {
+        if (p >= size_t(next.size())) {
+            if (from[p] >= 0)
+                leaving.push_back(from[p]); // cut by the limit
+            continue;
+        }
+        if (from[p] >= 0)
+            continue;
+        const DocumentSnapshot &now = next[qsizetype(p)];
+        const qsizetype was = changedAt.value(now.id(), -1);
+        if (was >= 0 && last[was] == now) {
+            stayed.insert(was); // kept its fields: no step
+            continue;
+        }
+        entering.push_back(Entering{qsizetype(p), was});
+        if (entering.size() + leaving.size() > kMaxSteps)
+            return std::nullopt;
+    }
+    for (const Entering &e : entering)
+        if (e.oldIndex >= 0)
+            stayed.insert(e.oldIndex); // back with new fields: not leaving
+    for (auto it = changedAt.cbegin(); it != changedAt.cend(); ++it) {
+        if (!stayed.contains(*it))
+            leaving.push_back(*it);
+        if (entering.size() + leaving.size() > kMaxSteps)
+            return std::nullopt;
+    }
+
+    const auto idOf = [](const DocumentSnapshot &d) -> const QString & { return d.path.segments().constLast(); };
+    for (Entering &e : entering) {
+        queryMatches(query, next[e.newIndex].data, &e.newKey);
+        if (e.oldIndex >= 0)
+            queryMatches(query, last[e.oldIndex].data, &e.oldKey);
+    }
+    // Whether `a` (with the order field `keyA`) comes before `b` in the query's order.
+    const auto before = [&](const DocumentSnapshot &a, const Value *keyA, const DocumentSnapshot &b, const Value *keyB) {
+        return queryOrdersBefore(query, idOf(a), keyA, idOf(b), keyB);
+    };
+
+    QList<DocumentChange> out;
+    out.reserve(qsizetype(leaving.size() + entering.size()));
+    std::sort(leaving.begin(), leaving.end());
+    // From the last one up, each leaves at its own index: nothing before it moved yet.
+    for (auto it = leaving.crbegin(); it != leaving.crend(); ++it)
+        out.append(DocumentChange{DocumentChange::Type::Removed, last[*it], *it, -1});
+    for (size_t t = 0; t < entering.size(); ++t) {
+        const Entering &e = entering[t];
+        const DocumentSnapshot &now = next[e.newIndex];
+        // Its new place: the documents before it in `next` (all in the list by now, at their
+        // places) and the changed ones still at their old fields that come before it.
+        qsizetype newIndex = e.newIndex;
+        for (size_t u = t + 1; u < entering.size(); ++u)
+            if (entering[u].oldIndex >= 0 && before(last[entering[u].oldIndex], entering[u].oldKey, now, e.newKey))
+                ++newIndex;
+        if (e.oldIndex < 0) {
+            out.append(DocumentChange{DocumentChange::Type::Added, now, -1, newIndex});
+            continue;
+        }
+        // Its place now: its index in `last`, less the documents before it there that left
+        // or were taken already, plus the ones taken that came back before it.
+        const DocumentSnapshot &was = last[e.oldIndex];
+        qsizetype oldIndex = e.oldIndex - (std::lower_bound(leaving.cbegin(), leaving.cend(), e.oldIndex) - leaving.cbegin());
+        for (size_t u = 0; u < t; ++u) {
+            const Entering &d = entering[u];
+            if (d.oldIndex >= 0 && d.oldIndex < e.oldIndex)
+                --oldIndex;
+            if (before(next[d.newIndex], d.newKey, was, e.oldKey))
+                ++oldIndex;
+        }
+        out.append(DocumentChange{DocumentChange::Type::Modified, now, oldIndex, newIndex});
+    }
+    return out;
+}
+
 } // namespace
 
 std::optional<QList<DocumentSnapshot>> updateQueryResult(const Query &query, const QList<DocumentSnapshot> &last,
-                                                         const DocumentChanges &changed)
+                                                         const DocumentChanges &changed,
+                                                         std::optional<QList<DocumentChange>> *steps)
 {
     struct Entry {
         const DocumentSnapshot *doc;
@@ -54,8 +171,11 @@ std::optional<QList<DocumentSnapshot>> updateQueryResult(const Query &query, con
         if (data && queryMatches(query, *data))
             fresh.push_back(DocumentSnapshot{path, true, *data, false});
     }
-    if (changedIds.isEmpty())
+    if (changedIds.isEmpty()) {
+        if (steps)
+            steps->emplace();
         return last;
+    }
     std::vector<Entry> entering;
     entering.reserve(fresh.size());
     for (const DocumentSnapshot &d : fresh) {
@@ -94,23 +214,36 @@ std::optional<QList<DocumentSnapshot>> updateQueryResult(const Query &query, con
     // entering ones go in between.
     QList<DocumentSnapshot> next;
     next.reserve(last.size() + qsizetype(entering.size()));
+    // Where each document of `next` comes from: its index in `last`, or -1 - j for
+    // entering[j]; and the index in `last` of each changed document found there.
+    std::vector<qsizetype> from;
+    QHash<QString, qsizetype> changedAt;
+    if (steps)
+        from.reserve(size_t(last.size()) + entering.size());
     qsizetype known = 0; // places at or before the bound
     size_t j = 0;
-    const auto enter = [&](const Entry &e) {
+    const auto enter = [&](size_t k) {
+        const Entry &e = entering[k];
         if (!bound || !before(*bound, e))
             ++known; // after the bound a document never seen may come before it
         next.append(*e.doc);
+        if (steps)
+            from.push_back(-1 - qsizetype(k));
     };
     for (qsizetype i = 0; i < last.size(); ++i) {
         for (; j < entering.size() && at[j] == i; ++j)
-            enter(entering[j]);
+            enter(j);
         if (!changedIds.contains(idOf(last[i]))) {
             next.append(last[i]);
             ++known;
+            if (steps)
+                from.push_back(i);
+        } else if (steps) {
+            changedAt.insert(idOf(last[i]), i);
         }
     }
     for (; j < entering.size(); ++j)
-        enter(entering[j]);
+        enter(j);
 
     if (query.limit) {
         if (cut && known < *query.limit)
@@ -118,6 +251,8 @@ std::optional<QList<DocumentSnapshot>> updateQueryResult(const Query &query, con
         if (next.size() > *query.limit)
             next.resize(*query.limit);
     }
+    if (steps)
+        *steps = changeSteps(query, last, next, from, changedAt);
     return next;
 }
 
@@ -221,9 +356,18 @@ void ListenerRegistry::deliver(const std::vector<ListenerPtr> &batch, const std:
     // Held here: a callback may destroy the store, which drops its own reference.
     const std::shared_ptr<ListenerRegistry> self = shared_from_this();
     // Tells `l` the state `s` unless it is the one it was last given.
-    const auto tell = [this](Listener &l, const auto &s, auto &last, const auto &callback) {
+    const auto tell = [this](Listener &l, auto &s, auto &last, const auto &callback) {
+        bool differs;
+        if constexpr (std::is_same_v<std::decay_t<decltype(s)>, QuerySnapshot>) {
+            // Steps describe the way from the state last given; a first state has none.
+            if (s.changes && (!l.delivered || !stepsFit(*s.changes, last.documents.size(), s.documents.size())))
+                s.changes.reset();
+            differs = s.changes ? !s.changes->isEmpty() : !sameData(s, last);
+        } else {
+            differs = !sameData(s, last);
+        }
         // A state first read from the cache and then confirmed by the service is told twice.
-        const bool changed = !l.delivered || !sameData(s, last) || s.fromCache != last.fromCache
+        const bool changed = !l.delivered || differs || s.fromCache != last.fromCache
             || (includeMetadataChanges_ && s.hasPendingWrites != last.hasPendingWrites);
         if (!changed)
             return;
@@ -251,11 +395,13 @@ QuerySnapshot ListenerRegistry::queryState(Listener &l, const DocumentChanges *c
                                          const std::function<QuerySnapshot()> &evaluate)
 {
     std::optional<QList<DocumentSnapshot>> updated;
+    std::optional<QList<DocumentChange>> steps;
     if (changed && l.evaluated)
-        updated = updateQueryResult(*l.query, *l.evaluated, *changed);
+        updated = updateQueryResult(*l.query, *l.evaluated, *changed, &steps);
     QuerySnapshot s;
     if (updated) {
         s.documents = std::move(*updated);
+        s.changes = std::move(steps);
         for (const DocumentSnapshot &d : s.documents)
             s.hasPendingWrites = s.hasPendingWrites || d.hasPendingWrites;
     } else {

@@ -25,8 +25,11 @@ using DocumentChanges = std::map<DocumentPath, std::optional<Map>>;
 // count); nullopt when the changes alone cannot tell it: a result cut by the query's limit
 // lost a place that a document never seen may take. Unchanged documents keep their
 // snapshots from `last`, so the cost follows the changes, not the collection's size.
+// `steps` (when given) receives the steps from `last` to the new result (see
+// DocumentChange), or nullopt when they are too many to be worth telling one by one.
 std::optional<QList<DocumentSnapshot>> updateQueryResult(const Query &query, const QList<DocumentSnapshot> &last,
-                                                         const DocumentChanges &changed);
+                                                         const DocumentChanges &changed,
+                                                         std::optional<QList<DocumentChange>> *steps = nullptr);
 
 class ListenerRegistry : public std::enable_shared_from_this<ListenerRegistry> {
 public:
@@ -77,14 +80,18 @@ public:
     void fail(const ListenerPtr &listener, const StoreError &error);
 
     // Tells each listener of `batch`, in order, what `evaluate` finds for it, following the
-    // delivery rule. A callback may end any listener or destroy the store (which closes the
+    // delivery rule; a query state that carries its steps from the last one given is told
+    // when it has any, without comparing the documents. A callback may end any listener or destroy the store (which closes the
     // registry): nothing more is evaluated or told after that.
     void deliver(const std::vector<ListenerPtr> &batch, const std::function<Outcome(Listener &)> &evaluate);
 
     // A query listener's current state: its last evaluated result brought up to date with
     // `changed` where updateQueryResult can tell it, else `evaluate()` (which may throw);
     // without `changed` (the changes are not known) always `evaluate()`. The result is kept
-    // for the next time. On the thread that evaluates the listener.
+    // for the next time. A state brought up to date carries its steps from the kept result
+    // (QuerySnapshot::changes): a store hands every state on in order, so that the kept
+    // result is the one its listener was given last. On the thread that evaluates the
+    // listener.
     static QuerySnapshot queryState(Listener &l, const DocumentChanges *changed, const std::function<QuerySnapshot()> &evaluate);
 
     // The store is going away: every listener ends silently; handles outliving the store

@@ -2,6 +2,7 @@
 // after a crash), several processes sharing it, and documents that cannot be read back.
 
 #include "docstore/local/localstore.h"
+#include "storetesting.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -253,6 +254,77 @@ TEST_F(LocalStoreTest, WritesOfAnotherProcessReachListeners)
     EXPECT_EQ(document[1].data, (Map{{"n", 42}}));
     ASSERT_EQ(query[1].documents.size(), 1);
     EXPECT_EQ(query[1].documents[0].id(), QStringLiteral("U"));
+}
+
+// A query listener is told how its result changed, step by step from the result it was
+// given before, for its own writes, a batch and another process's writes alike; a write
+// that changes nothing tells nothing.
+TEST_F(LocalStoreTest, QueryListenersGetTheStepsOfEachChange)
+{
+    auto store = open();
+    const CollectionPath col(QStringLiteral("siralar"));
+    for (const auto &[id, n] : std::vector<std::pair<const char *, int>>{{"a", 1}, {"b", 3}, {"c", 2}})
+        run(store->set(col.document(id), {{"n", n}}));
+    QueryStates states;
+    std::vector<QuerySnapshot> told;
+    auto record = states.recorder();
+    Subscription sub = store->listen(Query(col).orderDescending("n"), [&](const QuerySnapshot &s) {
+        record(s);
+        told.push_back(s);
+    });
+    ASSERT_TRUE(waitUntil([&] { return told.size() == 1; }));
+    EXPECT_FALSE(told[0].changes.has_value()) << "a first result has no steps";
+
+    using Type = DocumentChange::Type;
+    run(store->update(col.document("b"), {{"n", 0}})); // moves from the top to the end
+    ASSERT_TRUE(waitUntil([&] { return told.size() == 2; }));
+    ASSERT_TRUE(told[1].changes.has_value());
+    ASSERT_EQ(told[1].changes->size(), 1);
+    const DocumentChange &moved = told[1].changes->at(0);
+    EXPECT_EQ(moved.type, Type::Modified);
+    EXPECT_EQ(moved.document.data, (Map{{"n", 0}}));
+    EXPECT_EQ(std::make_pair(moved.oldIndex, moved.newIndex), std::make_pair(qsizetype(0), qsizetype(2)));
+
+    run(store->set(col.document("a"), {{"n", 1}})); // the same fields again: nothing to tell
+    run(store->commit({Write::set(col.document("d"), {{"n", 9}}), Write::remove(col.document("c")),
+                       Write::update(col.document("a"), FieldUpdates{{{QStringLiteral("n")}, 4}})}));
+    ASSERT_TRUE(waitUntil([&] { return told.size() == 3; }));
+    Child child({dir.path(), QStringLiteral("set"), QStringLiteral("siralar/e"), QStringLiteral("n"), QStringLiteral("5")});
+    ASSERT_TRUE(child.finishedOk()) << child.errors().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return told.size() == 4; }));
+
+    EXPECT_EQ(states.seen, (std::vector<QStringList>{{"b", "c", "a"}, {"c", "a", "b"}, {"d", "a", "b"}, {"d", "e", "a", "b"}}));
+    EXPECT_EQ(states.stepped, 3) << "every result after the first comes with its steps";
+    ASSERT_TRUE(told[2].changes.has_value());
+    EXPECT_EQ(told[2].changes->size(), 3) << "d added, c removed, a modified";
+}
+
+// A collection read at once keeps what its documents hold alike once (the field names,
+// short texts, small maps such as relay states), and every document still reads back with
+// its own values and their exact types.
+TEST_F(LocalStoreTest, DocumentsOfACollectionShareWhatTheyHoldAlike)
+{
+    auto store = open();
+    const CollectionPath col(QStringLiteral("paylasim"));
+    const std::vector<std::pair<QString, Map>> docs = {
+        {"a", {{"m", Map{{"x", 1}, {"ad", "Röle 1"}}}, {"durum", "online"}}},
+        {"b", {{"m", Map{{"x", 1.0}, {"ad", "Röle 1"}}}, {"durum", "online"}}},
+        {"c", {{"m", Map{{"x", true}, {"ad", "Röle 1"}}}, {"durum", "offline"}}},
+        {"d", {{"m", Map{{"x", 1}, {"ad", "Röle 1"}}}, {"durum", "online"}}},
+        {"e", {{"m", Map{{"x", Value()}, {"ad", "Röle 1"}}}, {"durum", Value()}}},
+    };
+    for (const auto &[id, data] : docs)
+        run(store->set(col.document(id), data));
+    auto reopened = open(); // nothing read yet: the collection is read at once
+    const QuerySnapshot s = run(reopened->query(Query(col)));
+    ASSERT_EQ(s.documents.size(), qsizetype(docs.size()));
+    for (qsizetype i = 0; i < s.documents.size(); ++i)
+        EXPECT_TRUE(strictEqual(Value(s.documents[i].data), Value(docs[size_t(i)].second))) << docs[size_t(i)].first.toStdString() << ": "
+            << show(s.documents[i].data).toStdString();
+    const auto m = [&](int i) { return *s.documents[i].data.value("m").asMap(); };
+    EXPECT_TRUE(m(0).isSharedWith(m(3))) << "equal maps are kept once";
+    EXPECT_FALSE(m(0).isSharedWith(m(1))) << "1 and 1.0 stay apart";
+    EXPECT_FALSE(m(0).isSharedWith(m(2)));
 }
 
 TEST_F(LocalStoreTest, AWriteWaitingForALockOfAnotherProcessLeavesTheEventLoopRunning)

@@ -4,10 +4,12 @@
 // queries, and over chosen changes where a limit decides what is known.
 
 #include "docstore/listeners.h"
+#include "storetesting.h"
 
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <map>
 
@@ -107,11 +109,37 @@ TEST(QueryResult, UpdatedResultsEqualAFullEvaluationOverRandomChanges)
             if (rng.bounded(5) == 0)
                 changes[elsewhere[rng.bounded(2)]] = Map{{"g", 1}, {"k", 9}};
             const QList<DocumentSnapshot> full = evaluate(c.query, docs);
-            const std::optional<QList<DocumentSnapshot>> next = updateQueryResult(c.query, kept, changes);
+            std::optional<QList<DocumentChange>> steps;
+            const std::optional<QList<DocumentSnapshot>> next = updateQueryResult(c.query, kept, changes, &steps);
             if (next) {
                 ++updated;
                 ASSERT_EQ(describe(*next).toStdString(), describe(full).toStdString()) << "step " << step;
                 ASSERT_EQ(*next, full) << "step " << step;
+                // The steps lead from the kept result to the new one, each for a document
+                // that changed in it, and none for a document that did not.
+                ASSERT_TRUE(steps.has_value()) << "step " << step;
+                std::string why;
+                const std::optional<QList<DocumentSnapshot>> result = stepsApplied(kept, *steps, &why);
+                ASSERT_TRUE(result.has_value()) << "step " << step << ": " << why;
+                ASSERT_EQ(*result, full) << "step " << step;
+                QSet<QString> told;
+                for (const DocumentChange &d : *steps) {
+                    EXPECT_FALSE(told.contains(d.document.id())) << "step " << step << ": " << d.document.id().toStdString() << " told twice";
+                    told.insert(d.document.id());
+                    const auto was = std::find_if(kept.cbegin(), kept.cend(), [&](const DocumentSnapshot &k) { return k.id() == d.document.id(); });
+                    if (d.type == DocumentChange::Type::Modified) {
+                        ASSERT_NE(was, kept.cend());
+                        EXPECT_NE(*was, d.document) << "step " << step << ": " << d.document.id().toStdString() << " did not change";
+                    }
+                }
+                for (const DocumentSnapshot &k : kept) {
+                    const auto now = std::find_if(full.cbegin(), full.cend(), [&](const DocumentSnapshot &f) { return f.id() == k.id(); });
+                    if (now != full.cend() && *now == k) {
+                        EXPECT_FALSE(told.contains(k.id())) << "step " << step << ": " << k.id().toStdString() << " is unchanged";
+                    } else {
+                        EXPECT_TRUE(told.contains(k.id())) << "step " << step << ": " << k.id().toStdString() << " changed untold";
+                    }
+                }
             } else {
                 ++fullEvaluations;
                 ASSERT_TRUE(c.limited) << "step " << step << ": a result without a limit is always known";
@@ -152,10 +180,16 @@ TEST(QueryResult, ALimitedResultAsksForAFullEvaluationOnlyWhenAPlaceIsUnknown)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<QList<DocumentSnapshot>> next = updateQueryResult(top2, c.last, c.changes);
+        std::optional<QList<DocumentChange>> steps;
+        const std::optional<QList<DocumentSnapshot>> next = updateQueryResult(top2, c.last, c.changes, &steps);
         ASSERT_EQ(next.has_value(), c.expected.has_value());
         if (next) {
             EXPECT_EQ(describe(*next).toStdString(), c.expected->toStdString());
+            ASSERT_TRUE(steps.has_value());
+            std::string why;
+            const std::optional<QList<DocumentSnapshot>> result = stepsApplied(c.last, *steps, &why);
+            ASSERT_TRUE(result.has_value()) << why;
+            EXPECT_EQ(describe(*result).toStdString(), c.expected->toStdString());
         }
     }
 }

@@ -492,9 +492,9 @@ TEST_P(StoreSuite, DocumentListenerSeesFirstStateThenEachChange)
 
 TEST_P(StoreSuite, QueryListenerFollowsAnEqualityFilter)
 {
-    std::vector<QStringList> seen;
-    Subscription sub = store().listen(Query(col(QStringLiteral("cihazlar"))).whereEquals("tip", "lamba"),
-        [&](const QuerySnapshot &s) { seen.push_back(idsOf(s)); });
+    QueryStates states;
+    std::vector<QStringList> &seen = states.seen;
+    Subscription sub = store().listen(Query(col(QStringLiteral("cihazlar"))).whereEquals("tip", "lamba"), states.recorder());
     EXPECT_TRUE(seen.empty());
     ASSERT_TRUE(waitUntil([&] { return seen.size() >= 1; }));
 
@@ -516,9 +516,9 @@ TEST_P(StoreSuite, QueryListenerFollowsOrderAndLimit)
     set(QStringLiteral("kayitlar/a"), {{"n", 1}});
     set(QStringLiteral("kayitlar/b"), {{"n", 2}});
     set(QStringLiteral("kayitlar/c"), {{"baska", 1}}); // no "n": never listed
-    std::vector<QStringList> seen;
-    Subscription sub = store().listen(Query(col(QStringLiteral("kayitlar"))).orderDescending("n").limitTo(2),
-        [&](const QuerySnapshot &s) { seen.push_back(idsOf(s)); });
+    QueryStates states;
+    std::vector<QStringList> &seen = states.seen;
+    Subscription sub = store().listen(Query(col(QStringLiteral("kayitlar"))).orderDescending("n").limitTo(2), states.recorder());
     ASSERT_TRUE(waitUntil([&] { return seen.size() >= 1; }));
 
     set(QStringLiteral("kayitlar/d"), {{"n", 3}});

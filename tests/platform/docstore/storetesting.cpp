@@ -114,4 +114,37 @@ testing::AssertionResult matches(const Map &actual, const Map &expected, Timesta
                                        << latest.toRfc3339().toStdString() << ")";
 }
 
+std::optional<QList<DocumentSnapshot>> stepsApplied(QList<DocumentSnapshot> last, const QList<DocumentChange> &steps,
+                                                    std::string *why)
+{
+    using Type = DocumentChange::Type;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const DocumentChange &c = steps[i];
+        const std::string at = "step " + std::to_string(i) + " (" + c.document.id().toStdString() + ")";
+        const auto refuse = [&](const std::string &reason) {
+            *why = at + ": " + reason;
+            return std::nullopt;
+        };
+        if (c.type != Type::Added) {
+            if (c.oldIndex < 0 || c.oldIndex >= last.size())
+                return refuse("old index " + std::to_string(c.oldIndex) + " outside the list");
+            if (last[c.oldIndex].id() != c.document.id())
+                return refuse("old index " + std::to_string(c.oldIndex) + " holds " + last[c.oldIndex].id().toStdString());
+            if (c.type == Type::Removed && last[c.oldIndex] != c.document)
+                return refuse("a removed document is not as it was");
+            last.removeAt(c.oldIndex);
+        } else if (c.oldIndex != -1) {
+            return refuse("an added document has an old index");
+        }
+        if (c.type != Type::Removed) {
+            if (c.newIndex < 0 || c.newIndex > last.size())
+                return refuse("new index " + std::to_string(c.newIndex) + " outside the list");
+            last.insert(c.newIndex, c.document);
+        } else if (c.newIndex != -1) {
+            return refuse("a removed document has a new index");
+        }
+    }
+    return last;
+}
+
 } // namespace zuvek::test

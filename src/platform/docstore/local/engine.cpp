@@ -98,12 +98,81 @@ void Engine::openFile(const QString &dataDir)
     lastSeq = currentSeq();
 }
 
-Map Engine::decoded(const QString &path, qint64 version, sqlite::Statement &row, int textColumn)
+class Engine::SharedValues {
+public:
+    // `fields` with the texts and the small maps met before replaced by those, equal ones.
+    Map document(const Map &fields) { return rebuilt(fields); }
+
+private:
+    // Short texts only: longer ones are seldom alike.
+    static constexpr qsizetype kLongestText = 40;
+    static constexpr qsizetype kLargestMap = 16;
+
+    QString text(const QString &s)
+    {
+        if (s.size() > kLongestText)
+            return s;
+        const auto found = texts_.constFind(s);
+        if (found != texts_.cend())
+            return *found;
+        texts_.insert(s);
+        return s;
+    }
+    Value value(const Value &v)
+    {
+        if (v.isString())
+            return Value(text(v.toString()));
+        if (const Map *m = v.asMap())
+            return Value(map(*m));
+        return v;
+    }
+    Map rebuilt(const Map &m)
+    {
+        Map out;
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            out.insert(out.cend(), text(it.key()), value(it.value()));
+        return out;
+    }
+    // Kinds of values whose equality is exact (no 1 == 1.0, no NaN).
+    static bool exact(const Value &v) { return v.isNull() || v.isBool() || v.isInteger() || v.isString(); }
+    // A small map of exact values (relay states, relay names) met before is that one.
+    Map map(const Map &m)
+    {
+        Map out = rebuilt(m);
+        if (out.size() > kLargestMap)
+            return out;
+        size_t hash = 0;
+        for (auto it = out.cbegin(); it != out.cend(); ++it) {
+            const Value &v = it.value();
+            if (!exact(v))
+                return out;
+            hash = qHashMulti(hash, it.key(), int(v.type()), v.isString() ? qHash(v.toString()) : size_t(v.toInteger(v.toBool())));
+        }
+        const auto found = maps_.constFind(hash);
+        if (found == maps_.cend()) {
+            maps_.insert(hash, out);
+            return out;
+        }
+        if (found->size() != out.size())
+            return out;
+        for (auto a = found->cbegin(), b = out.cbegin(); b != out.cend(); ++a, ++b)
+            if (a.key() != b.key() || a.value().type() != b.value().type() || a.value() != b.value())
+                return out;
+        return *found;
+    }
+
+    QSet<QString> texts_;
+    QHash<size_t, Map> maps_;
+};
+
+Map Engine::decoded(const QString &path, qint64 version, sqlite::Statement &row, int textColumn, SharedValues *shared)
 {
     auto it = cache.constFind(path);
     if (it != cache.cend() && it->version == version)
         return it->data;
     Map data = local::parseStored(path, row.bytes(textColumn));
+    if (shared)
+        data = shared->document(data);
     if (size_t(cache.size()) >= kCacheLimit)
         cache.clear();
     cache.insert(path, CachedDocument{version, data});
@@ -152,6 +221,7 @@ const std::vector<Engine::CachedRow> &Engine::collectionRows(const QString &coll
     fresh.reserve(old.size() + 1);
     size_t j = 0;
     auto view = [](const QByteArray &b) { return std::string_view(b.constData(), size_t(b.size())); };
+    SharedValues shared;
     sqlite::Use s(db.cached("SELECT path, version FROM documents WHERE collection = ?1 ORDER BY path"));
     s->bind(1, collection);
     while (s->step()) {
@@ -173,7 +243,7 @@ const std::vector<Engine::CachedRow> &Engine::collectionRows(const QString &coll
             continue;
         try {
             fresh.push_back(CachedRow{utf8, key.mid(key.lastIndexOf(QLatin1Char('/')) + 1), rowVersion,
-                                      decoded(key, one->int64(0), *one, 1)});
+                                      decoded(key, one->int64(0), *one, 1, &shared)});
             unreadable.remove(key);
         } catch (const StoreError &e) {
             if (e.code() != QLatin1String("data-loss"))
@@ -211,7 +281,8 @@ QuerySnapshot Engine::runQuery(const Query &query)
     QuerySnapshot result;
     result.documents.reserve(qsizetype(picked.size()));
     for (const CachedRow *row : picked)
-        result.documents.append(DocumentSnapshot{DocumentPath(QString::fromUtf8(row->path)), true, row->data, false});
+        // The collection's segments and the row's id shared, not parsed again.
+        result.documents.append(DocumentSnapshot{query.collection.document(row->id), true, row->data, false});
     return result;
 }
 

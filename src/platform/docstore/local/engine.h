@@ -69,8 +69,13 @@ struct Engine {
 
     void openFile(const QString &dataDir);
 
+    // Texts and small maps that many documents of a collection hold alike (field names,
+    // states, relay maps), kept once while the collection is read, so that its documents
+    // share them instead of holding a copy each (engine.cpp).
+    class SharedValues;
     // The parsed fields of a stored row; the text column is read only when the cache misses.
-    Map decoded(const QString &path, qint64 version, sqlite::Statement &row, int textColumn);
+    // With `shared`, values met before in the same reading are shared.
+    Map decoded(const QString &path, qint64 version, sqlite::Statement &row, int textColumn, SharedValues *shared = nullptr);
     const std::vector<CachedRow> &collectionRows(const QString &collection);
     DocumentSnapshot readDocument(const DocumentPath &path);
     // The same inside a read transaction already open.
