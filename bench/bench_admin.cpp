@@ -47,19 +47,18 @@
 #include <cstdio>
 #include <vector>
 
+#include "viewbench.h"
 #include "zuvek_qml_plugins.h"
 
 using namespace zuvek;
+using bench::childNamed;
 
 namespace {
 
+// Sleeps between events rather than spinning: the writer processes need the cores.
 bool spinUntil(const std::function<bool()> &done, int timeoutMs = 30000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return done();
+    return bench::spinUntil(done, timeoutMs, QEventLoop::WaitForMoreEvents);
 }
 
 void report(const char *name, std::vector<double> ms)
@@ -71,18 +70,6 @@ void report(const char *name, std::vector<double> ms)
     std::sort(ms.begin(), ms.end());
     std::printf("%s: p50=%.1f ms max=%.1f ms (n=%zu)\n", name, ms[ms.size() / 2], ms.back(), ms.size());
     std::fflush(stdout);
-}
-
-QQuickItem *childNamed(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *c : root->childItems())
-        if (QQuickItem *found = childNamed(c, name))
-            return found;
-    return nullptr;
 }
 
 // Cards drawn by the list view.

@@ -40,20 +40,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "viewbench.h"
 #include "zuvek_qml_plugins.h"
 
 using namespace zuvek;
+using bench::spinUntil;
+using bench::childNamed;
 
 namespace {
-
-bool spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
 
 void settle(int ms)
 {
@@ -103,18 +97,6 @@ void report(const char *name, std::vector<double> ms)
     std::printf("  %s: p50=%.2f ms p99=%.2f ms max=%.2f ms (n=%zu, over 16 ms: %zu)\n", name, at(0.5), at(0.99), ms.back(),
                 ms.size(), over);
     std::fflush(stdout);
-}
-
-QQuickItem *childNamed(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *c : root->childItems())
-        if (QQuickItem *found = childNamed(c, name))
-            return found;
-    return nullptr;
 }
 
 int cardsShown(QQuickItem *list)

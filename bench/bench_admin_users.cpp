@@ -16,6 +16,7 @@
 #include "ui/mesaj.h"
 #include "ui/services.h"
 #include "util/sync.h"
+#include "viewbench.h"
 #include "zuvek_qml_plugins.h"
 
 #include <QElapsedTimer>
@@ -34,6 +35,7 @@
 #include <vector>
 
 using namespace zuvek;
+using bench::spinUntil;
 using namespace zuvek::docstore;
 
 namespace {
@@ -42,15 +44,6 @@ const char *const kFirstNames[] = {"Ayşe", "Mehmet", "Zeynep", "İsmail", "Iş�
                                    "Emre", "Gül", "Hakan", "Elif", "Burak", "Sophia", "Νίκος", "Дмитрий", "Jürgen"};
 const char *const kSurnames[] = {"Yılmaz", "Kaya", "Demir", "Şahin", "Çelik", "Öztürk", "Aydın", "Arslan", "Doğan",
                                  "Kılıç", "Koç", "Kurt", "Özdemir", "Polat", "Papadopoulos", "Иванов", "Müller"};
-
-bool spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
 
