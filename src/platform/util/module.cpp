@@ -6,6 +6,10 @@
 #include <QLibrary>
 #include <QStringList>
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
 namespace zuvek {
 
 QFunctionPointer resolveModule(const char *fileName, const char *buildPath, const char *symbol, QString *error)
@@ -19,12 +23,18 @@ QFunctionPointer resolveModule(const char *fileName, const char *buildPath, cons
     for (const QString &path : std::as_const(candidates)) {
         if (!QFileInfo::exists(path))
             continue;
-        // Never unloaded (the QLibrary is kept for good): objects made by the module run its code.
-        auto *lib = new QLibrary(path);
-        if (QFunctionPointer fn = lib->resolve(symbol))
+        // Never unloaded: objects made by the module run its code. The library handles stay
+        // in a list that lives as long as the process (never destroyed, so that nothing
+        // touches them while the program exits).
+        auto lib = std::make_unique<QLibrary>(path);
+        if (QFunctionPointer fn = lib->resolve(symbol)) {
+            static std::mutex mutex;
+            static auto *kept = new std::vector<std::unique_ptr<QLibrary>>;
+            const std::lock_guard lock(mutex);
+            kept->push_back(std::move(lib));
             return fn;
+        }
         tried << lib->errorString();
-        delete lib;
     }
     if (error)
         *error = tried.isEmpty() ? QStringLiteral("not found: ") + candidates.join(QStringLiteral(", ")) : tried.join(QStringLiteral("; "));
