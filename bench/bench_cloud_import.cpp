@@ -10,6 +10,7 @@
 #include "cloudbackend.h"
 #include "cloudbench.h"
 #include "data/paths.h"
+#include "data/sequences.h"
 #include "docstore/firestore/firestorestore.h"
 #include "ui/services.h"
 
@@ -86,5 +87,31 @@ int main(int argc, char **argv)
     }
     std::sort(seconds.begin(), seconds.end());
     std::printf("bulk import of %d devices (cloud, emulator): median %.2f s (goal at most 15 s)\n", rows, seconds[seconds.size() / 2]);
+
+    // The floor under the import: the same registration writes committed straight through the
+    // store in batches of the largest size, with nothing checked or looked up first. Once as
+    // the administrator (the emulator evaluates the rules for every document) and once with the
+    // emulator's owner token (no rules): what is left is the emulator's own cost per document.
+    const auto commitAll = [&](docstore::FirestoreOptions options, const QString &tag) {
+        docstore::FirestoreStore store(options);
+        const QString prefix = QStringLiteral("ZUVEK-F%1%2-").arg(tag, docstore::DocumentStore::generateId().left(4).toUpper());
+        QElapsedTimer t;
+        t.start();
+        for (int first = 0; first < rows; first += docstore::kMaxBatchWrites) {
+            QList<docstore::Write> writes;
+            for (int i = first; i < std::min(rows, first + docstore::kMaxBatchWrites); ++i)
+                writes.append(data::registrationWrite(QStringLiteral("%1%2").arg(prefix).arg(i, 6, 10, QLatin1Char('0')),
+                                                      QStringLiteral("NEP-4R"), 4));
+            runSync(store.commit(writes), 600000);
+        }
+        return double(t.elapsed()) / 1000;
+    };
+    const double asAdmin = commitAll(o, QStringLiteral("A"));
+    docstore::FirestoreOptions ownerOptions = o;
+    ownerOptions.token = [](bool) -> QCoro::Task<QString> { co_return QStringLiteral("owner"); };
+    const double asOwner = commitAll(ownerOptions, QStringLiteral("O"));
+    std::printf("the writes alone, %d devices in batches of %d: %.2f s as the administrator (rules evaluated), "
+                "%.2f s with the owner token (no rules): %.2f / %.2f ms per document\n",
+                rows, docstore::kMaxBatchWrites, asAdmin, asOwner, asAdmin * 1000 / rows, asOwner * 1000 / rows);
     return 0;
 }
