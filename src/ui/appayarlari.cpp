@@ -9,7 +9,7 @@
 namespace zuvek::ui {
 
 AppAyarlari::AppAyarlari(QObject *parent)
-    : QObject(parent), sonKlasor_(QUrl::fromLocalFile(QDir::homePath()))
+    : QObject(parent), sonKlasor_(QUrl::fromLocalFile(QDir::homePath())), metin_(new QQmlPropertyMap(this))
 {
     QFile file(QStringLiteral(":/qt/qml/Zuvek/Ui/metinler.json"));
     if (file.open(QIODevice::ReadOnly)) {
@@ -102,10 +102,14 @@ QHash<QString, QString> AppAyarlari::tablo(const QString &section) const
 
 void AppAyarlari::refreshMetin()
 {
-    metin_.clear();
+    // Every key has a text in every language (else the Turkish one, see t()), so the keys
+    // stay the same and only the values change: the bindings of the entries that differ are
+    // told at once.
+    QVariantHash texts;
     for (const QString &section : {QStringLiteral("tr"), QStringLiteral("sabit")})
         for (const QString &key : ceviriler_.value(section).keys())
-            metin_.insert(key, t(key));
+            texts.insert(key, t(key));
+    metin_->insert(texts);
 }
 
 } // namespace zuvek::ui

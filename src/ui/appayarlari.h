@@ -10,7 +10,7 @@
 #include <QHash>
 #include <QObject>
 #include <QQmlEngine>
-#include <QVariantMap>
+#include <QQmlPropertyMap>
 #include <functional>
 #include <QUrl>
 #include <map>
@@ -25,8 +25,10 @@ class AppAyarlari : public QObject, public SingleInstance<AppAyarlari> {
     Q_PROPERTY(QString dil READ dil NOTIFY degisti)
     Q_PROPERTY(bool bildirimAcik READ bildirimAcik NOTIFY degisti)
     // The current language's texts by key, for bindings that must follow language changes
-    // (`AppAyarlari.metin.giris_yap`).
-    Q_PROPERTY(QVariantMap metin READ metin NOTIFY degisti)
+    // (`AppAyarlari.metin.giris_yap`). One object for the whole run whose entries change with
+    // the language: a binding reads its one entry and is told when that entry changes, and
+    // no read copies the table.
+    Q_PROPERTY(QQmlPropertyMap *metin READ metin CONSTANT)
     // The program's version, as the build gives it (the project version in CMake).
     Q_PROPERTY(QString surum READ surum CONSTANT)
     // The folder the file choosers open in: the user's home folder, then the folder of the
@@ -39,7 +41,7 @@ public:
     bool karanlikMod() const { return karanlikMod_; }
     QString dil() const { return dil_; }
     bool bildirimAcik() const { return bildirimAcik_; }
-    QVariantMap metin() const { return metin_; }
+    QQmlPropertyMap *metin() const { return metin_; }
     static QString surum();
 
     // The text for `key` in the current language, else in Turkish, else the key itself.
@@ -71,7 +73,7 @@ private:
     bool bildirimAcik_ = true;
     QUrl sonKlasor_;
     QHash<QString, QHash<QString, QString>> ceviriler_;
-    QVariantMap metin_;
+    QQmlPropertyMap *metin_; // a child of this object
     std::map<quint64, std::function<void()>> subscribers_; // ordered by subscription
     quint64 nextId_ = 0;
 };

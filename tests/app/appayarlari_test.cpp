@@ -1,7 +1,11 @@
 #include "ui/appayarlari.h"
 
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <memory>
 
 using zuvek::ui::AppAyarlari;
 
@@ -37,7 +41,7 @@ TEST(AppAyarlari, TablesMatchKeyForKey)
     a.dilDegistir("en");
     for (const QString &key : sabit.keys())
         EXPECT_EQ(a.t(key), sabit.value(key)) << key.toStdString();
-    EXPECT_EQ(a.metin().size(), tr.size() + sabit.size());
+    EXPECT_EQ(a.metin()->size(), tr.size() + sabit.size());
 }
 
 TEST(AppAyarlari, LookupFollowsLanguageWithFallbacks)
@@ -57,9 +61,36 @@ TEST(AppAyarlari, LookupFollowsLanguageWithFallbacks)
         AppAyarlari a(nullptr);
         a.dilDegistir(QString::fromUtf8(c.dil));
         EXPECT_EQ(a.t(QString::fromUtf8(c.key)), QString::fromUtf8(c.expected)) << c.dil << "/" << c.key;
-        EXPECT_EQ(a.metin().value(QString::fromUtf8(c.key)).toString(),
+        EXPECT_EQ(a.metin()->value(QString::fromUtf8(c.key)).toString(),
                   a.keys().contains(QString::fromUtf8(c.key)) ? QString::fromUtf8(c.expected) : QString());
     }
+}
+
+// A binding to one text follows the language, and only a change of that text re-evaluates it.
+TEST(AppAyarlari, BindingsToATextFollowTheLanguage)
+{
+    AppAyarlari a(nullptr);
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("ayarlar"), &a);
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nQtObject {\n"
+                      "  property int evaluations: 0\n"
+                      "  property string text: { ++evaluations; return ayarlar.metin.giris_yap }\n"
+                      "  property string fixed: ayarlar.metin.hosgeldiniz\n"
+                      "}\n",
+                      QUrl());
+    std::unique_ptr<QObject> o(component.create());
+    ASSERT_TRUE(o) << component.errorString().toStdString();
+    EXPECT_EQ(o->property("text").toString(), "Giriş Yap");
+    a.temaDegistir(true);
+    a.bildirimDegistir(false);
+    EXPECT_EQ(o->property("evaluations").toInt(), 1) << "a change of theme leaves the texts alone";
+    a.dilDegistir("en");
+    EXPECT_EQ(o->property("text").toString(), "Sign In");
+    EXPECT_EQ(o->property("fixed").toString(), "Welcome 👋");
+    a.dilDegistir("tr");
+    EXPECT_EQ(o->property("text").toString(), "Giriş Yap");
+    EXPECT_EQ(o->property("evaluations").toInt(), 3);
 }
 
 TEST(AppAyarlari, EveryChangeAnnouncesOnceInSubscriptionOrder)
