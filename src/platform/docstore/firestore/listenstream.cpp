@@ -261,19 +261,38 @@ void FirestoreStore::Impl::onConsistentSnapshot(Timestamp readTime)
             continue;
         TargetSave save;
         const bool reset = std::exchange(t.resetPending, false);
-        // The whole result is saved the first time and after a reset; then what changed.
-        save.replaced = reset || t.fromCache || !t.committed;
-        if (reset)
-            t.docs.clear();
-        if (reset || t.fromCache || !t.committed)
+        // The whole result is taken (and saved) the first time and over a state from the
+        // cache; then what changed.
+        const bool whole = t.fromCache || !t.committed;
+        save.replaced = whole;
+        if (whole)
             t.wholeChanged = true;
-        for (auto &[key, change] : t.changes) {
-            save.changed.insert(key);
-            t.touched.insert(key);
-            if (change)
-                t.docs[key] = std::move(*change);
-            else
-                t.docs.erase(key);
+        if (reset) {
+            // The service sent the whole result again (the emulator does so at every change
+            // of a query's result): what changed is what differs from the state held.
+            std::map<QString, Map> next;
+            for (auto &[key, change] : t.changes)
+                if (change)
+                    next.emplace(key, std::move(*change));
+            if (!whole) {
+                for (const auto &[key, data] : t.docs)
+                    if (auto now = next.find(key); now == next.end() || now->second != data)
+                        save.changed.insert(key);
+                for (const auto &[key, data] : next)
+                    if (!t.docs.count(key))
+                        save.changed.insert(key);
+                t.touched.insert(save.changed.begin(), save.changed.end());
+            }
+            t.docs = std::move(next);
+        } else {
+            for (auto &[key, change] : t.changes) {
+                save.changed.insert(key);
+                t.touched.insert(key);
+                if (change)
+                    t.docs[key] = std::move(*change);
+                else
+                    t.docs.erase(key);
+            }
         }
         t.changes.clear();
         t.committed = true;
