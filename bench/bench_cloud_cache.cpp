@@ -14,7 +14,9 @@
 // - sign-in: from the sign-in press (the Authentication emulator's answers included) to the
 //   live dashboard, with an empty cache and with a filled one.
 // The saved-session start with 100 devices is also printed as a ratio to the same start of
-// the user without devices.
+// the user without devices, and the starts from the network in their two phases: until the
+// links are known, then until every device's state is (the service's first state of the
+// followed device documents).
 //
 //   bench_cloud_cache FIRESTORE_HOST:PORT AUTH_HOST:PORT [ROUNDS] [EMULATOR_PGID]
 // (bench/bench_cloud_cache.sh starts both emulators, with the deployment's rules, and passes
