@@ -14,7 +14,9 @@
 // - sign-in: from the sign-in press (the Authentication emulator's answers included) to the
 //   live dashboard, with an empty cache and with a filled one.
 // The saved-session start with 100 devices is also printed as a ratio to the same start of
-// the user without devices.
+// the user without devices, and the starts from the network in their two phases: until the
+// links are known, then until every device's state is (the service's first state of the
+// followed device documents).
 //
 //   bench_cloud_cache FIRESTORE_HOST:PORT AUTH_HOST:PORT [ROUNDS] [EMULATOR_PGID]
 // (bench/bench_cloud_cache.sh starts both emulators, with the deployment's rules, and passes
@@ -84,10 +86,13 @@ struct Dashboard {
     std::map<QString, bool> online;
     int listed = -1;
     bool fromCache = false;
+    double listedMs = -1; // when the links were first known, on the run's clock
 
-    Dashboard(DocumentStore &s, const QString &uid)
+    Dashboard(DocumentStore &s, const QString &uid, const QElapsedTimer &t)
     {
-        links = s.listen(Query(data::linksCol(uid)), [this, &s](const QuerySnapshot &q) {
+        links = s.listen(Query(data::linksCol(uid)), [this, &s, &t](const QuerySnapshot &q) {
+            if (listedMs < 0)
+                listedMs = t.nsecsElapsed() / 1e6;
             listed = int(q.documents.size());
             for (const DocumentSnapshot &link : q.documents) {
                 const QString code = link.id();
@@ -177,7 +182,17 @@ int main(int argc, char **argv)
     const QString saved = sessions.filePath(QStringLiteral("saved")), savedEmpty = sessions.filePath(QStringLiteral("saved-empty"));
     runSync(authClient(saved)->signIn(email, password));
     runSync(authClient(savedEmpty)->signIn(emptyEmail, password));
-    auto savedSessionRun = [&](const QString &sessionDir, const QString &cacheDir, bool *fromCache) {
+    // The two phases of a run: until the links list is known, then until every device's state is.
+    struct Phases {
+        std::vector<double> links, devices;
+        void add(const Dashboard &d, double ms)
+        {
+            links.push_back(d.listedMs);
+            devices.push_back(ms - d.listedMs);
+        }
+    };
+    Phases networkPhases, signInPhases;
+    auto savedSessionRun = [&](const QString &sessionDir, const QString &cacheDir, bool *fromCache, Phases *phases = nullptr) {
         QElapsedTimer t;
         t.start();
         Wired b(sessionDir, cacheDir);
@@ -185,28 +200,32 @@ int main(int argc, char **argv)
         // The gate shows the home shell at the first state event with a user.
         QObject::connect(b.auth.get(), &auth::FirebaseAuth::authStateChanged, b.auth.get(), [&] {
             if (!d && b.auth->currentUser())
-                d = std::make_unique<Dashboard>(*b.db, b.auth->currentUser()->uid);
+                d = std::make_unique<Dashboard>(*b.db, b.auth->currentUser()->uid, t);
         });
         const double ms = untilLive(t, d);
         if (fromCache)
             *fromCache = d->fromCache;
+        if (phases)
+            phases->add(*d, ms);
         return ms;
     };
     // From the sign-in press.
-    auto signInRun = [&](const QString &cacheDir) {
+    auto signInRun = [&](const QString &cacheDir, Phases *phases = nullptr) {
         QTemporaryDir session;
         Wired b(session.path(), cacheDir);
         while (!b.auth->isReady()) // the sign-in screen is shown
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         std::unique_ptr<Dashboard> d;
+        QElapsedTimer t;
         QObject::connect(b.auth.get(), &auth::FirebaseAuth::authStateChanged, b.auth.get(), [&] {
             if (!d && b.auth->currentUser())
-                d = std::make_unique<Dashboard>(*b.db, b.auth->currentUser()->uid);
+                d = std::make_unique<Dashboard>(*b.db, b.auth->currentUser()->uid, t);
         });
-        QElapsedTimer t;
         t.start();
         auto signingIn = b.auth->signIn(email, password);
         const double ms = untilLive(t, d);
+        if (phases)
+            phases->add(*d, ms);
         runSync(std::move(signingIn)); // what is left of it (saving the session) ends here
         return ms;
     };
@@ -218,7 +237,7 @@ int main(int argc, char **argv)
     for (int r = 0; r < rounds; ++r) {
         QTemporaryDir empty, emptyForEmpty;
         bool fromCache = true;
-        network.push_back(savedSessionRun(saved, empty.path(), &fromCache));
+        network.push_back(savedSessionRun(saved, empty.path(), &fromCache, &networkPhases));
         if (fromCache)
             std::fprintf(stderr, "an empty cache answered?\n");
         emptyNetwork.push_back(savedSessionRun(savedEmpty, emptyForEmpty.path(), nullptr));
@@ -232,16 +251,20 @@ int main(int argc, char **argv)
             ::kill(-emulator, SIGCONT);
         }
         QTemporaryDir signInCache;
-        signInNetwork.push_back(signInRun(signInCache.path()));
+        signInNetwork.push_back(signInRun(signInCache.path(), &signInPhases));
         signInCached.push_back(signInRun(warm.path()));
     }
     print("saved session -> dashboard, network", network);
+    print("  of which: until the links are known", networkPhases.links);
+    print("  of which: then every device's state", networkPhases.devices);
     print("saved session -> dashboard, cache", cached);
     if (!silent.empty())
         print("saved session -> dashboard, cache, db silent", silent);
     print("saved session, no devices (empty start), network", emptyNetwork);
     print("saved session, no devices (empty start), cache", emptyCached);
     print("sign-in press -> dashboard, network", signInNetwork);
+    print("  of which: until the links are known", signInPhases.links);
+    print("  of which: then every device's state", signInPhases.devices);
     print("sign-in press -> dashboard, cache", signInCached);
     std::printf("saved-session start with %d devices / empty start: network %.2f, cache %.2f (goal at most 1.50)\n", count,
                 median(network) / median(emptyNetwork), median(cached) / median(emptyCached));

@@ -149,7 +149,8 @@ std::optional<QList<DocumentChange>> changeSteps(const Query &query, const QList
 
 std::optional<QList<DocumentSnapshot>> updateQueryResult(const Query &query, const QList<DocumentSnapshot> &last,
                                                          const DocumentChanges &changed,
-                                                         std::optional<QList<DocumentChange>> *steps)
+                                                         std::optional<QList<DocumentChange>> *steps,
+                                                         const std::function<bool(const DocumentPath &)> &pending)
 {
     struct Entry {
         const DocumentSnapshot *doc;
@@ -169,7 +170,7 @@ std::optional<QList<DocumentSnapshot>> updateQueryResult(const Query &query, con
             continue;
         changedIds.insert(path.segments().constLast());
         if (data && queryMatches(query, *data))
-            fresh.push_back(DocumentSnapshot{path, true, *data, false});
+            fresh.push_back(DocumentSnapshot{path, true, *data, pending && pending(path)});
     }
     if (changedIds.isEmpty()) {
         if (steps)

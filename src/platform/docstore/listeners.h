@@ -27,9 +27,12 @@ using DocumentChanges = std::map<DocumentPath, std::optional<Map>>;
 // snapshots from `last`, so the cost follows the changes, not the collection's size.
 // `steps` (when given) receives the steps from `last` to the new result (see
 // DocumentChange), or nullopt when they are too many to be worth telling one by one.
+// `pending` (when given) tells which changed documents carry a write not yet confirmed
+// (their hasPendingWrites); a document whose flag alone changed is a modified step.
 std::optional<QList<DocumentSnapshot>> updateQueryResult(const Query &query, const QList<DocumentSnapshot> &last,
                                                          const DocumentChanges &changed,
-                                                         std::optional<QList<DocumentChange>> *steps = nullptr);
+                                                         std::optional<QList<DocumentChange>> *steps = nullptr,
+                                                         const std::function<bool(const DocumentPath &)> &pending = {});
 
 class ListenerRegistry : public std::enable_shared_from_this<ListenerRegistry> {
 public:

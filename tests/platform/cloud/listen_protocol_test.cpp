@@ -429,3 +429,37 @@ TEST(ListenProtocol, DocumentListenersShareOneTargetAndARefusalEndsOnlyTheRefuse
     EXPECT_EQ(failed, (std::map<QString, QString>{{"b", "permission-denied"}, {"b2", "permission-denied"}}));
     ASSERT_TRUE(waitUntil([&] { return seen[QStringLiteral("a")].size() == 2; }));
 }
+
+// The credentials changed (a sign-in, a renewed token): the stream is opened again only if the
+// token for a call is not the one it was opened with. The home screen's listeners are made
+// when the sign-in is announced, so the stream opens with the new token before the change is
+// told; opening it again would register every target anew.
+TEST(ListenProtocol, NewCredentialsOpenTheStreamAgainOnlyForAnotherToken)
+{
+    auto token = std::make_shared<QString>(QStringLiteral("first"));
+    ScriptedServer scripted({}, [token](bool) -> QCoro::Task<QString> {
+        const QString current = *token; // a copy: co_return moves from what it is given
+        co_return current;
+    });
+    std::vector<QStringList> seen;
+    Subscription sub = scripted.store->listen(docstore::Query(docstore::CollectionPath(QStringLiteral("items"))),
+                                              recordIds(seen));
+    ASSERT_TRUE(waitUntil([&] { return scripted.service.requests().size() == 1; }));
+    const int target = scripted.service.requests().front().add_target().target_id();
+    for (const auto &m : {targetChange(v1::TargetChange::ADD, {target}), document("a", target),
+                          targetChange(v1::TargetChange::CURRENT, {target}, 10, "r1"), consistent(10)})
+        scripted.service.send(m);
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
+
+    scripted.store->credentialsChanged(); // the same token
+    scripted.service.send(document("b", target, 11));
+    scripted.service.send(consistent(11));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(scripted.store->listenStreamsOpened(), 1);
+    EXPECT_EQ(scripted.service.requests().size(), 1u);
+
+    *token = QStringLiteral("second");
+    scripted.store->credentialsChanged();
+    ASSERT_TRUE(waitUntil([&] { return scripted.store->listenStreamsOpened() == 2 && scripted.service.requests().size() == 2; }));
+    EXPECT_EQ(scripted.service.requests()[1].add_target().resume_token(), "r1");
+}

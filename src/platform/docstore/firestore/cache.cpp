@@ -58,6 +58,7 @@ void FirestoreStore::Impl::closeCache(const QString &reason)
 {
     if (!cache)
         return;
+    saveUnsaved();
     queueWatch.stop();
     // Queued writes belong to the user whose cache this is: they stay in the file (unless
     // it is removed) and leave this store.
@@ -131,6 +132,41 @@ void FirestoreStore::Impl::saveToCache(const std::vector<TargetSave> &saves)
     } catch (const StoreError &e) {
         qCWarning(lcFirestore).noquote() << "the local cache could not be written:" << e.message();
     }
+}
+
+void FirestoreStore::Impl::saveSoon()
+{
+    if (saveQueued)
+        return;
+    saveQueued = true;
+    QMetaObject::invokeMethod(receiver.get(), [this] {
+        saveQueued = false;
+        saveUnsaved();
+    }, Qt::QueuedConnection);
+}
+
+void FirestoreStore::Impl::saveUnsaved()
+{
+    if (unsaved.empty())
+        return;
+    std::vector<TargetSave> saves;
+    for (auto &[id, u] : unsaved) {
+        auto found = targets.find(id);
+        if (found == targets.end() || !found->second.committed || found->second.fromCache)
+            continue;
+        const Target &t = found->second;
+        TargetSave save;
+        save.key = t.cacheKey;
+        save.documents = t.query ? nullptr : &t.documents;
+        save.replaced = u.replaced;
+        save.docs = &t.docs;
+        save.changed = std::move(u.changed);
+        save.resumeToken = t.resumeToken;
+        save.readTime = t.readTime;
+        saves.push_back(std::move(save));
+    }
+    unsaved.clear();
+    saveToCache(saves);
 }
 
 void FirestoreStore::Impl::syncQueue()

@@ -71,6 +71,7 @@ FirestoreStore::Impl::Impl(FirestoreStore *store, FirestoreOptions opts)
 
 FirestoreStore::Impl::~Impl()
 {
+    saveUnsaved();
     registry->close();
     if (formingRead) {
         // Its reads end as cancelled: the call that would answer them is never made.
@@ -233,10 +234,8 @@ QCoro::Task<QList<QueuedWriteReport>> FirestoreStore::sendQueued(int timeoutMs)
 
 void FirestoreStore::credentialsChanged()
 {
-    if (d->stream) {
-        d->restartWanted = true;
-        d->stream->cancel();
-    }
+    if (d->stream)
+        d->listenAgainIfTokenChanged();
 }
 
 std::shared_ptr<FirestoreStore::Impl::ReadBatch> FirestoreStore::Impl::readBatchFor(const DocumentPath &path)

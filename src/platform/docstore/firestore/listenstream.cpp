@@ -27,6 +27,7 @@ QCoro::Task<> FirestoreStore::Impl::startStream()
     streamStarting = false;
     if (stream || targets.empty())
         co_return;
+    streamToken = token;
     const quint64 generation = ++streamGeneration;
     streamHeardFrom = false;
     ++streamsOpened;
@@ -43,6 +44,19 @@ QCoro::Task<> FirestoreStore::Impl::startStream()
     for (auto &[id, t] : targets)
         if (!t.forming)
             sendAdd(t);
+}
+
+QCoro::Task<> FirestoreStore::Impl::listenAgainIfTokenChanged()
+{
+    QPointer<FirestoreStore> self(q);
+    const quint64 generation = streamGeneration;
+    QCoro::Task<QString> pending = fetchToken(false);
+    const QString token = co_await std::move(pending);
+    // A stream opened since asked for its own token.
+    if (!self || !stream || generation != streamGeneration || restartWanted || token == streamToken)
+        co_return;
+    restartWanted = true;
+    stream->cancel();
 }
 
 void FirestoreStore::Impl::onClosed(const RpcStatus &status)
@@ -255,25 +269,43 @@ void FirestoreStore::Impl::onTargetChange(const v1::TargetChange &c)
 
 void FirestoreStore::Impl::onConsistentSnapshot(Timestamp readTime)
 {
-    std::vector<TargetSave> saves;
     for (auto &[id, t] : targets) {
         if (!t.current)
             continue;
         TargetSave save;
         const bool reset = std::exchange(t.resetPending, false);
-        // The whole result is saved the first time and after a reset; then what changed.
-        save.replaced = reset || t.fromCache || !t.committed;
-        if (reset)
-            t.docs.clear();
-        if (reset || t.fromCache || !t.committed)
+        // The whole result is taken (and saved) the first time and over a state from the
+        // cache; then what changed.
+        const bool whole = t.fromCache || !t.committed;
+        save.replaced = whole;
+        if (whole)
             t.wholeChanged = true;
-        for (auto &[key, change] : t.changes) {
-            save.changed.insert(key);
-            t.touched.insert(key);
-            if (change)
-                t.docs[key] = std::move(*change);
-            else
-                t.docs.erase(key);
+        if (reset) {
+            // The service sent the whole result again (the emulator does so at every change
+            // of a query's result): what changed is what differs from the state held.
+            std::map<QString, Map> next;
+            for (auto &[key, change] : t.changes)
+                if (change)
+                    next.emplace(key, std::move(*change));
+            if (!whole) {
+                for (const auto &[key, data] : t.docs)
+                    if (auto now = next.find(key); now == next.end() || now->second != data)
+                        save.changed.insert(key);
+                for (const auto &[key, data] : next)
+                    if (!t.docs.count(key))
+                        save.changed.insert(key);
+                t.touched.insert(save.changed.begin(), save.changed.end());
+            }
+            t.docs = std::move(next);
+        } else {
+            for (auto &[key, change] : t.changes) {
+                save.changed.insert(key);
+                t.touched.insert(key);
+                if (change)
+                    t.docs[key] = std::move(*change);
+                else
+                    t.docs.erase(key);
+            }
         }
         t.changes.clear();
         t.committed = true;
@@ -283,15 +315,11 @@ void FirestoreStore::Impl::onConsistentSnapshot(Timestamp readTime)
         if (!t.pendingToken.isEmpty())
             t.resumeToken = std::exchange(t.pendingToken, {});
         if (cache) {
-            save.key = t.cacheKey;
-            save.documents = t.query ? nullptr : &t.documents;
-            save.docs = &t.docs;
-            save.resumeToken = t.resumeToken;
-            save.readTime = readTime;
-            saves.push_back(std::move(save));
+            Unsaved &u = unsaved[id];
+            u.replaced = u.replaced || save.replaced;
+            u.changed.merge(save.changed);
         }
     }
-    saveToCache(saves);
     std::erase_if(writes, [&](const WritePtr &w) {
         if (!w->acked || w->commitTime > readTime)
             return false;
@@ -300,7 +328,10 @@ void FirestoreStore::Impl::onConsistentSnapshot(Timestamp readTime)
                 return false;
         return true;
     });
+    QPointer<FirestoreStore> self(q);
     deliver(registry->listeners(false));
+    if (self && !unsaved.empty())
+        saveSoon(); // (the store saves what is unsaved when it closes in a callback)
 }
 
 } // namespace zuvek::docstore

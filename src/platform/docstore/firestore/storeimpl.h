@@ -195,6 +195,7 @@ struct FirestoreStore::Impl {
     int nextTargetId = 1;
 
     std::shared_ptr<ListenStream> stream;
+    QString streamToken; // the token the stream was opened with
     quint64 streamGeneration = 0;
     bool streamStarting = false;
     bool restartWanted = false;
@@ -301,6 +302,9 @@ struct FirestoreStore::Impl {
 
     void ensureStream();
     QCoro::Task<> startStream();
+    // The credentials changed: the stream is opened again if the token for a call is no longer
+    // the one it was opened with (not after a sign-in whose token opened it).
+    QCoro::Task<> listenAgainIfTokenChanged();
     void onClosed(const RpcStatus &status);
     // A message of the Listen stream. One the client cannot read (a time out of range) ends
     // the stream as an undecodable message does in gRPC: it is opened again after a pause.
@@ -325,6 +329,20 @@ struct FirestoreStore::Impl {
     bool fillFromCache(Target &t);
     // Saves the targets' complete states (after a consistent snapshot). Failures are logged.
     void saveToCache(const std::vector<TargetSave> &saves);
+    // Targets whose committed state the cache does not have yet, with what changed since the
+    // state it has.
+    struct Unsaved {
+        bool replaced = false;
+        std::set<QString> changed;
+    };
+    std::map<int, Unsaved> unsaved;
+    bool saveQueued = false;
+    // A consistent snapshot's new states are saved from the event loop once the listeners have
+    // them (writing a household's hundred documents takes the UI thread about 10 ms), the
+    // changes of several snapshots in one transaction.
+    void saveSoon();
+    // Saves the unsaved states now (before the cache closes or a target with one goes).
+    void saveUnsaved();
     // Brings the in-memory queue in line with the cache's: writes queued by other processes
     // (or before a restart) are added, shown as pending; own writes that another process
     // sent are settled with their answer.

@@ -117,7 +117,9 @@ void FirestoreStore::Impl::removeListener(quint64 listenerId)
     if (!t->second.listeners.empty())
         return;
     const bool sent = !t->second.forming;
-    targets.erase(t);
+    if (unsaved.count(targetId))
+        saveUnsaved(); // its last state, for a later listener of the same
+    targets.erase(targetId);
     if (sent && stream) {
         v1::ListenRequest r;
         r.set_database(names.database());

@@ -3,6 +3,7 @@
 
 #include "storeimpl.h"
 
+#include <algorithm>
 #include <set>
 
 namespace zuvek::docstore {
@@ -145,7 +146,10 @@ std::optional<QuerySnapshot> FirestoreStore::Impl::incrementalQueryView(Listener
     t.appliedWrites = std::move(applied);
 
     std::optional<QList<DocumentSnapshot>> updated;
-    if (l.evaluated && !std::exchange(t.wholeChanged, false)) {
+    std::optional<QList<DocumentChange>> steps;
+    // A full evaluation takes in whatever changed as a whole.
+    const bool whole = std::exchange(t.wholeChanged, false);
+    if (l.evaluated && !whole) {
         DocumentChanges changed;
         for (const QString &key : touched) {
             // As queryView has it: the service's document, or for one that only own writes
@@ -163,11 +167,19 @@ std::optional<QuerySnapshot> FirestoreStore::Impl::incrementalQueryView(Listener
                     state = applyWrite(*w, std::move(state));
             changed.emplace(path, state.kind == DocState::Found ? std::optional<Map>(std::move(state.data)) : std::nullopt);
         }
-        updated = updateQueryResult(query, *l.evaluated, changed);
+        // The changed documents come with their pending flags; the others keep theirs from
+        // the last result (a flag changes only with an own write, which touches its document).
+        updated = updateQueryResult(query, *l.evaluated, changed, &steps,
+                                    [&](const DocumentPath &p) { return pendingKeys.count(p.toString()) > 0; });
     }
     QuerySnapshot s;
     if (updated) {
         s.documents = std::move(*updated);
+        // The steps lead from the last result to this one. Without metadata changes a state
+        // that differs in pending flags alone is not told, so the last result told may not
+        // be the last one worked out: the listener compares the lists then.
+        if (options.includeMetadataChanges)
+            s.changes = std::move(steps);
     } else {
         l.evaluated.reset();
         std::optional<QuerySnapshot> whole = queryView(query, t.docs, t.readTime, &t);
@@ -175,11 +187,10 @@ std::optional<QuerySnapshot> FirestoreStore::Impl::incrementalQueryView(Listener
             return std::nullopt;
         s = std::move(*whole);
     }
-    s.hasPendingWrites = false;
-    for (DocumentSnapshot &d : s.documents) {
-        d.hasPendingWrites = pendingKeys.count(d.path.toString()) > 0;
-        s.hasPendingWrites = s.hasPendingWrites || d.hasPendingWrites;
-    }
+    // Read through a const list: the documents stay shared with the kept result.
+    const QList<DocumentSnapshot> &documents = s.documents;
+    s.hasPendingWrites = !pendingKeys.empty()
+        && std::any_of(documents.cbegin(), documents.cend(), [](const DocumentSnapshot &d) { return d.hasPendingWrites; });
     l.evaluated = s.documents;
     return s;
 }
@@ -206,8 +217,15 @@ void FirestoreStore::Impl::deliver(const std::vector<ListenerPtr> &batch)
         if (!s)
             return {};
         s->fromCache = fromCache;
-        for (DocumentSnapshot &d : s->documents)
-            d.fromCache = fromCache;
+        // Worked-out documents are not from the cache; only a state from it is marked (the
+        // unmarked list stays shared with the kept result).
+        if (fromCache) {
+            for (DocumentSnapshot &d : s->documents)
+                d.fromCache = true;
+            if (s->changes)
+                for (DocumentChange &c : *s->changes)
+                    c.document.fromCache = true;
+        }
         return *s;
     });
 }
