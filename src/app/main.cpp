@@ -8,6 +8,7 @@
 #include "ui/mesaj.h"
 #include "ui/services.h"
 #include "startupprobe.h"
+#include "iconfont.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -90,6 +91,7 @@ int main(int argc, char **argv)
     zuvek::app::startupMark("backend");
     zuvek::ui::Services qmlServices(services.store.get(), services.auth.get(), &ayarlar, &mesajlar);
     zuvek::ui::Services::setInstance(&qmlServices);
+    zuvek::ui::loadIconFont();
 
     if (touring) {
         auto *accounts = qobject_cast<zuvek::auth::LocalAuth *>(services.auth.get());
