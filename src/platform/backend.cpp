@@ -68,6 +68,7 @@ void openStore(Backend &backend, const BackendOptions &options)
 {
     if (backend.store || options.backend != QLatin1String("local"))
         return;
+    ::umask(077); // as openBackend: the store's files are for this user alone
     try {
         backend.store = docstore::LocalStore::open(backend.dataDir);
     } catch (const docstore::StoreError &e) {
