@@ -4,7 +4,8 @@
 # Qt Quick Controls (Material) window (BARE_QUICK_DIR, default ../shared/bare-quick next to
 # the clone, built into /tmp once). Runs alternate between the two; medians. Offscreen and in
 # a real window under Xvfb (when xvfb-run is there). Also prints the app's start-up trace:
-# the median time from the process start to the end of each step.
+# the median time from the process start to the end of each step, and the median peak
+# resident memory at each step's end.
 # Usage: bench/startup.sh [path/to/zuvek] [runs]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,7 +27,7 @@ ms() { printf '%d.%01d' $(($1 / 1000)) $((($1 % 1000) / 100)); } # microseconds 
 series() {
     local label=$1 data zt=() bt=() zm=() bm=() zc=() bc=() steps=() s out e m
     data=$(mktemp -d)
-    declare -A trace=()
+    declare -A trace=() rss=()
     for i in $(seq "$RUNS"); do
         s=$(date +%s%N)
         out=$( { /usr/bin/time -f 'cpu-s=%U+%S maxrss-kb=%M' "$ZUVEK" --data-dir "$data" --startup-probe; } 2>&1 | tr '\n' ' ')
@@ -39,6 +40,12 @@ series() {
         for kv in $t; do
             trace[${kv%%=*}]+=" $(( (${kv#*=} - s) / 1000 ))"
             [ "$i" = 1 ] && steps+=("${kv%%=*}")
+        done
+        # "startup-peak-rss-kb main=KB ...": the peak resident memory at each step's end.
+        t=""
+        [[ $out == *startup-peak-rss-kb* ]] && { t=${out#*startup-peak-rss-kb }; t=${t%%cpu-s=*}; }
+        for kv in $t; do
+            rss[${kv%%=*}]+=" ${kv#*=}"
         done
         s=$(date +%s%N)
         out=$( { /usr/bin/time -f 'cpu-s=%U+%S maxrss-kb=%M' "$BARE"; } 2>&1 | tr '\n' ' ')
@@ -61,6 +68,12 @@ series() {
         line+=" $st $(ms "$(med ${trace[$st]})")"
     done
     [ ${#steps[@]} -gt 0 ] && echo "$line, first sign-in frame $(ms "$a")"
+    line="  app's peak RSS at each step's end (MB):"
+    for st in "${steps[@]}"; do
+        # shellcheck disable=SC2086
+        [ -n "${rss[$st]:-}" ] && line+=" $st $(python3 -c "print(f'{$(med ${rss[$st]})/1024:.1f}')")"
+    done
+    [ ${#steps[@]} -gt 0 ] && echo "$line, first sign-in frame $(python3 -c "print(f'{$ra/1024:.1f}')")"
     return 0
 }
 

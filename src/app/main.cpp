@@ -8,6 +8,7 @@
 #include "ui/mesaj.h"
 #include "ui/services.h"
 #include "startupprobe.h"
+#include "iconfont.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 #include "zuvek_qml_plugins.h"
 
@@ -73,16 +75,29 @@ int main(int argc, char **argv)
     zuvek::ui::MesajYolu mesajlar(&ayarlar);
     zuvek::ui::MesajYolu::setInstance(&mesajlar);
 
+    // A start without a saved session shows the sign-in screen, which reads no documents:
+    // the accounts open now, the document store once that screen's first frame is shown.
+    // The tour needs its documents at once.
+    options.storeLater = !touring;
+
+    // A window that says what could not be opened and what to do; nothing was changed.
+    std::unique_ptr<QQmlApplicationEngine> errorWindow;
+    auto showOpeningError = [&](const zuvek::BackendError &e) {
+        qCritical("zuvek: %s", e.what());
+        if (touring || parser.isSet(probe))
+            return false;
+        errorWindow = std::make_unique<QQmlApplicationEngine>();
+        return zuvek::app::acilisHatasiGoster(*errorWindow, QString::fromUtf8(e.what()));
+    };
+
     zuvek::Backend services;
     try {
         services = zuvek::openBackend(options);
+        // A saved session goes straight to screens that read documents.
+        if (services.auth->currentUser())
+            zuvek::openStore(services, options);
     } catch (const zuvek::BackendError &e) {
-        qCritical("zuvek: %s", e.what());
-        if (touring || parser.isSet(probe))
-            return 1;
-        // A window that says what could not be opened and what to do; nothing was changed.
-        QQmlApplicationEngine engine;
-        if (!zuvek::app::acilisHatasiGoster(engine, QString::fromUtf8(e.what())))
+        if (!showOpeningError(e))
             return 1;
         app.exec();
         return 1;
@@ -90,6 +105,7 @@ int main(int argc, char **argv)
     zuvek::app::startupMark("backend");
     zuvek::ui::Services qmlServices(services.store.get(), services.auth.get(), &ayarlar, &mesajlar);
     zuvek::ui::Services::setInstance(&qmlServices);
+    zuvek::ui::loadIconFont();
 
     if (touring) {
         auto *accounts = qobject_cast<zuvek::auth::LocalAuth *>(services.auth.get());
@@ -118,7 +134,36 @@ int main(int argc, char **argv)
                      Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zuvek/ZuvekApp.qml")));
     zuvek::app::startupMark("qml");
-    if (parser.isSet(probe) && !engine.rootObjects().isEmpty())
-        zuvek::app::probeStartup(qobject_cast<QQuickWindow *>(engine.rootObjects().first()));
-    return app.exec();
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (parser.isSet(probe) && window)
+        zuvek::app::probeStartup(window);
+
+    bool failed = false;
+    if (!services.store) {
+        // Opened after the first frame, or after a moment should no frame come (a window
+        // never exposed). The store is in place long before a sign-in could need it.
+        auto openLater = [&] {
+            if (services.store || failed)
+                return;
+            try {
+                zuvek::openStore(services, options);
+                qmlServices.setStore(services.store.get());
+            } catch (const zuvek::BackendError &e) {
+                failed = true;
+                // The error window takes the sign-in screen's place.
+                if (!showOpeningError(e)) {
+                    QCoreApplication::exit(1);
+                    return;
+                }
+                if (window)
+                    window->hide();
+            }
+        };
+        if (window)
+            QObject::connect(window, &QQuickWindow::frameSwapped, &app, openLater,
+                             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        QTimer::singleShot(window ? 500 : 0, &app, openLater);
+    }
+    const int status = app.exec();
+    return failed ? 1 : status;
 }

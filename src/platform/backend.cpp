@@ -48,20 +48,32 @@ Backend openBackend(const BackendOptions &options)
         const QString refused = makePrivateDataDir(dir);
         if (!refused.isEmpty())
             throw BackendError(refused.toStdString());
+        b.description = QDir(dir).absolutePath();
+        b.dataDir = dir;
+        if (!options.storeLater)
+            openStore(b, options);
         try {
-            b.store = docstore::LocalStore::open(dir);
             b.auth = std::make_unique<auth::LocalAuth>(dir, options.client);
-        } catch (const docstore::StoreError &e) {
-            throw BackendError(e.message().toStdString());
         } catch (const auth::AuthError &e) {
             throw BackendError(e.message().toStdString());
         }
-        b.description = QDir(dir).absolutePath();
         return b;
     }
     if (options.backend == QLatin1String("firebase"))
         return openFirebase(options);
     throw BackendError(("unknown backend \"" + options.backend + "\" (use local or firebase)").toStdString());
+}
+
+void openStore(Backend &backend, const BackendOptions &options)
+{
+    if (backend.store || options.backend != QLatin1String("local"))
+        return;
+    ::umask(077); // as openBackend: the store's files are for this user alone
+    try {
+        backend.store = docstore::LocalStore::open(backend.dataDir);
+    } catch (const docstore::StoreError &e) {
+        throw BackendError(e.message().toStdString());
+    }
 }
 
 } // namespace zuvek

@@ -42,6 +42,9 @@ public:
              MesajYolu *mesajlar = nullptr, QObject *parent = nullptr);
 
     docstore::DocumentStore *store() const { return store_; }
+    // For main(): a start that shows the sign-in screen opens the store after the first
+    // frame, before anything on that screen needs it, and hands it over here.
+    void setStore(docstore::DocumentStore *store) { store_ = store; }
     auth::AuthService *auth() const { return auth_; }
     AppAyarlari *ayarlar() const { return ayarlar_; }
     MesajYolu *mesajlar() const { return mesajlar_; }

@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace zuvek::app {
 
@@ -13,6 +14,7 @@ namespace {
 struct Mark {
     const char *step;
     long long ns;
+    long peakRssKb; // the peak resident memory so far
 };
 Mark marks[16];
 int markCount = 0;
@@ -27,8 +29,11 @@ long long realtimeNs()
 
 void startupMark(const char *step)
 {
-    if (markCount < int(sizeof marks / sizeof *marks))
-        marks[markCount++] = {step, realtimeNs()};
+    if (markCount < int(sizeof marks / sizeof *marks)) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        marks[markCount++] = {step, realtimeNs(), usage.ru_maxrss};
+    }
 }
 
 static long peakRssKb()
@@ -69,6 +74,10 @@ void probeStartup(QQuickWindow *window)
         for (int i = 0; i < markCount; ++i)
             std::printf(" %s=%lld", marks[i].step, marks[i].ns);
         std::printf("\nfirst-frame-realtime-ns=%lld peak-rss-kb=%ld\n", now, peakRssKb());
+        std::printf("startup-peak-rss-kb");
+        for (int i = 0; i < markCount; ++i)
+            std::printf(" %s=%ld", marks[i].step, marks[i].peakRssKb);
+        std::printf("\n");
         std::fflush(stdout);
         QCoreApplication::exit(0);
     }, Qt::QueuedConnection);

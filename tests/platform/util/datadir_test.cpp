@@ -77,6 +77,44 @@ TEST_F(DataDir, IsCreatedPrivateWithEveryFileInIt)
     EXPECT_EQ(notPrivate(dir), "");
 }
 
+// A start that shows the sign-in screen opens the accounts first and the documents later:
+// the later store is private as well, and a damaged file is refused at that step, untouched.
+TEST_F(DataDir, TheStoreOpenedLaterIsPrivateAndRefusesADamagedFile)
+{
+    const QString dir = tmp.filePath(QStringLiteral("zuvek"));
+    BackendOptions options;
+    options.dataDir = dir;
+    options.storeLater = true;
+    {
+        Backend b = openBackend(options);
+        ASSERT_NE(b.auth, nullptr);
+        EXPECT_EQ(b.store, nullptr);
+        EXPECT_FALSE(QFileInfo::exists(QDir(dir).filePath(QStringLiteral("zuvek.db"))));
+        ::umask(022); // whatever the process did meanwhile
+        openStore(b, options);
+        ASSERT_NE(b.store, nullptr);
+        run(b.store->set(docstore::DocumentPath(QStringLiteral("cihazlar/ZUVEK-1")), docstore::Map{{QStringLiteral("n"), 1}}));
+    }
+    EXPECT_TRUE(QFileInfo::exists(QDir(dir).filePath(QStringLiteral("zuvek.db"))));
+    EXPECT_EQ(notPrivate(dir), "");
+
+    QFile db(QDir(dir).filePath(QStringLiteral("zuvek.db")));
+    ASSERT_TRUE(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray damaged("not a database, not at all, whatever the reader hopes for");
+    db.write(damaged);
+    db.close();
+    Backend b = openBackend(options);
+    try {
+        openStore(b, options);
+        ADD_FAILURE() << "a damaged file was opened";
+    } catch (const BackendError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("zuvek.db"))) << e.what();
+    }
+    EXPECT_EQ(b.store, nullptr);
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+    EXPECT_EQ(db.readAll(), damaged);
+}
+
 TEST_F(DataDir, AnOwnFolderFromAnEarlierVersionIsMadePrivate)
 {
     const QString dir = tmp.filePath(QStringLiteral("data"));
