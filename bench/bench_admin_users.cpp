@@ -5,7 +5,8 @@
 //   and addresses letter by letter and deleting them again; once for the model alone and
 //   once with the screen's list view (its delegates laid out after each keystroke);
 // - one changed profile: the model's work for a result in which one profile changed (and
-//   that it reports exactly one changed row), and a write's way from the store to that row.
+//   that it reports exactly one changed row), with and without the store's steps, and a
+//   write's way from the store to that row (the write's own call and the listener's part).
 //
 //   bench_admin_users [PROFILES]   (default 10000)
 
@@ -205,20 +206,55 @@ int main(int argc, char **argv)
     report("one changed profile in a result, model", apply);
     std::printf("  rows reported: %d changed, %d inserted, %d removed for 200 changes\n", changed, inserted, removed);
 
-    // Back to what the store holds, then writes travelling to their row.
+    // Back to what the store holds, then writes travelling to their row: the write's own
+    // call, then the listener's part (the store working out the result and the model taking
+    // it), with the model's own time for the result apart.
     list.uygula(runSync(store->query(q)));
-    std::vector<double> endToEnd;
-    for (int i = 0; i < 30; ++i) {
+    std::vector<double> endToEnd, toAck, ackToRow, modelPart;
+    qint64 deliveredNs = -1;
+    QElapsedTimer modelClock;
+    QObject::connect(&list, &QAbstractItemModel::dataChanged, [&] {
+        if (deliveredNs < 0)
+            deliveredNs = modelClock.nsecsElapsed();
+    });
+    int wrongRows = 0;
+    for (int i = 0; i < 60; ++i) {
         changed = 0;
-        const QString uid = QStringLiteral("u%1").arg((i * 211) % profiles, 5, 10, QLatin1Char('0'));
+        const int n = (i * 211) % profiles;
+        const QString uid = QStringLiteral("u%1").arg(n, 5, 10, QLatin1Char('0'));
         QElapsedTimer t;
         t.start();
         runSync(store->update(data::userDoc(uid), {{"ad", QStringLiteral("Yazılan %1").arg(i)}}));
+        const double ack = ms(t.nsecsElapsed());
         if (!spinUntil([&] { return changed > 0; }, 10000))
             break;
         endToEnd.push_back(ms(t.nsecsElapsed()));
+        toAck.push_back(ack);
+        ackToRow.push_back(endToEnd.back() - ack);
+        wrongRows += changed != 1 || list.data(list.index(profiles - 1 - n), admin::KullaniciListesi::UidRole).toString() != uid
+            || list.data(list.index(profiles - 1 - n), admin::KullaniciListesi::AdRole).toString() != QStringLiteral("Yazılan %1").arg(i);
     }
     report("one profile written -> its row changed", endToEnd);
+    report("  write -> committed (the write's own call returns)", toAck);
+    report("  committed -> its row changed (the listener's part)", ackToRow);
+    std::printf("  changes not reported as exactly their own row: %d\n", wrongRows);
+
+    // The model's own part: a result with the steps the store tells, applied directly.
+    QuerySnapshot last = runSync(store->query(q));
+    list.uygula(last);
+    for (int i = 0; i < 200; ++i) {
+        const qsizetype at = (i * 37) % last.documents.size();
+        QuerySnapshot next = last;
+        DocumentSnapshot &doc = next.documents[at];
+        doc.data.insert(QStringLiteral("ad"), QStringLiteral("Adımlı %1").arg(i));
+        next.changes = QList<DocumentChange>{{DocumentChange::Type::Modified, doc, at, at}};
+        deliveredNs = -1;
+        modelClock.start();
+        list.uygula(next);
+        modelPart.push_back(ms(modelClock.nsecsElapsed()));
+        last = next;
+    }
+    report("one changed profile with its step, model", modelPart);
 
     root.reset();
     ui::Services::setInstance(nullptr);
