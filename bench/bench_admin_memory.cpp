@@ -158,12 +158,21 @@ void reportParts(const std::vector<Frame> &frames)
     line("sync", column(&Frame::sync));
     line("render", column(&Frame::render));
     line("swap", column(&Frame::swap));
-    std::vector<Frame> slowest = frames;
-    std::sort(slowest.begin(), slowest.end(), [](const Frame &a, const Frame &b) { return a.wall > b.wall; });
-    slowest.resize(std::min<size_t>(slowest.size(), 5));
-    std::printf("  slowest frames (wall; CPU move/polish/sync/render/swap):\n");
-    for (const Frame &f : slowest)
-        std::printf("    %.2f ms; %.2f/%.2f/%.2f/%.2f/%.2f ms\n", f.wall, f.move, f.polish, f.sync, f.render, f.swap);
+    // The slowest frames by their time and by the thread's own work, with their step.
+    const auto slowest = [&](const char *what, auto longer) {
+        std::vector<size_t> order(frames.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return longer(frames[a], frames[b]); });
+        order.resize(std::min<size_t>(order.size(), 5));
+        std::printf("  slowest frames by %s (step: wall; CPU move/polish/sync/render/swap):\n", what);
+        for (const size_t i : order) {
+            const Frame &f = frames[i];
+            std::printf("    %zu: %.2f ms; %.2f/%.2f/%.2f/%.2f/%.2f ms\n", i, f.wall, f.move, f.polish, f.sync, f.render, f.swap);
+        }
+    };
+    slowest("wall time", [](const Frame &a, const Frame &b) { return a.wall > b.wall; });
+    slowest("CPU time", [](const Frame &a, const Frame &b) { return a.cpu() > b.cpu(); });
     std::fflush(stdout);
 }
 

@@ -183,6 +183,38 @@ int main(int argc, char **argv)
     report("keystroke re-filter + list view layout", withView);
     std::printf("  model resets while typing: %d\n", resets);
 
+    // ---- one card made, as the list makes one that its pool cannot give ----
+    {
+        QQmlComponent card(&engine);
+        card.setData("import Zuvek.Admin.Views\nKullaniciKarti {}\n", QUrl(QStringLiteral("qrc:/bench/kart.qml")));
+        std::vector<double> made;
+        std::vector<std::unique_ptr<QObject>> cards;
+        for (int i = 0; i < 60; ++i) {
+            const int row = (i * 97) % list.count();
+            const QModelIndex at = list.index(row);
+            const QVariantMap values{{"uid", list.data(at, admin::KullaniciListesi::UidRole)},
+                                     {"ad", list.data(at, admin::KullaniciListesi::AdRole)},
+                                     {"eposta", list.data(at, admin::KullaniciListesi::EpostaRole)},
+                                     {"rol", list.data(at, admin::KullaniciListesi::RolRole)},
+                                     {"yonetici", list.data(at, admin::KullaniciListesi::YoneticiRole)},
+                                     {"harf", list.data(at, admin::KullaniciListesi::HarfRole)},
+                                     {"width", view->width()}};
+            QElapsedTimer t;
+            t.start();
+            std::unique_ptr<QObject> made1(card.createWithInitialProperties(values));
+            auto *item = qobject_cast<QQuickItem *>(made1.get());
+            if (!item) {
+                std::printf("a card could not be made: %s\n", qPrintable(card.errorString()));
+                return 1;
+            }
+            item->setParentItem(window->contentItem());
+            made.push_back(ms(t.nsecsElapsed()));
+            cards.push_back(std::move(made1));
+            QCoreApplication::processEvents(); // its frame
+        }
+        report("one user card made (not from the pool)", made);
+    }
+
     // ---- one changed profile ----
     list.setArama(QString());
     int changed = 0, inserted = 0, removed = 0;
