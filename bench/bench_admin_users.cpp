@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <time.h>
 #include <vector>
 
 using namespace zuvek;
@@ -47,6 +48,15 @@ const char *const kSurnames[] = {"Yılmaz", "Kaya", "Demir", "Şahin", "Çelik",
                                  "Kılıç", "Koç", "Kurt", "Özdemir", "Polat", "Papadopoulos", "Иванов", "Müller"};
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
+
+// The CPU time this thread used so far, in ms: on a busy machine, the work without the
+// scheduler's waits.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 void report(const char *what, std::vector<double> v)
 {
@@ -187,7 +197,7 @@ int main(int argc, char **argv)
     {
         QQmlComponent card(&engine);
         card.setData("import Zuvek.Admin.Views\nKullaniciKarti {}\n", QUrl(QStringLiteral("qrc:/bench/kart.qml")));
-        std::vector<double> made;
+        std::vector<double> made, madeCpu;
         std::vector<std::unique_ptr<QObject>> cards;
         for (int i = 0; i < 60; ++i) {
             const int row = (i * 97) % list.count();
@@ -201,6 +211,7 @@ int main(int argc, char **argv)
                                      {"width", view->width()}};
             QElapsedTimer t;
             t.start();
+            const double cpu0 = threadCpuMs();
             std::unique_ptr<QObject> made1(card.createWithInitialProperties(values));
             auto *item = qobject_cast<QQuickItem *>(made1.get());
             if (!item) {
@@ -209,10 +220,12 @@ int main(int argc, char **argv)
             }
             item->setParentItem(window->contentItem());
             made.push_back(ms(t.nsecsElapsed()));
+            madeCpu.push_back(threadCpuMs() - cpu0);
             cards.push_back(std::move(made1));
             QCoreApplication::processEvents(); // its frame
         }
         report("one user card made (not from the pool)", made);
+        report("  its UI-thread CPU time", madeCpu);
     }
 
     // ---- one changed profile ----
