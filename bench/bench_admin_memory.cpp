@@ -7,7 +7,11 @@
 //     what stays in use);
 //   - scrolling: the list moved end to end and back in steps of a fixed distance, one frame
 //     per step; for each step the time from moving the list (which lays out and makes the
-//     cards coming into sight) to the frame swapped.
+//     cards coming into sight) to the frame swapped, and the UI thread's own CPU time within
+//     it (CLOCK_THREAD_CPUTIME_ID: what is not in it is the scheduler's, on a busy machine),
+//     split into its parts: moving the list (cards made, reused and bound), the items'
+//     polish (layouts), the scene graph's sync, the rendering and the swap. The slowest
+//     frames are listed with their parts.
 // Each tab is measured in a process of its own, so that neither finds the other's memory.
 //
 //   bench_admin_memory [COUNT] [--step PIXELS] [--dir DIR]
@@ -37,6 +41,7 @@
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -96,6 +101,78 @@ void report(const char *name, std::vector<double> ms)
     const size_t over = size_t(std::count_if(ms.begin(), ms.end(), [](double v) { return v > 16.0; }));
     std::printf("  %s: p50=%.2f ms p99=%.2f ms max=%.2f ms (n=%zu, over 16 ms: %zu)\n", name, at(0.5), at(0.99), ms.back(),
                 ms.size(), over);
+    std::fflush(stdout);
+}
+
+// The CPU time this thread used so far, in ms.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// One scrolling step: its time from the move to the swap, and the UI thread's CPU time in
+// each part of it.
+struct Frame {
+    double wall = 0;
+    double move = 0, polish = 0, sync = 0, render = 0, swap = 0;
+    double cpu() const { return move + polish + sync + render + swap; }
+};
+
+// The window's stages of a frame, as the UI thread's CPU clock reads at each.
+struct FrameClock {
+    double polished = 0, synced = 0, rendered = 0, swapped = 0;
+    void follow(QQuickWindow *w)
+    {
+        QObject::connect(w, &QQuickWindow::afterAnimating, w, [this] { polished = threadCpuMs(); }, Qt::DirectConnection);
+        QObject::connect(w, &QQuickWindow::afterSynchronizing, w, [this] { synced = threadCpuMs(); }, Qt::DirectConnection);
+        QObject::connect(w, &QQuickWindow::afterRendering, w, [this] { rendered = threadCpuMs(); }, Qt::DirectConnection);
+        QObject::connect(w, &QQuickWindow::frameSwapped, w, [this] { swapped = threadCpuMs(); }, Qt::DirectConnection);
+    }
+};
+
+void reportParts(const std::vector<Frame> &frames)
+{
+    if (frames.empty())
+        return;
+    const auto column = [&](double Frame::*part) {
+        std::vector<double> v;
+        for (const Frame &f : frames)
+            v.push_back(f.*part);
+        return v;
+    };
+    const auto line = [](const char *name, std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const auto at = [&](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size())))]; };
+        std::printf("    %-8s p50=%.2f p99=%.2f max=%.2f ms\n", name, at(0.5), at(0.99), v.back());
+    };
+    std::vector<double> cpu;
+    for (const Frame &f : frames)
+        cpu.push_back(f.cpu());
+    const size_t over = size_t(std::count_if(cpu.begin(), cpu.end(), [](double v) { return v > 16.0; }));
+    std::printf("  UI thread CPU per frame (over 16 ms: %zu):\n", over);
+    line("all", cpu);
+    line("move", column(&Frame::move));
+    line("polish", column(&Frame::polish));
+    line("sync", column(&Frame::sync));
+    line("render", column(&Frame::render));
+    line("swap", column(&Frame::swap));
+    // The slowest frames by their time and by the thread's own work, with their step.
+    const auto slowest = [&](const char *what, auto longer) {
+        std::vector<size_t> order(frames.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return longer(frames[a], frames[b]); });
+        order.resize(std::min<size_t>(order.size(), 5));
+        std::printf("  slowest frames by %s (step: wall; CPU move/polish/sync/render/swap):\n", what);
+        for (const size_t i : order) {
+            const Frame &f = frames[i];
+            std::printf("    %zu: %.2f ms; %.2f/%.2f/%.2f/%.2f/%.2f ms\n", i, f.wall, f.move, f.polish, f.sync, f.render, f.swap);
+        }
+    };
+    slowest("wall time", [](const Frame &a, const Frame &b) { return a.wall > b.wall; });
+    slowest("CPU time", [](const Frame &a, const Frame &b) { return a.cpu() > b.cpu(); });
     std::fflush(stdout);
 }
 
@@ -179,6 +256,9 @@ int tabMain(const QString &which, const QString &dirPath, int step)
         return 0;
     // End to end and back, one step per frame.
     std::vector<double> down, up;
+    std::vector<Frame> parts;
+    FrameClock clock;
+    clock.follow(window.get());
     const auto scroll = [&](int direction, std::vector<double> &out) {
         for (int n = 0; n < 100000; ++n) {
             const bool atEnd = list->property(direction > 0 ? "atYEnd" : "atYBeginning").toBool();
@@ -192,11 +272,16 @@ int tabMain(const QString &which, const QString &dirPath, int step)
             const int swapped = frames;
             QElapsedTimer t;
             t.start();
+            const double cpu0 = threadCpuMs();
             list->setProperty("contentY", next);
+            const double moved = threadCpuMs();
             window->requestUpdate();
-            if (!spinUntil([&] { return frames > swapped; }, 5000))
+            // Sleeps between events: the thread's CPU time is the frame's work alone.
+            if (!spinUntil([&] { return frames > swapped; }, 5000, QEventLoop::WaitForMoreEvents))
                 return false;
             out.push_back(double(t.nsecsElapsed()) / 1e6);
+            parts.push_back({out.back(), moved - cpu0, clock.polished - moved, clock.synced - clock.polished,
+                             clock.rendered - clock.synced, clock.swapped - clock.rendered});
         }
         return false;
     };
@@ -209,6 +294,7 @@ int tabMain(const QString &which, const QString &dirPath, int step)
     std::vector<double> all = down;
     all.insert(all.end(), up.begin(), up.end());
     report("all scrolling frames", all);
+    reportParts(parts);
     const Memory scrolled = measure(engine);
     std::printf("  resident memory after scrolling: %.1f MB (the tab adds %.1f MB; heap given back: adds %.1f MB)\n",
                 scrolled.resident, scrolled.resident - before.resident, scrolled.trimmed - before.trimmed);

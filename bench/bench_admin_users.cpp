@@ -5,7 +5,8 @@
 //   and addresses letter by letter and deleting them again; once for the model alone and
 //   once with the screen's list view (its delegates laid out after each keystroke);
 // - one changed profile: the model's work for a result in which one profile changed (and
-//   that it reports exactly one changed row), and a write's way from the store to that row.
+//   that it reports exactly one changed row), with and without the store's steps, and a
+//   write's way from the store to that row (the write's own call and the listener's part).
 //
 //   bench_admin_users [PROFILES]   (default 10000)
 
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <time.h>
 #include <vector>
 
 using namespace zuvek;
@@ -46,6 +48,15 @@ const char *const kSurnames[] = {"Yılmaz", "Kaya", "Demir", "Şahin", "Çelik",
                                  "Kılıç", "Koç", "Kurt", "Özdemir", "Polat", "Papadopoulos", "Иванов", "Müller"};
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
+
+// The CPU time this thread used so far, in ms: on a busy machine, the work without the
+// scheduler's waits.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 void report(const char *what, std::vector<double> v)
 {
@@ -182,6 +193,41 @@ int main(int argc, char **argv)
     report("keystroke re-filter + list view layout", withView);
     std::printf("  model resets while typing: %d\n", resets);
 
+    // ---- one card made, as the list makes one that its pool cannot give ----
+    {
+        QQmlComponent card(&engine);
+        card.setData("import Zuvek.Admin.Views\nKullaniciKarti {}\n", QUrl(QStringLiteral("qrc:/bench/kart.qml")));
+        std::vector<double> made, madeCpu;
+        std::vector<std::unique_ptr<QObject>> cards;
+        for (int i = 0; i < 60; ++i) {
+            const int row = (i * 97) % list.count();
+            const QModelIndex at = list.index(row);
+            const QVariantMap values{{"uid", list.data(at, admin::KullaniciListesi::UidRole)},
+                                     {"ad", list.data(at, admin::KullaniciListesi::AdRole)},
+                                     {"eposta", list.data(at, admin::KullaniciListesi::EpostaRole)},
+                                     {"rol", list.data(at, admin::KullaniciListesi::RolRole)},
+                                     {"yonetici", list.data(at, admin::KullaniciListesi::YoneticiRole)},
+                                     {"harf", list.data(at, admin::KullaniciListesi::HarfRole)},
+                                     {"width", view->width()}};
+            QElapsedTimer t;
+            t.start();
+            const double cpu0 = threadCpuMs();
+            std::unique_ptr<QObject> made1(card.createWithInitialProperties(values));
+            auto *item = qobject_cast<QQuickItem *>(made1.get());
+            if (!item) {
+                std::printf("a card could not be made: %s\n", qPrintable(card.errorString()));
+                return 1;
+            }
+            item->setParentItem(window->contentItem());
+            made.push_back(ms(t.nsecsElapsed()));
+            madeCpu.push_back(threadCpuMs() - cpu0);
+            cards.push_back(std::move(made1));
+            QCoreApplication::processEvents(); // its frame
+        }
+        report("one user card made (not from the pool)", made);
+        report("  its UI-thread CPU time", madeCpu);
+    }
+
     // ---- one changed profile ----
     list.setArama(QString());
     int changed = 0, inserted = 0, removed = 0;
@@ -205,20 +251,55 @@ int main(int argc, char **argv)
     report("one changed profile in a result, model", apply);
     std::printf("  rows reported: %d changed, %d inserted, %d removed for 200 changes\n", changed, inserted, removed);
 
-    // Back to what the store holds, then writes travelling to their row.
+    // Back to what the store holds, then writes travelling to their row: the write's own
+    // call, then the listener's part (the store working out the result and the model taking
+    // it), with the model's own time for the result apart.
     list.uygula(runSync(store->query(q)));
-    std::vector<double> endToEnd;
-    for (int i = 0; i < 30; ++i) {
+    std::vector<double> endToEnd, toAck, ackToRow, modelPart;
+    qint64 deliveredNs = -1;
+    QElapsedTimer modelClock;
+    QObject::connect(&list, &QAbstractItemModel::dataChanged, [&] {
+        if (deliveredNs < 0)
+            deliveredNs = modelClock.nsecsElapsed();
+    });
+    int wrongRows = 0;
+    for (int i = 0; i < 60; ++i) {
         changed = 0;
-        const QString uid = QStringLiteral("u%1").arg((i * 211) % profiles, 5, 10, QLatin1Char('0'));
+        const int n = (i * 211) % profiles;
+        const QString uid = QStringLiteral("u%1").arg(n, 5, 10, QLatin1Char('0'));
         QElapsedTimer t;
         t.start();
         runSync(store->update(data::userDoc(uid), {{"ad", QStringLiteral("Yazılan %1").arg(i)}}));
+        const double ack = ms(t.nsecsElapsed());
         if (!spinUntil([&] { return changed > 0; }, 10000))
             break;
         endToEnd.push_back(ms(t.nsecsElapsed()));
+        toAck.push_back(ack);
+        ackToRow.push_back(endToEnd.back() - ack);
+        wrongRows += changed != 1 || list.data(list.index(profiles - 1 - n), admin::KullaniciListesi::UidRole).toString() != uid
+            || list.data(list.index(profiles - 1 - n), admin::KullaniciListesi::AdRole).toString() != QStringLiteral("Yazılan %1").arg(i);
     }
     report("one profile written -> its row changed", endToEnd);
+    report("  write -> committed (the write's own call returns)", toAck);
+    report("  committed -> its row changed (the listener's part)", ackToRow);
+    std::printf("  changes not reported as exactly their own row: %d\n", wrongRows);
+
+    // The model's own part: a result with the steps the store tells, applied directly.
+    QuerySnapshot last = runSync(store->query(q));
+    list.uygula(last);
+    for (int i = 0; i < 200; ++i) {
+        const qsizetype at = (i * 37) % last.documents.size();
+        QuerySnapshot next = last;
+        DocumentSnapshot &doc = next.documents[at];
+        doc.data.insert(QStringLiteral("ad"), QStringLiteral("Adımlı %1").arg(i));
+        next.changes = QList<DocumentChange>{{DocumentChange::Type::Modified, doc, at, at}};
+        deliveredNs = -1;
+        modelClock.start();
+        list.uygula(next);
+        modelPart.push_back(ms(modelClock.nsecsElapsed()));
+        last = next;
+    }
+    report("one changed profile with its step, model", modelPart);
 
     root.reset();
     ui::Services::setInstance(nullptr);

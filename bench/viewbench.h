@@ -6,19 +6,31 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QQuickItem>
+#include <QTimer>
 #include <functional>
 
 namespace zuvek::bench {
 
 // Runs the event loop until `done` holds or `timeoutMs` passed; whether it holds. With
-// QEventLoop::WaitForMoreEvents the loop sleeps between events instead of spinning.
+// QEventLoop::WaitForMoreEvents the loop sleeps between events instead of spinning (the
+// overload of processEvents with a time limit never sleeps: it drops that flag), so that
+// the thread's CPU time is the work of the events alone and other processes get the cores.
 inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 60000,
                       QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(flags, 5);
+    if (!(flags & QEventLoop::WaitForMoreEvents)) {
+        while (!done() && t.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(flags, 5);
+        return done();
+    }
+    // A timer wakes the sleeping loop when the time is up.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(timeoutMs);
+    while (!done() && deadline.isActive())
+        QCoreApplication::processEvents(flags);
     return done();
 }
 

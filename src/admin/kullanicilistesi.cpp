@@ -155,9 +155,108 @@ bool KullaniciListesi::gecer(const Satir &s) const
     return arama_.isEmpty() || s.adKucuk.contains(arama_) || s.epostaKucuk.contains(arama_);
 }
 
+int KullaniciListesi::gorunenSira(qsizetype i) const
+{
+    if (on_.size() == tum_.size())
+        return int(i);
+    int row = 0;
+    for (qsizetype k = 0; k < i; ++k)
+        row += tum_[k]->gorunur;
+    return row;
+}
+
+bool KullaniciListesi::adimlariUygula(const QuerySnapshot &s)
+{
+    // A changed profile is a new row object, its texts in the search's form; one that did not
+    // change keeps its row. The row objects a step replaces live until the step is told.
+    const auto satirOf = [this](const DocumentSnapshot &d, const SatirPtr &old) {
+        if (old && old->veri == d.data)
+            return old;
+        auto r = std::make_shared<Satir>(d);
+        r->gorunur = gecer(*r);
+        return r;
+    };
+    return walkSteps(
+        s, [this] { return tum_.size(); }, [this](qsizetype i) { return tum_[i]->profil.uid; },
+        [this](int from) {
+            const SatirPtr r = tum_[from];
+            if (r->gorunur) {
+                const int row = gorunenSira(from);
+                beginRemoveRows({}, row, row);
+                on_.removeAt(row);
+                tum_.removeAt(from);
+                endRemoveRows();
+            } else {
+                tum_.removeAt(from);
+            }
+            uidle_.remove(r->profil.uid);
+        },
+        [&](int to, const DocumentSnapshot &d) {
+            const SatirPtr r = satirOf(d, nullptr);
+            uidle_.insert(r->profil.uid, r);
+            if (r->gorunur) {
+                const int row = gorunenSira(to);
+                beginInsertRows({}, row, row);
+                tum_.insert(to, r);
+                on_.insert(row, r.get());
+                endInsertRows();
+            } else {
+                tum_.insert(to, r);
+            }
+        },
+        [&](int from, int to, const DocumentSnapshot &d) {
+            const SatirPtr old = tum_[from];
+            const SatirPtr r = satirOf(d, old);
+            const int fromRow = old->gorunur ? gorunenSira(from) : -1;
+            if (old->gorunur && !r->gorunur) {
+                beginRemoveRows({}, fromRow, fromRow);
+                on_.removeAt(fromRow);
+                endRemoveRows();
+            }
+            // Between the two places only the profile itself moves.
+            tum_.move(from, to);
+            tum_[to] = r;
+            uidle_.insert(r->profil.uid, r);
+            if (!r->gorunur)
+                return;
+            const int toRow = gorunenSira(to);
+            if (!old->gorunur) {
+                beginInsertRows({}, toRow, toRow);
+                on_.insert(toRow, r.get());
+                endInsertRows();
+                return;
+            }
+            if (toRow != fromRow) {
+                beginMoveRows({}, fromRow, fromRow, {}, toRow > fromRow ? toRow + 1 : toRow);
+                on_.move(fromRow, toRow);
+                endMoveRows();
+            }
+            if (r != old) {
+                on_[toRow] = r.get();
+                Q_EMIT dataChanged(index(toRow), index(toRow));
+            }
+        });
+}
+
 void KullaniciListesi::uygula(const QuerySnapshot &s)
 {
     const int shownBefore = count(), listedBefore = toplam();
+    // The steps from the profiles listed to this result, where the store tells them; else (a
+    // first result, a store that does not know them, steps that do not fit) the whole result
+    // is compared with the rows.
+    if (tum_.isEmpty() || !adimlariUygula(s))
+        karsilastir(s);
+    if (count() != shownBefore || toplam() != listedBefore)
+        Q_EMIT countChanged();
+    if (!yuklendi_ || hata_) {
+        yuklendi_ = true;
+        hata_ = false;
+        Q_EMIT durumChanged();
+    }
+}
+
+void KullaniciListesi::karsilastir(const QuerySnapshot &s)
+{
     const qsizetype n = s.documents.size();
     QList<SatirPtr> yeni;
     yeni.reserve(n);
@@ -225,14 +324,6 @@ void KullaniciListesi::uygula(const QuerySnapshot &s)
         uidle_ = std::move(yeniUidle);
     }
     tum_ = std::move(yeni); // the rows that left or changed are released only now
-
-    if (count() != shownBefore || toplam() != listedBefore)
-        Q_EMIT countChanged();
-    if (!yuklendi_ || hata_) {
-        yuklendi_ = true;
-        hata_ = false;
-        Q_EMIT durumChanged();
-    }
 }
 
 void KullaniciListesi::setArama(const QString &typed)

@@ -3,7 +3,9 @@
 // search text is typed. Each row keeps its name and e-mail address in the search's form from the
 // moment it arrives or changes, so a keystroke only compares texts. Both a keystroke and a
 // changed profile update the rows in place: rows leave and enter in ranges, a changed
-// profile is one changed row, and the view keeps every other delegate.
+// profile is one changed row, and the view keeps every other delegate. A result that
+// carries its steps from the last one is applied step by step, so a changed profile costs
+// its own row, not a comparison of every profile listed.
 
 #include "ui/services.h"
 #include "data/profile.h"
@@ -85,6 +87,14 @@ private:
 
     void restart();
     bool gecer(const Satir &s) const;
+    // Applies a result's steps to the listed profiles and the rows shown; false when the
+    // steps do not lead to the result (the lists consistent as far as it got).
+    bool adimlariUygula(const docstore::QuerySnapshot &s);
+    // Compares a whole result with the profiles listed.
+    void karsilastir(const docstore::QuerySnapshot &s);
+    // The shown row of the listed profile at `i`, or where it would be shown: the profiles
+    // shown before it.
+    int gorunenSira(qsizetype i) const;
     Satir *satir(int row) const;
     void yenidenSuz();
 

@@ -74,48 +74,73 @@ protected:
     // work follows what changed: a removed document's row is removed, a new one's inserted,
     // a changed one's row moved where it moved and reported changed. `rowOf(document)` makes
     // a row, `key(row)` gives its document's id. Returns false when the steps do not lead
-    // from the rows to the result (a step's place outside the rows or holding another
-    // document, a row made or moved that is not where the result has it, another number of
-    // rows), the rows consistent as far as it got: the caller then compares the result.
+    // from the rows to the result (see walkSteps), the rows consistent as far as it got: the
+    // caller then compares the result.
     template<typename Row, typename RowOf, typename Key>
     bool applySteps(QList<Row> &rows, const docstore::QuerySnapshot &result, RowOf rowOf, Key key)
+    {
+        return walkSteps(
+            result, [&] { return rows.size(); }, [&](qsizetype i) { return key(rows[i]); },
+            [&](int from) {
+                beginRemoveRows({}, from, from);
+                rows.removeAt(from);
+                endRemoveRows();
+            },
+            [&](int to, const docstore::DocumentSnapshot &d) {
+                beginInsertRows({}, to, to);
+                rows.insert(to, rowOf(d));
+                endInsertRows();
+            },
+            [&](int from, int to, const docstore::DocumentSnapshot &d) {
+                if (to != from) {
+                    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+                    rows.move(from, to);
+                    endMoveRows();
+                }
+                rows[to] = rowOf(d);
+                Q_EMIT dataChanged(index(to), index(to));
+            });
+    }
+
+    // Walks a query result's steps over a list of documents (`size()` of them, the one at
+    // `i` with the id `keyAt(i)`), checking each against the list as the steps before it
+    // left it, and hands each on to be done to the list: `remove(from)`, `insert(to,
+    // document)`, `modify(from, to, document)` (taken out at `from`, put back changed at
+    // `to`). Returns false when the steps do not lead from the list to the result: a step's
+    // place outside the list or holding another document, another number of documents at
+    // the end, a document made or moved that is not where the result has it. It stops at the
+    // first step that does not fit, the steps before it done. A list whose rows are a part
+    // of the documents (a filter) maps the places in its handlers.
+    template<typename Size, typename KeyAt, typename Remove, typename Insert, typename Modify>
+    static bool walkSteps(const docstore::QuerySnapshot &result, Size size, KeyAt keyAt, Remove remove, Insert insert,
+                          Modify modify)
     {
         using Type = docstore::DocumentChange::Type;
         if (!result.changes)
             return false;
         const QList<docstore::DocumentChange> &steps = *result.changes;
         for (const docstore::DocumentChange &c : steps) {
-            const qsizetype n = rows.size();
-            if (c.type != Type::Added && (c.oldIndex < 0 || c.oldIndex >= n || key(rows[c.oldIndex]) != c.document.id()))
+            const qsizetype n = size();
+            if (c.type != Type::Added && (c.oldIndex < 0 || c.oldIndex >= n || keyAt(c.oldIndex) != c.document.id()))
                 return false;
             const int from = int(c.oldIndex), to = int(c.newIndex);
             switch (c.type) {
             case Type::Removed:
-                beginRemoveRows({}, from, from);
-                rows.removeAt(from);
-                endRemoveRows();
+                remove(from);
                 break;
             case Type::Added:
                 if (to < 0 || to > n)
                     return false;
-                beginInsertRows({}, to, to);
-                rows.insert(to, rowOf(c.document));
-                endInsertRows();
+                insert(to, c.document);
                 break;
             case Type::Modified:
                 if (to < 0 || to >= n)
                     return false;
-                if (to != from) {
-                    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
-                    rows.move(from, to);
-                    endMoveRows();
-                }
-                rows[to] = rowOf(c.document);
-                Q_EMIT dataChanged(index(to), index(to));
+                modify(from, to, c.document);
                 break;
             }
         }
-        if (rows.size() != result.documents.size())
+        if (size() != result.documents.size())
             return false;
         // Each row a step made or moved, followed through the later steps to its place.
         for (qsizetype i = 0; i < steps.size(); ++i) {
@@ -128,7 +153,7 @@ protected:
                 if (steps[j].newIndex >= 0 && steps[j].newIndex <= at)
                     ++at;
             }
-            if (key(rows[at]) != result.documents[at].id())
+            if (keyAt(at) != result.documents[at].id())
                 return false;
         }
         return true;

@@ -266,6 +266,113 @@ TEST_F(KullaniciListesiTest, TypingRefiltersInRangesWithoutAReset)
     EXPECT_GT(inserted.size(), 0);
 }
 
+// Profiles come, go, change and move (several in one commit) while a search is typed or
+// not; the rows always show what the store lists, filtered, whether the store's steps are
+// taken as given, missing (the whole result compared) or leading somewhere else (each place
+// one further on: compared as well). Taken as given, a profile that moves down is one move.
+TEST_F(KullaniciListesiTest, RowsFollowTheStoresStepsWhateverTheSearch)
+{
+    enum class Steps { AsGiven, None, Misplaced };
+    docstore::Query query(data::usersCol());
+    query.orderDescending(data::f::olusturmaTarihi);
+    for (const Steps steps : {Steps::AsGiven, Steps::None, Steps::Misplaced}) {
+        SCOPED_TRACE(int(steps));
+        QRandomGenerator random(11 + int(steps));
+        const QString letters = QStringLiteral("aıiİşu ");
+        const auto name = [&] {
+            QString n;
+            for (int j = 0; j < 4; ++j)
+                n += letters[random.bounded(int(letters.size()))];
+            return n;
+        };
+        const QString prefix = QStringLiteral("s%1-").arg(int(steps));
+        int next = 0;
+        const auto uid = [&](int i) { return prefix + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')); };
+        for (; next < 30; ++next)
+            put(userDoc(uid(next)), profile(next, {{"ad", name()}, {"email", uid(next) + "@x.tr"}}));
+
+        KullaniciListesi model;
+        QAbstractItemModelTester modelTester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        int stepped = 0;
+        const Subscription sub = local->listen(query, [&](const docstore::QuerySnapshot &given) {
+            docstore::QuerySnapshot s = given;
+            if (steps == Steps::None)
+                s.changes.reset();
+            if (steps == Steps::Misplaced && s.changes) {
+                for (docstore::DocumentChange &c : *s.changes) {
+                    c.oldIndex += c.oldIndex >= 0;
+                    c.newIndex += c.newIndex >= 0;
+                }
+            }
+            stepped += s.changes.has_value();
+            model.uygula(s);
+        });
+        // What the rows should be: the store's list, filtered by the search as typed.
+        const auto expected = [&](const QString &typed) {
+            QStringList out;
+            const QString needle = admin::aramaBicimi(typed);
+            for (const DocumentSnapshot &d : run(local->query(query)).documents)
+                if (admin::aramaBicimi(d.data.value("ad").toString()).contains(needle)
+                    || admin::aramaBicimi(d.data.value("email").toString()).contains(needle))
+                    out.append(d.id());
+            return out;
+        };
+        const qsizetype first = expected(QString()).size(); // those of the earlier rounds too
+        ASSERT_TRUE(waitUntil([&] { return model.toplam() == first; }));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+        const QStringList searches = {"", "a", "ı", "İş", ""};
+        for (int round = 0; round < 40; ++round) {
+            const QString typed = searches[round % searches.size()];
+            model.setArama(typed);
+            QList<docstore::Write> writes;
+            QStringList listed = expected(QString()); // each written once a commit
+            for (int k = 0; k < 1 + round % 3 && !listed.isEmpty(); ++k) {
+                const QString some = listed.takeAt(random.bounded(int(listed.size())));
+                switch (random.bounded(5)) {
+                case 0: // renamed: may leave or enter the search
+                case 1:
+                    writes.append(docstore::Write::update(userDoc(some), FieldUpdates{{{QStringLiteral("ad")}, name()}}));
+                    break;
+                case 2: // a new creation time: moves
+                    writes.append(docstore::Write::update(userDoc(some), FieldUpdates{{{QStringLiteral("olusturma_tarihi")},
+                        Timestamp{(1'700'000'000LL + random.bounded(60) * 60) * 1'000'000}}}));
+                    break;
+                case 3:
+                    writes.append(docstore::Write::remove(userDoc(some)));
+                    break;
+                default:
+                    ++next;
+                    writes.append(docstore::Write::set(userDoc(uid(next)), profile(random.bounded(60), {{"ad", name()}})));
+                    break;
+                }
+            }
+            run(local->commit(writes));
+            const QStringList want = expected(typed);
+            const qsizetype all = expected(QString()).size();
+            ASSERT_TRUE(waitUntil([&] { return shownUids(model) == want && model.toplam() == all; }))
+                << round << ": " << txt(shownUids(model).join(' ')) << " != " << txt(want.join(' '));
+        }
+        EXPECT_EQ(resets.size(), 0);
+        if (steps != Steps::None) {
+            EXPECT_GT(stepped, 20) << "the store tells its steps";
+        }
+
+        // The newest profile gets the oldest creation time (older than the earlier rounds').
+        model.setArama(QString());
+        const QStringList before = expected(QString());
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        run(local->update(userDoc(before.first()), {{"olusturma_tarihi", Timestamp{1'000'000 - int(steps) * 1000}}}));
+        ASSERT_TRUE(waitUntil([&] { return shownUids(model).last() == before.first(); }));
+        EXPECT_EQ(txt(shownUids(model)), txt(expected(QString())));
+        if (steps == Steps::AsGiven) {
+            EXPECT_EQ(moved.size(), 1) << "one move, of the profile's own row";
+            EXPECT_EQ(changed.size(), 1);
+        }
+    }
+}
+
 // ---- operations -----------------------------------------------------------------------
 
 class KullaniciYonetimiTest : public StoreFixture {
