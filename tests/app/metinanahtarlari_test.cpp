@@ -19,12 +19,11 @@ struct KeyUse {
 };
 
 // `AppAyarlari.metin.key`, `AppAyarlari.metin["key"]` and `AppAyarlari.t("key")` in every
-// .qml file under src/; also a key read from a view's own copy of the table
-// (`ekran.metin.key`, where `ekran.metin` holds `AppAyarlari.metin`).
+// .qml file under src/.
 QList<KeyUse> keysNamedInViews(int *files)
 {
     static const QRegularExpression patterns[] = {
-        QRegularExpression(QStringLiteral(R"(\b[A-Za-z_][A-Za-z0-9_]*\s*\.\s*metin\s*\.\s*([A-Za-z_][A-Za-z0-9_]*))")),
+        QRegularExpression(QStringLiteral(R"(AppAyarlari\s*\.\s*metin\s*\.\s*([A-Za-z_][A-Za-z0-9_]*))")),
         QRegularExpression(QStringLiteral(R"(AppAyarlari\s*\.\s*metin\s*\[\s*["']([^"']*)["']\s*\])")),
         QRegularExpression(QStringLiteral(R"(AppAyarlari\s*\.\s*t\s*\(\s*["']([^"']*)["']\s*\))")),
     };

@@ -13,12 +13,9 @@ Item {
     objectName: "AdminKullanicilarEkrani"
     // A page of its own for screen readers, named as its tab.
     Accessible.role: Accessible.PageTab
-    Accessible.name: ekran.metin.kullanicilar_sekmesi
+    Accessible.name: AppAyarlari.metin.kullanicilar_sekmesi
     readonly property color turuncu: Renkler.uyari
     readonly property color kirmizi: Renkler.hata
-    // The texts of the current language, read once for the screen and its cards (each read
-    // of `AppAyarlari.metin` makes a script object of the whole table).
-    readonly property var metin: AppAyarlari.metin
     // The search text as typed (for drivers of the window such as the screenshot tour).
     property alias aramaMetni: aramaAlani.text
 
@@ -62,7 +59,7 @@ Item {
             verticalAlignment: TextInput.AlignVCenter
             font.pixelSize: 15
             color: Renkler.metin
-            placeholderText: ekran.metin.kullanici_ara_ipucu
+            placeholderText: AppAyarlari.metin.kullanici_ara_ipucu
             Accessible.name: placeholderText
             Accessible.searchEdit: true
             placeholderTextColor: Renkler.ipucu
@@ -92,7 +89,7 @@ Item {
                 textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: liste.hata
-                text: ekran.metin.hata_olustu
+                text: AppAyarlari.metin.hata_olustu
                 color: Renkler.altYazi
             }
             Label {
@@ -100,7 +97,7 @@ Item {
                 textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: liste.yuklendi && !liste.hata && liste.count === 0
-                text: ekran.metin.kullanici_listesi_bos
+                text: AppAyarlari.metin.kullanici_listesi_bos
                 color: Renkler.altYazi
                 font.pixelSize: 16
             }
@@ -120,7 +117,6 @@ Item {
                 ScrollBar.vertical: ScrollBar { id: cubuk }
                 delegate: KullaniciKarti {
                     width: ListView.view.width - cubuk.width
-                    metin: ekran.metin
                     onDuzenle: ekran.duzenle(uid, eposta)
                     onRolDegistir: k.adminYap(uid, yonetici)
                     onSil: ekran.sil(uid, eposta)

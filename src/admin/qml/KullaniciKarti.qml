@@ -16,10 +16,6 @@ Rectangle {
     required property string rol
     required property bool yonetici
     required property string harf
-    // The texts of the current language. The list gives each card the table it holds: every
-    // read of `AppAyarlari.metin` makes a script object of the whole table again, which cost
-    // a card made more than everything else in it.
-    property var metin: AppAyarlari.metin
     signal duzenle()
     signal rolDegistir()
     signal sil()
@@ -93,7 +89,7 @@ Rectangle {
                             id: rozet
                             textFormat: Text.PlainText
                             anchors.centerIn: parent
-                            text: kart.metin.admin_rozeti
+                            text: AppAyarlari.metin.admin_rozeti
                             color: Renkler.uyariUzeri
                             font.pixelSize: 10
                             font.bold: true
@@ -113,7 +109,7 @@ Rectangle {
                 }
                 Label {
                     textFormat: Text.PlainText
-                    text: kart.metin.rol_on + kart.rol
+                    text: AppAyarlari.metin.rol_on + kart.rol
                     color: Renkler.altYazi
                     font.pixelSize: 12
                     elide: Text.ElideRight
@@ -131,7 +127,7 @@ Rectangle {
             KullaniciAksiyonu {
                 objectName: "duzenleDugmesi"
                 kimin: kart.ad || kart.eposta
-                metin: kart.metin.duzenle
+                metin: AppAyarlari.metin.duzenle
                 ikon: "manage_accounts"
                 renk: Renkler.birincil
                 onClicked: kart.duzenle()
@@ -140,7 +136,7 @@ Rectangle {
             KullaniciAksiyonu {
                 objectName: "rolDugmesi"
                 kimin: kart.ad || kart.eposta
-                metin: kart.yonetici ? kart.metin.admin_kaldir : kart.metin.admin_yap
+                metin: kart.yonetici ? AppAyarlari.metin.admin_kaldir : AppAyarlari.metin.admin_yap
                 ikon: kart.yonetici ? "person_remove" : "admin_panel_settings"
                 renk: kart.yonetici ? kart.kirmizi : kart.turuncu
                 onClicked: kart.rolDegistir()
@@ -149,7 +145,7 @@ Rectangle {
             KullaniciAksiyonu {
                 objectName: "silDugmesi"
                 kimin: kart.ad || kart.eposta
-                metin: kart.metin.kullanici_sil
+                metin: AppAyarlari.metin.kullanici_sil
                 ikon: "delete_outline"
                 renk: kart.kirmizi
                 onClicked: kart.sil()

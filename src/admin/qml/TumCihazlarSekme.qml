@@ -11,10 +11,6 @@ Item {
     id: sekme
     objectName: "TumCihazlarSekme"
     readonly property alias kontrol: k
-    // The texts of the current language, read once for the tab and its cards: each read of
-    // `AppAyarlari.metin` makes a script object of the whole table, and a card bound to it
-    // would make it again each time the list gives the card another device.
-    readonly property var metin: AppAyarlari.metin
     readonly property color yesil: Renkler.basari
     readonly property color kirmizi: Renkler.hata
     readonly property color mavi: "#2196F3"
@@ -26,20 +22,20 @@ Item {
         Nav.bottomSheet(duzenleme, { kod: kod, cihaz: k.liste.belge(kod) })
     }
     function sil(kod) {
-        Nav.confirm({ baslik: sekme.metin.cihazi_tamamen_sil, soru: kod + sekme.metin.kalici_silme_sorusu,
-                      iptalMetni: sekme.metin.kalici_silme_iptal, aksiyonMetni: sekme.metin.kalici_sil,
+        Nav.confirm({ baslik: AppAyarlari.metin.cihazi_tamamen_sil, soru: kod + AppAyarlari.metin.kalici_silme_sorusu,
+                      iptalMetni: AppAyarlari.metin.kalici_silme_iptal, aksiyonMetni: AppAyarlari.metin.kalici_sil,
                       aksiyonRenk: sekme.kirmizi },
                     function(sonuc) { if (sonuc === "confirm") k.cihazSil(kod) })
     }
 
     BusyIndicator { anchors.centerIn: parent; running: visible; visible: !k.liste.yuklendi && !k.liste.hata }
-    Label { textFormat: Text.PlainText; anchors.centerIn: parent; visible: k.liste.hata; text: sekme.metin.hata_olustu; color: Renkler.altYazi }
+    Label { textFormat: Text.PlainText; anchors.centerIn: parent; visible: k.liste.hata; text: AppAyarlari.metin.hata_olustu; color: Renkler.altYazi }
     Label {
         objectName: "cihazYok"
         textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: k.liste.yuklendi && !k.liste.hata && k.liste.count === 0
-        text: sekme.metin.sistemde_cihaz_yok
+        text: AppAyarlari.metin.sistemde_cihaz_yok
         color: Renkler.altYazi
         font.pixelSize: 16
     }
@@ -84,7 +80,7 @@ Item {
                         ad: "devices"
                         boyut: 24
                         color: kart.online ? sekme.yesil : Renkler.birincil
-                        aciklama: kart.online ? sekme.metin.online : sekme.metin.offline
+                        aciklama: kart.online ? AppAyarlari.metin.online : AppAyarlari.metin.offline
                     }
                 }
                 ColumnLayout {
@@ -97,14 +93,14 @@ Item {
                     objectName: "duzenleDugmesi"
                     ikon: "edit"
                     renk: sekme.mavi
-                    aciklama: sekme.metin.cihazi_duzenle.arg(kart.kod)
+                    aciklama: AppAyarlari.metin.cihazi_duzenle.arg(kart.kod)
                     onClicked: sekme.duzenle(kart.kod)
                 }
                 IkonButon {
                     objectName: "silDugmesi"
                     ikon: "delete_outline"
                     renk: sekme.kirmizi
-                    aciklama: sekme.metin.cihazi_sistemden_sil.arg(kart.kod)
+                    aciklama: AppAyarlari.metin.cihazi_sistemden_sil.arg(kart.kod)
                     onClicked: sekme.sil(kart.kod)
                 }
             }
