@@ -1,5 +1,6 @@
-// A data file that cannot be opened: the window says which file and what to do, and the
-// file is left as it was.
+// The program's start: without a saved session the sign-in screen comes up on the accounts
+// alone and the document store opens once the window is up; a data file that cannot be
+// opened gets a window that says which file and what to do, and the file is left as it was.
 
 #include "acilishatasi.h"
 #include "erisilebilirlik.h"
@@ -9,7 +10,9 @@
 #include "ui/appayarlari.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -18,6 +21,15 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The app program on the offscreen platform, with its data in `dataDir`.
+void startApp(QProcess &app, const QString &dataDir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(ZUVEK_APP_PATH), {QStringLiteral("--data-dir"), dataDir});
+}
 
 // A file that starts like an SQLite database and then is garbage.
 QByteArray damage(const QString &dir)
@@ -89,10 +101,7 @@ TEST(AcilisHatasi, TheAppKeepsItsWindowOpenInsteadOfExiting)
     QTemporaryDir dir;
     const QByteArray before = damage(dir.path());
     QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    app.setProcessEnvironment(env);
-    app.start(QStringLiteral(ZUVEK_APP_PATH), {QStringLiteral("--data-dir"), dir.path()});
+    startApp(app, dir.path());
     ASSERT_TRUE(app.waitForStarted());
     // It also says so on its error output; then the window stays until it is closed.
     ASSERT_TRUE(zuvek::test::waitUntil([&] { return app.readAllStandardError().contains("zuvek.db"); }, 10000)
@@ -104,3 +113,19 @@ TEST(AcilisHatasi, TheAppKeepsItsWindowOpenInsteadOfExiting)
 }
 
 } // namespace
+
+TEST(Acilis, ASignInStartOpensItsStoreOnceTheWindowIsUp)
+{
+    QTemporaryDir dir;
+    const QString db = QDir(dir.path()).filePath(QStringLiteral("zuvek.db"));
+    QProcess app;
+    startApp(app, dir.path());
+    ASSERT_TRUE(app.waitForStarted());
+    ASSERT_TRUE(zuvek::test::waitUntil([&] { return QFileInfo::exists(db) || app.state() != QProcess::Running; }, 30000))
+        << "no store after 30 s";
+    EXPECT_TRUE(QFileInfo::exists(db)) << "exited with " << app.exitCode() << ": "
+                                       << app.readAllStandardError().toStdString();
+    EXPECT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().toStdString();
+    app.kill();
+    app.waitForFinished();
+}
