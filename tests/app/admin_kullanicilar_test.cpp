@@ -272,7 +272,6 @@ TEST_F(KullaniciListesiTest, TypingRefiltersInRangesWithoutAReset)
 // one further on: compared as well). Taken as given, a profile that moves down is one move.
 TEST_F(KullaniciListesiTest, RowsFollowTheStoresStepsWhateverTheSearch)
 {
-    enum class Steps { AsGiven, None, Misplaced };
     docstore::Query query(data::usersCol());
     query.orderDescending(data::f::olusturmaTarihi);
     for (const Steps steps : {Steps::AsGiven, Steps::None, Steps::Misplaced}) {
@@ -295,15 +294,7 @@ TEST_F(KullaniciListesiTest, RowsFollowTheStoresStepsWhateverTheSearch)
         QAbstractItemModelTester modelTester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
         int stepped = 0;
         const Subscription sub = local->listen(query, [&](const docstore::QuerySnapshot &given) {
-            docstore::QuerySnapshot s = given;
-            if (steps == Steps::None)
-                s.changes.reset();
-            if (steps == Steps::Misplaced && s.changes) {
-                for (docstore::DocumentChange &c : *s.changes) {
-                    c.oldIndex += c.oldIndex >= 0;
-                    c.newIndex += c.newIndex >= 0;
-                }
-            }
+            const docstore::QuerySnapshot s = withSteps(given, steps);
             stepped += s.changes.has_value();
             model.uygula(s);
         });

@@ -383,12 +383,10 @@ TEST_F(ListModels, RowsUpdatedInPlace)
     EXPECT_EQ(delivered.size(), 3) << "one update per change";
 }
 
-// Hands a query listener's results on with their steps as they are, without them (as a
-// store that does not know them), or with steps that do not lead from the last result (each
-// place one further on): the rows follow the results in place all the same.
+// Hands a query listener's results on as `steps` says (see withSteps): the rows follow the
+// results in place all the same.
 class StepsStore : public GatedStore {
 public:
-    enum class Steps { AsGiven, None, Misplaced };
     using GatedStore::GatedStore;
     Steps steps = Steps::AsGiven;
     int stepped = 0; // results handed on with steps
@@ -396,15 +394,7 @@ public:
     Subscription listen(docstore::Query query, QueryCallback onSnapshot, ErrorCallback onError = {}) override
     {
         return GatedStore::listen(std::move(query), [this, onSnapshot](const docstore::QuerySnapshot &given) {
-            docstore::QuerySnapshot s = given;
-            if (steps == Steps::None)
-                s.changes.reset();
-            if (steps == Steps::Misplaced && s.changes) {
-                for (docstore::DocumentChange &c : *s.changes) {
-                    c.oldIndex += c.oldIndex >= 0;
-                    c.newIndex += c.newIndex >= 0;
-                }
-            }
+            const docstore::QuerySnapshot s = withSteps(given, steps);
             stepped += s.changes.has_value();
             onSnapshot(s);
         }, std::move(onError));
@@ -414,7 +404,6 @@ public:
 
 TEST_F(ListModels, RowsFollowTheResultsWhateverTheirSteps)
 {
-    using Steps = StepsStore::Steps;
     for (const Steps steps : {Steps::AsGiven, Steps::None, Steps::Misplaced}) {
         SCOPED_TRACE(int(steps));
         const QString list = QStringLiteral("u%1").arg(int(steps) + 10);

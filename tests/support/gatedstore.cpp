@@ -171,4 +171,17 @@ Subscription GatedStore::listen(docstore::Query q, QueryCallback onSnapshot, Err
     return inner_.listen(std::move(q), std::move(onSnapshot), std::move(onError));
 }
 
+docstore::QuerySnapshot withSteps(docstore::QuerySnapshot snapshot, Steps steps)
+{
+    if (steps == Steps::None)
+        snapshot.changes.reset();
+    if (steps == Steps::Misplaced && snapshot.changes) {
+        for (docstore::DocumentChange &c : *snapshot.changes) {
+            c.oldIndex += c.oldIndex >= 0;
+            c.newIndex += c.newIndex >= 0;
+        }
+    }
+    return snapshot;
+}
+
 } // namespace zuvek::test

@@ -93,4 +93,10 @@ private:
     int untilRefusal_ = 0;       // calls of countedCalls_ still to pass before the refused one
 };
 
+// How a test hands a query result on to a list model: with the store's steps as given,
+// without them (as a store that does not know them), or with steps that do not lead from the
+// last result (each place one further on). The models must follow the results all the same.
+enum class Steps { AsGiven, None, Misplaced };
+docstore::QuerySnapshot withSteps(docstore::QuerySnapshot snapshot, Steps steps);
+
 } // namespace zuvek::test
