@@ -13,6 +13,18 @@ namespace zuvek::ui {
 
 namespace {
 const QString kResim = QStringLiteral(":/qt/qml/Zuvek/Ui/Views/assets/images/zuvek_logo.png");
+// The sides of the smaller copies made at build time, smallest first.
+constexpr int kKopyalar[] = {ZUVEK_LOGO_SIDES};
+
+// The copy to decode for a picture of `side` pixels: the smallest at least that large, so
+// it is only ever scaled down, and by less than half; the full picture above them all.
+QString kaynak(int side)
+{
+    for (const int kopya : kKopyalar)
+        if (kopya >= side)
+            return QStringLiteral(":/qt/qml/Zuvek/Ui/Views/assets/images/zuvek_logo_%1.png").arg(kopya);
+    return kResim;
+}
 } // namespace
 
 QImage Logo::resim(int side)
@@ -23,7 +35,8 @@ QImage Logo::resim(int side)
     auto found = made.constFind(side);
     if (found != made.cend())
         return *found;
-    QFile file(kResim);
+    const QString path = kaynak(side);
+    QFile file(path);
     QImage image;
     if (file.open(QIODevice::ReadOnly)) {
         // The format named and not guessed: Qt's built-in PNG reader, no plugin asked.
@@ -32,11 +45,12 @@ QImage Logo::resim(int side)
         image = reader.read();
     }
     if (image.isNull()) {
-        qWarning("Logo: cannot read %s", qPrintable(kResim));
+        qWarning("Logo: cannot read %s", qPrintable(path));
         return image;
     }
-    image = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.width() != side || image.height() != side)
+        image = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
     made.insert(side, image);
     return image;
 }

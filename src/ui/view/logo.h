@@ -5,7 +5,9 @@
 // Drawn from the picture decoded by Qt's own PNG reader, named explicitly: an Image of a file
 // would make Qt Quick list the image formats, which loads every image format plugin (and the
 // libraries of TIFF, WebP, JPEG, ...) at the first frame. Only the picture at the size drawn
-// is kept, not the full one.
+// is kept, not the full one, and it is scaled from the smallest copy made at build time that
+// is at least that large (the sides are set beside the sources), so the first frame decodes
+// a few kilobytes, not the full picture.
 
 #include <QQuickItem>
 
