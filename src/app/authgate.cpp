@@ -10,8 +10,13 @@ void AuthGate::setAuth(auth::AuthService *auth)
         return;
     auth_ = auth;
     sub_.reset();
-    if (auth_)
+    if (auth_) {
         sub_ = auth_->onAuthStateChanged([this](const std::optional<auth::User> &u) { onState(u); });
+        // A service that already knows its state (the embedded accounts) decides the screen
+        // now, so the window's first frame is that screen and no splash is made for nothing.
+        if (auth_->isReady())
+            onState(auth_->currentUser());
+    }
     Q_EMIT authChanged();
 }
 

@@ -23,8 +23,7 @@ TEST(AuthGate, FollowsSignInStateEvents)
     AuthGate gate;
     EXPECT_EQ(gate.screen(), AuthGate::Splash) << "until the first event";
     gate.setAuth(&auth);
-    ASSERT_TRUE(waitUntil([&] { return gate.screen() != AuthGate::Splash; }));
-    EXPECT_EQ(gate.screen(), AuthGate::SignIn);
+    EXPECT_EQ(gate.screen(), AuthGate::SignIn) << "the embedded accounts know their state at once";
 
     run(auth.signIn("unverified@example.com", "secret123"));
     ASSERT_TRUE(waitUntil([&] { return gate.screen() == AuthGate::Verification; }));
@@ -52,6 +51,5 @@ TEST(AuthGate, RestoredSessionGoesStraightToItsScreen)
     LocalAuth restarted(dir.path(), "app");
     AuthGate gate;
     gate.setAuth(&restarted);
-    ASSERT_TRUE(waitUntil([&] { return gate.screen() != AuthGate::Splash; }));
-    EXPECT_EQ(gate.screen(), AuthGate::Home);
+    EXPECT_EQ(gate.screen(), AuthGate::Home) << "the embedded accounts know their state at once";
 }

@@ -47,6 +47,8 @@ ApplicationWindow {
     // in place once that screen lets go (`kapiyiBeklet` false) or is left.
     property bool kapiBekliyor: false
     function showGateScreen() {
+        if (!Nav.stack)
+            return // the gate decided while the window was made: shown once it is complete
         const top = stack.currentItem
         if (stack.depth > 1 && top && top.kapiyiBeklet === true) {
             kapiBekliyor = true

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QPointer>
 #include <QTimeZone>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <sodium.h>
 
@@ -356,12 +355,11 @@ LocalAuth::LocalAuth(const QString &dataDir, const QString &client, QObject *par
         throw AuthError(QStringLiteral("internal"), QStringLiteral("The cryptography library could not start."));
     d = std::make_unique<Impl>(this, dataDir, client);
     d->restoreSession();
-    // The first state event is delivered from the event loop, after the owner has had the
-    // chance to subscribe; an earlier sign-in makes it unnecessary.
-    QTimer::singleShot(0, this, [this] {
-        if (!isReady())
-            announceState();
-    });
+    // The state is known now, signed in or not: the service is ready at once, so a sign-in
+    // screen can be chosen before the first frame. Subscribers still get the state from the
+    // event loop (onAuthStateChanged delivers it to each one).
+    if (!isReady())
+        announceState();
 }
 
 LocalAuth::~LocalAuth() = default;
