@@ -3,7 +3,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace zuvek::docstore {
 
@@ -54,12 +56,13 @@ constexpr size_t kMaxSteps = 256;
 // The steps from `last` to `next` (see DocumentChange), as a sorted set of documents would
 // take them: first the documents that left, from the last one up, then the ones that entered
 // or changed, from the first place in `next` on. At each step the list is in the query's
-// order, with every document not yet taken at its old place and fields. `from` tells where
-// each document of `next` comes from (an index in `last`, or negative for a changed or new
-// one; entries past the end of `next` were cut by the limit); `changedAt` gives the changed
-// documents' indexes in `last`.
+// order, with every document not yet taken at its old place and fields. `enteredAt` gives
+// the place each changed or new document took in `next` (in increasing order; at or past its
+// end when the limit cut it), `cutFrom` the indexes in `last` of unchanged documents the limit
+// cut from the end, and `changedAt` the changed documents' indexes in `last`.
 std::optional<QList<DocumentChange>> changeSteps(const Query &query, const QList<DocumentSnapshot> &last,
-                                                 const QList<DocumentSnapshot> &next, const std::vector<qsizetype> &from,
+                                                 const QList<DocumentSnapshot> &next, const std::vector<qsizetype> &enteredAt,
+                                                 const std::vector<qsizetype> &cutFrom,
                                                  const QHash<QString, qsizetype> &changedAt)
 {
     struct Entering {
@@ -68,27 +71,24 @@ std::optional<QList<DocumentChange>> changeSteps(const Query &query, const QList
         const Value *oldKey = nullptr;
         const Value *newKey = nullptr;
     };
-    std::vector<qsizetype> leaving; // indexes in `last`
+    std::vector<qsizetype> leaving(cutFrom); // indexes in `last`; first the ones cut by the limit
     std::vector<Entering> entering;
     QSet<qsizetype> stayed;         // changed documents still in the result
-    for (size_t p = 0; p < from.size(); ++p) {
-        if (p >= size_t(next.size())) {
-            if (from[p] >= 0)
-                leaving.push_back(from[p]); // cut by the limit
-            continue;
-        }
-        if (from[p] >= 0)
-            continue;
-        const DocumentSnapshot &now = next[qsizetype(p)];
+    for (const qsizetype p : enteredAt) {
+        if (p >= next.size())
+            break; // cut by the limit, as all after it
+        const DocumentSnapshot &now = next[p];
         const qsizetype was = changedAt.value(now.id(), -1);
         if (was >= 0 && last[was] == now) {
             stayed.insert(was); // kept its fields: no step
             continue;
         }
-        entering.push_back(Entering{qsizetype(p), was});
+        entering.push_back(Entering{p, was});
         if (entering.size() + leaving.size() > kMaxSteps)
             return std::nullopt;
     }
+    if (leaving.size() > kMaxSteps)
+        return std::nullopt;
     for (const Entering &e : entering)
         if (e.oldIndex >= 0)
             stayed.insert(e.oldIndex); // back with new fields: not leaving
@@ -211,40 +211,64 @@ std::optional<QList<DocumentSnapshot>> updateQueryResult(const Query &query, con
         at.push_back(found - last.cbegin());
     }
 
+    // The places in `last` of the changed documents found there, in order. A result in id
+    // order finds each one by a binary search; in the order of a field, whose old value is
+    // not known, by a look at every id.
+    std::vector<qsizetype> gone;
+    if (!query.orderByDesc) {
+        for (const QString &id : std::as_const(changedIds)) {
+            const auto found = std::partition_point(last.cbegin(), last.cend(), [&](const DocumentSnapshot &d) {
+                return queryOrdersBefore(query, idOf(d), nullptr, id, nullptr);
+            });
+            if (found != last.cend() && idOf(*found) == id)
+                gone.push_back(found - last.cbegin());
+        }
+        std::sort(gone.begin(), gone.end());
+    } else {
+        for (qsizetype i = 0; i < last.size(); ++i)
+            if (changedIds.contains(idOf(last[i])))
+                gone.push_back(i);
+    }
+
     // The unchanged documents keep their places (all of them at or before the bound); the
-    // entering ones go in between.
+    // entering ones go in between. They are copied a stretch at a time, so the cost per
+    // unchanged document is its copy alone.
     QList<DocumentSnapshot> next;
-    next.reserve(last.size() + qsizetype(entering.size()));
-    // Where each document of `next` comes from: its index in `last`, or -1 - j for
-    // entering[j]; and the index in `last` of each changed document found there.
-    std::vector<qsizetype> from;
-    QHash<QString, qsizetype> changedAt;
-    if (steps)
-        from.reserve(size_t(last.size()) + entering.size());
-    qsizetype known = 0; // places at or before the bound
-    size_t j = 0;
-    const auto enter = [&](size_t k) {
+    next.reserve(last.size() - qsizetype(gone.size()) + qsizetype(entering.size()));
+    // Where each entering document went in `next`, and where the documents that a limit may
+    // cut from the end of `next` come from (an index in `last`, or -1 for an entering one).
+    std::vector<qsizetype> enteredAt;
+    enteredAt.reserve(entering.size());
+    std::vector<qsizetype> tailFrom;
+    const qsizetype tailStart = query.limit ? qsizetype(*query.limit) : std::numeric_limits<qsizetype>::max();
+    qsizetype known = last.size() - qsizetype(gone.size()); // places at or before the bound
+    qsizetype i = 0;
+    size_t g = 0;
+    const auto copyUpTo = [&](qsizetype end) {
+        while (i < end) {
+            const qsizetype stop = g < gone.size() && gone[g] < end ? gone[g] : end;
+            for (; i < stop; ++i) {
+                if (next.size() >= tailStart)
+                    tailFrom.push_back(i);
+                next.append(last[i]);
+            }
+            if (stop < end) {
+                ++i; // a changed document: it leaves its old place
+                ++g;
+            }
+        }
+    };
+    for (size_t k = 0; k < entering.size(); ++k) {
+        copyUpTo(at[k]);
         const Entry &e = entering[k];
         if (!bound || !before(*bound, e))
             ++known; // after the bound a document never seen may come before it
+        if (next.size() >= tailStart)
+            tailFrom.push_back(-1);
+        enteredAt.push_back(next.size());
         next.append(*e.doc);
-        if (steps)
-            from.push_back(-1 - qsizetype(k));
-    };
-    for (qsizetype i = 0; i < last.size(); ++i) {
-        for (; j < entering.size() && at[j] == i; ++j)
-            enter(j);
-        if (!changedIds.contains(idOf(last[i]))) {
-            next.append(last[i]);
-            ++known;
-            if (steps)
-                from.push_back(i);
-        } else if (steps) {
-            changedAt.insert(idOf(last[i]), i);
-        }
     }
-    for (; j < entering.size(); ++j)
-        enter(j);
+    copyUpTo(last.size());
 
     if (query.limit) {
         if (cut && known < *query.limit)
@@ -252,8 +276,16 @@ std::optional<QList<DocumentSnapshot>> updateQueryResult(const Query &query, con
         if (next.size() > *query.limit)
             next.resize(*query.limit);
     }
-    if (steps)
-        *steps = changeSteps(query, last, next, from, changedAt);
+    if (steps) {
+        QHash<QString, qsizetype> changedAt;
+        for (const qsizetype at : gone)
+            changedAt.insert(idOf(last[at]), at);
+        std::vector<qsizetype> cutFrom;
+        for (const qsizetype origin : tailFrom)
+            if (origin >= 0)
+                cutFrom.push_back(origin);
+        *steps = changeSteps(query, last, next, enteredAt, cutFrom, changedAt);
+    }
     return next;
 }
 
@@ -352,12 +384,13 @@ void ListenerRegistry::fail(const ListenerPtr &listener, const StoreError &error
         listener->onError(error);
 }
 
-void ListenerRegistry::deliver(const std::vector<ListenerPtr> &batch, const std::function<Outcome(Listener &)> &evaluate)
+void ListenerRegistry::deliver(const std::vector<ListenerPtr> &batch, const std::function<Outcome(Listener &)> &evaluate,
+                               const std::function<void(QuerySnapshot &&)> &retire)
 {
     // Held here: a callback may destroy the store, which drops its own reference.
     const std::shared_ptr<ListenerRegistry> self = shared_from_this();
     // Tells `l` the state `s` unless it is the one it was last given.
-    const auto tell = [this](Listener &l, auto &s, auto &last, const auto &callback) {
+    const auto tell = [this, &retire](Listener &l, auto &s, auto &last, const auto &callback) {
         bool differs;
         if constexpr (std::is_same_v<std::decay_t<decltype(s)>, QuerySnapshot>) {
             // Steps describe the way from the state last given; a first state has none.
@@ -373,7 +406,16 @@ void ListenerRegistry::deliver(const std::vector<ListenerPtr> &batch, const std:
         if (!changed)
             return;
         l.delivered = true;
-        last = s;
+        if constexpr (std::is_same_v<std::decay_t<decltype(s)>, QuerySnapshot>) {
+            if (retire) {
+                QuerySnapshot old = std::exchange(last, s);
+                retire(std::move(old));
+            } else {
+                last = s;
+            }
+        } else {
+            last = s;
+        }
         callback(s);
     };
     for (const ListenerPtr &l : batch) {

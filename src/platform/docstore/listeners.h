@@ -85,8 +85,11 @@ public:
     // Tells each listener of `batch`, in order, what `evaluate` finds for it, following the
     // delivery rule; a query state that carries its steps from the last one given is told
     // when it has any, without comparing the documents. A callback may end any listener or destroy the store (which closes the
-    // registry): nothing more is evaluated or told after that.
-    void deliver(const std::vector<ListenerPtr> &batch, const std::function<Outcome(Listener &)> &evaluate);
+    // registry): nothing more is evaluated or told after that. `retire` (when given) takes
+    // each query state a listener held before its new one, to release it elsewhere: a large
+    // result's last copy is freed document by document.
+    void deliver(const std::vector<ListenerPtr> &batch, const std::function<Outcome(Listener &)> &evaluate,
+                 const std::function<void(QuerySnapshot &&)> &retire = {});
 
     // A query listener's current state: its last evaluated result brought up to date with
     // `changed` where updateQueryResult can tell it, else `evaluate()` (which may throw);

@@ -13,6 +13,9 @@ namespace {
 // Fallback for missed file notifications (another folder type, a deleted notify file).
 constexpr int kPollIntervalMs = 200;
 
+// Results at least this long are freed on the worker once replaced.
+constexpr qsizetype kFreeOnWorker = 256;
+
 } // namespace
 
 void LocalStore::Impl::attach(LocalStore *store)
@@ -160,14 +163,21 @@ void LocalStore::Impl::deliverResults(const std::vector<ListenerPtr> &listeners,
     // A callback may destroy the store: the registry (held by deliver) stops telling anyone,
     // and nothing of the store is touched afterwards.
     std::shared_ptr<ListenerRegistry> keep = registry;
-    keep->deliver(listeners, [&](Listener &l) -> Outcome {
-        if (!initial && !l.delivered)
-            return {}; // its first snapshot is still on its way and will be at least as new
-        for (size_t i = 0; i < listeners.size(); ++i)
-            if (listeners[i].get() == &l)
-                return outcomes[i];
-        return {};
-    });
+    keep->deliver(
+        listeners,
+        [&](Listener &l) -> Outcome {
+            if (!initial && !l.delivered)
+                return {}; // its first snapshot is still on its way and will be at least as new
+            for (size_t i = 0; i < listeners.size(); ++i)
+                if (listeners[i].get() == &l)
+                    return outcomes[i];
+            return {};
+        },
+        // A replaced result is freed on the worker, not document by document on this thread.
+        [this](QuerySnapshot &&old) {
+            if (old.documents.size() >= kFreeOnWorker)
+                worker.post([old = std::move(old)] {});
+        });
 }
 
 } // namespace zuvek::docstore
