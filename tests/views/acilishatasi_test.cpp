@@ -1,13 +1,18 @@
-// The program's start: without a saved session the sign-in screen comes up on the accounts
-// alone and the document store opens once the window is up; a data file that cannot be
-// opened gets a window that says which file and what to do, and the file is left as it was.
+// The program's start: the window's first screen is the one the accounts' state calls for;
+// without a saved session the sign-in screen comes up on the accounts alone and the document
+// store opens once the window is up; a data file that cannot be opened gets a window that
+// says which file and what to do, and the file is left as it was.
 
 #include "acilishatasi.h"
 #include "erisilebilirlik.h"
 
+#include "auth/local/localauth.h"
 #include "backend.h"
+#include "docstore/local/localstore.h"
 #include "support/testsupport.h"
 #include "ui/appayarlari.h"
+#include "ui/mesaj.h"
+#include "ui/services.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -113,6 +118,60 @@ TEST(AcilisHatasi, TheAppKeepsItsWindowOpenInsteadOfExiting)
 }
 
 } // namespace
+
+// Before the event loop has run once, the window already shows the screen for the saved
+// session (or its absence), and loading it warned of nothing: no splash screen is made first.
+TEST(Acilis, TheWindowOpensOnTheScreenTheAccountsCallFor)
+{
+    const struct {
+        const char *name;
+        bool savedSession;
+        const char *screen;
+    } cases[] = {
+        {"no saved session", false, "GirisEkrani"},
+        {"a saved session", true, "AnaSayfa"},
+    };
+    static QStringList warnings;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        auto store = zuvek::docstore::LocalStore::open(dir.path());
+        if (c.savedSession) {
+            zuvek::auth::LocalAuth earlier(dir.path(), QStringLiteral("app"));
+            zuvek::test::run(earlier.addAccount(QStringLiteral("v@example.com"), QStringLiteral("secret123"), QStringLiteral("V"), true));
+            zuvek::test::run(earlier.signIn(QStringLiteral("v@example.com"), QStringLiteral("secret123")));
+        }
+        zuvek::auth::LocalAuth accounts(dir.path(), QStringLiteral("app"));
+        zuvek::ui::AppAyarlari ayarlar(nullptr);
+        zuvek::ui::MesajYolu mesajlar(&ayarlar);
+        zuvek::ui::Services services(store.get(), &accounts, &ayarlar, &mesajlar);
+        zuvek::ui::AppAyarlari::setInstance(&ayarlar);
+        zuvek::ui::MesajYolu::setInstance(&mesajlar);
+        zuvek::ui::Services::setInstance(&services);
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &m) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                warnings.append(m);
+        });
+        QString first;
+        {
+            QQmlApplicationEngine engine;
+            engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+            engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zuvek/ZuvekApp.qml")));
+            QObject *root = engine.rootObjects().value(0);
+            QObject *nav = root ? root->property("nav").value<QObject *>() : nullptr;
+            QObject *stack = nav ? nav->property("stack").value<QObject *>() : nullptr;
+            QObject *top = stack ? stack->property("currentItem").value<QObject *>() : nullptr;
+            first = top ? top->objectName() : QString();
+        }
+        qInstallMessageHandler(previous);
+        zuvek::ui::Services::setInstance(nullptr);
+        zuvek::ui::MesajYolu::setInstance(nullptr);
+        zuvek::ui::AppAyarlari::setInstance(nullptr);
+        EXPECT_EQ(first.toStdString(), c.screen);
+        EXPECT_EQ(warnings.join(QLatin1Char('\n')).toStdString(), std::string());
+    }
+}
 
 TEST(Acilis, ASignInStartOpensItsStoreOnceTheWindowIsUp)
 {
