@@ -16,7 +16,7 @@
 // The saved-session start with 100 devices is also printed as a ratio to the same start of
 // the user without devices, and the starts from the network in their two phases: until the
 // links are known, then until every device's state is (the service's first state of the
-// followed device documents).
+// followed device documents); the starts from the cache in the same two phases.
 //
 //   bench_cloud_cache FIRESTORE_HOST:PORT AUTH_HOST:PORT [ROUNDS] [EMULATOR_PGID]
 // (bench/bench_cloud_cache.sh starts both emulators, with the deployment's rules, and passes
@@ -191,7 +191,7 @@ int main(int argc, char **argv)
             devices.push_back(ms - d.listedMs);
         }
     };
-    Phases networkPhases, signInPhases;
+    Phases networkPhases, cachePhases, signInPhases;
     auto savedSessionRun = [&](const QString &sessionDir, const QString &cacheDir, bool *fromCache, Phases *phases = nullptr) {
         QElapsedTimer t;
         t.start();
@@ -241,7 +241,7 @@ int main(int argc, char **argv)
         if (fromCache)
             std::fprintf(stderr, "an empty cache answered?\n");
         emptyNetwork.push_back(savedSessionRun(savedEmpty, emptyForEmpty.path(), nullptr));
-        cached.push_back(savedSessionRun(saved, warm.path(), &fromCache));
+        cached.push_back(savedSessionRun(saved, warm.path(), &fromCache, &cachePhases));
         if (!fromCache)
             std::fprintf(stderr, "the filled cache did not answer first\n");
         emptyCached.push_back(savedSessionRun(savedEmpty, warmEmpty.path(), nullptr));
@@ -258,6 +258,8 @@ int main(int argc, char **argv)
     print("  of which: until the links are known", networkPhases.links);
     print("  of which: then every device's state", networkPhases.devices);
     print("saved session -> dashboard, cache", cached);
+    print("  of which: until the links are known", cachePhases.links);
+    print("  of which: then every device's state", cachePhases.devices);
     if (!silent.empty())
         print("saved session -> dashboard, cache, db silent", silent);
     print("saved session, no devices (empty start), network", emptyNetwork);
