@@ -7,7 +7,8 @@
 //     what stays in use);
 //   - scrolling: the list moved end to end and back in steps of a fixed distance, one frame
 //     per step; for each step the time from moving the list (which lays out and makes the
-//     cards coming into sight) to the frame swapped, and the UI thread's own CPU time within
+//     cards coming into sight) to the frame swapped (and the same less the platform's wait
+//     before it starts a requested frame, 5 ms by default), and the UI thread's own CPU time within
 //     it (CLOCK_THREAD_CPUTIME_ID: what is not in it is the scheduler's, on a busy machine),
 //     split into its parts: moving the list (cards made, reused and bound), the items'
 //     polish (layouts), the scene graph's sync, the rendering and the swap. The slowest
@@ -120,11 +121,16 @@ struct Frame {
     double cpu() const { return move + polish + sync + render + swap; }
 };
 
-// The window's stages of a frame, as the UI thread's CPU clock reads at each.
+// The window's stages of a frame, as the UI thread's CPU clock reads at each; and when the
+// frame began (`began`, on `clock`), after the platform's wait for an update.
 struct FrameClock {
     double polished = 0, synced = 0, rendered = 0, swapped = 0;
+    qint64 began = 0;
+    QElapsedTimer clock;
     void follow(QQuickWindow *w)
     {
+        clock.start();
+        QObject::connect(w, &QQuickWindow::beforeFrameBegin, w, [this] { began = clock.nsecsElapsed(); }, Qt::DirectConnection);
         QObject::connect(w, &QQuickWindow::afterAnimating, w, [this] { polished = threadCpuMs(); }, Qt::DirectConnection);
         QObject::connect(w, &QQuickWindow::afterSynchronizing, w, [this] { synced = threadCpuMs(); }, Qt::DirectConnection);
         QObject::connect(w, &QQuickWindow::afterRendering, w, [this] { rendered = threadCpuMs(); }, Qt::DirectConnection);
@@ -256,6 +262,7 @@ int tabMain(const QString &which, const QString &dirPath, int step)
         return 0;
     // End to end and back, one step per frame.
     std::vector<double> down, up;
+    std::vector<double> own; // each step without the platform's wait: the move, then the frame
     std::vector<Frame> parts;
     FrameClock clock;
     clock.follow(window.get());
@@ -275,11 +282,13 @@ int tabMain(const QString &which, const QString &dirPath, int step)
             const double cpu0 = threadCpuMs();
             list->setProperty("contentY", next);
             const double moved = threadCpuMs();
+            const qint64 movedAt = t.nsecsElapsed();
             window->requestUpdate();
             // Sleeps between events: the thread's CPU time is the frame's work alone.
             if (!spinUntil([&] { return frames > swapped; }, 5000, QEventLoop::WaitForMoreEvents))
                 return false;
             out.push_back(double(t.nsecsElapsed()) / 1e6);
+            own.push_back(double(movedAt + clock.clock.nsecsElapsed() - clock.began) / 1e6);
             parts.push_back({out.back(), moved - cpu0, clock.polished - moved, clock.synced - clock.polished,
                              clock.rendered - clock.synced, clock.swapped - clock.rendered});
         }
@@ -294,6 +303,9 @@ int tabMain(const QString &which, const QString &dirPath, int step)
     std::vector<double> all = down;
     all.insert(all.end(), up.begin(), up.end());
     report("all scrolling frames", all);
+    // The platform delays a requested update (5 ms by default): without that wait, each
+    // step's time is the frame's own.
+    report("the same without the platform's update wait", own);
     reportParts(parts);
     const Memory scrolled = measure(engine);
     std::printf("  resident memory after scrolling: %.1f MB (the tab adds %.1f MB; heap given back: adds %.1f MB)\n",
