@@ -235,11 +235,11 @@ std::optional<QList<DocumentSnapshot>> updateQueryResult(const Query &query, con
     // unchanged document is its copy alone.
     QList<DocumentSnapshot> next;
     next.reserve(last.size() - qsizetype(gone.size()) + qsizetype(entering.size()));
-    // Where each entering document went in `next`, and where the documents that a limit may
-    // cut from the end of `next` come from (an index in `last`, or -1 for an entering one).
+    // Where each entering document went in `next`, and the unchanged documents placed past
+    // the limit (their indexes in `last`), which the limit cuts from the end.
     std::vector<qsizetype> enteredAt;
     enteredAt.reserve(entering.size());
-    std::vector<qsizetype> tailFrom;
+    std::vector<qsizetype> cutFrom;
     const qsizetype tailStart = query.limit ? qsizetype(*query.limit) : std::numeric_limits<qsizetype>::max();
     qsizetype known = last.size() - qsizetype(gone.size()); // places at or before the bound
     qsizetype i = 0;
@@ -249,7 +249,7 @@ std::optional<QList<DocumentSnapshot>> updateQueryResult(const Query &query, con
             const qsizetype stop = g < gone.size() && gone[g] < end ? gone[g] : end;
             for (; i < stop; ++i) {
                 if (next.size() >= tailStart)
-                    tailFrom.push_back(i);
+                    cutFrom.push_back(i);
                 next.append(last[i]);
             }
             if (stop < end) {
@@ -263,8 +263,6 @@ std::optional<QList<DocumentSnapshot>> updateQueryResult(const Query &query, con
         const Entry &e = entering[k];
         if (!bound || !before(*bound, e))
             ++known; // after the bound a document never seen may come before it
-        if (next.size() >= tailStart)
-            tailFrom.push_back(-1);
         enteredAt.push_back(next.size());
         next.append(*e.doc);
     }
@@ -280,10 +278,6 @@ std::optional<QList<DocumentSnapshot>> updateQueryResult(const Query &query, con
         QHash<QString, qsizetype> changedAt;
         for (const qsizetype at : gone)
             changedAt.insert(idOf(last[at]), at);
-        std::vector<qsizetype> cutFrom;
-        for (const qsizetype origin : tailFrom)
-            if (origin >= 0)
-                cutFrom.push_back(origin);
         *steps = changeSteps(query, last, next, enteredAt, cutFrom, changedAt);
     }
     return next;
