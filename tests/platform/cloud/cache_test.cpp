@@ -5,8 +5,10 @@
 
 #include "cloudtesting.h"
 #include "docstore/firestore/localcache.h"
+#include "docstore/sqlite.h"
 
 #include <QDirIterator>
+#include <sqlite3.h>
 #include <QFileInfo>
 
 namespace zuvek::test {
@@ -261,6 +263,43 @@ TEST(FirestoreCache, SigningOutRemovesTheUsersCacheAndQueue)
     EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
     ASSERT_TRUE(waitUntil([&] { return !doc.last().hasPendingWrites; })) << "the write is taken back";
     EXPECT_EQ(doc.relay(doc.seen.size() - 1), Value(false));
+}
+
+// Files written before targets were keyed by a digest of their definition: those targets
+// are dropped when the file is opened; their documents and the queued writes stay.
+TEST(FirestoreCache, AFileFromBeforeDigestKeysKeepsItsDocumentsAndQueue)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("cache.db"));
+    const QByteArray whole(600, 'd'), digest(firestore::kLocalCacheKeyBytes, 'k');
+    const std::map<QString, Map> wholeDocs{{QStringLiteral("c/a"), Map{{"n", 1}}}};
+    const std::map<QString, Map> digestDocs{{QStringLiteral("c/b"), Map{{"n", 2}}}};
+    {
+        LocalCache cache(file, qint64(1) << 30);
+        cache.save({{whole, nullptr, true, &wholeDocs, {}, QByteArray("token-1"), Timestamp{1}},
+                    {digest, nullptr, true, &digestDocs, {}, QByteArray("token-2"), Timestamp{2}}},
+                   {});
+        cache.enqueue({Write::set(DocumentPath(QStringLiteral("c/q")), {{"n", 3}})}, Timestamp{3});
+        ASSERT_TRUE(cache.target(whole)); // kept as given while the file is of this version
+    }
+    sqlite::Database raw;
+    raw.open(file, SQLITE_OPEN_READWRITE);
+    raw.exec("PRAGMA user_version = 0");
+    raw.close();
+
+    for (int open = 0; open < 2; ++open) { // the second opening finds nothing more to do
+        LocalCache cache(file, qint64(1) << 30);
+        EXPECT_FALSE(cache.target(whole));
+        const std::optional<firestore::CachedTarget> kept = cache.target(digest);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->resumeToken, QByteArray("token-2"));
+        EXPECT_EQ(kept->docs, digestDocs);
+        const auto known = cache.documents({QStringLiteral("c/a"), QStringLiteral("c/b")});
+        ASSERT_EQ(known.size(), 2u);
+        EXPECT_EQ(known.at(QStringLiteral("c/a")), std::optional<Map>(Map{{"n", 1}}));
+        ASSERT_EQ(cache.queued().size(), 1u);
+        EXPECT_EQ(cache.queued()[0].write.path, DocumentPath(QStringLiteral("c/q")));
+    }
 }
 
 } // namespace

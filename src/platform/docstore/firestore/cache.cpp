@@ -4,6 +4,8 @@
 
 #include "storeimpl.h"
 
+#include <QCryptographicHash>
+
 namespace zuvek::docstore {
 
 void FirestoreStore::Impl::setUser(const QString &uid)
@@ -78,9 +80,11 @@ void FirestoreStore::Impl::closeCache(const QString &reason)
 
 QByteArray FirestoreStore::Impl::cacheKeyOf(const v1::Target &definition)
 {
+    // A digest, not the definition itself: a documents target names up to 100 documents
+    // (about 6 KB), and the cache stores the key with each of the target's documents.
     std::string bytes;
     definition.SerializeToString(&bytes);
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Sha256);
 }
 
 bool FirestoreStore::Impl::fillFromCache(Target &t)

@@ -25,6 +25,8 @@ namespace zuvek::docstore::firestore {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+// The file's layout version (PRAGMA user_version): 1 since targets are keyed by a digest.
+constexpr qint64 kDigestKeysVersion = 1;
 
 // Write values in JSON: the wire form, with the two sentinels (which the wire form has no
 // words for) as {"$serverTimestamp":true} and {"$delete":true}; maps are walked so that
@@ -199,6 +201,15 @@ LocalCache::LocalCache(const QString &file, qint64 sizeBound) : sizeBound_(sizeB
              " write TEXT NOT NULL)");
     db_.exec("CREATE TABLE IF NOT EXISTS refused_writes ("
              " id INTEGER PRIMARY KEY, code TEXT NOT NULL, message TEXT NOT NULL, at INTEGER NOT NULL)");
+    if (db_.scalar("PRAGMA user_version") < kDigestKeysVersion) {
+        sqlite::Use s(db_.cached("DELETE FROM target_documents WHERE length(target) <> ?"));
+        s->bind(1, qint64(kLocalCacheKeyBytes));
+        s->step();
+        sqlite::Use old(db_.cached("DELETE FROM targets WHERE length(key) <> ?"));
+        old->bind(1, qint64(kLocalCacheKeyBytes));
+        old->step();
+        db_.exec(QByteArray("PRAGMA user_version = " + QByteArray::number(kDigestKeysVersion)).constData());
+    }
     t.commit();
 }
 

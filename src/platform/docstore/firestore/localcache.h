@@ -32,6 +32,11 @@ struct QueuedWrite {
     Timestamp localTime;
 };
 
+// The length of the keys the store gives its targets (a digest of their definition). Files
+// written before keyed targets by the whole definition; those targets are dropped when the
+// file is opened, and their documents stay.
+inline constexpr int kLocalCacheKeyBytes = 32;
+
 // A listen target's result as last seen complete.
 struct CachedTarget {
     std::map<QString, Map> docs;

@@ -134,7 +134,7 @@ struct FirestoreStore::Impl {
         // registration (before a re-listen) and are dropped.
         int unacknowledged = 0;
         qint64 heardAtMs = 0; // of the last add request or message naming this target (on the store's clock)
-        QByteArray cacheKey;  // the definition, as the cache knows the target
+        QByteArray cacheKey;  // the definition, as the cache knows the target (cacheKeyOf)
         // A query target's listener keeps its last result and takes what changed since
         // (updateQueryResult): the documents the service changed, and the own writes that
         // applied at that result. `wholeChanged`: `docs` was replaced; evaluate in full.
@@ -323,7 +323,7 @@ struct FirestoreStore::Impl {
 
     void setUser(const QString &uid);
     void closeCache(const QString &reason);
-    // A target's definition in the cache's words.
+    // A target's definition in the cache's words: a digest of it (kLocalCacheKeyBytes).
     static QByteArray cacheKeyOf(const v1::Target &definition);
     // Gives a target not yet complete the state the cache holds for it; true if it had one.
     bool fillFromCache(Target &t);
