@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
+#include <thread>
 #include "zuvek_qml_plugins.h"
 
 // --version and --help only print: they need no display, so no GUI application either.
@@ -62,6 +63,19 @@ int main(int argc, char **argv)
     parser.addOptions({dataDir, backend, config, tour, tourSize, tourIdle, tourOnly, probe});
     parser.process(app);
 
+    // Listing the system's fonts and reading the icon font take several milliseconds; they run
+    // on the second core while the backend and the QML engine are set up, and are done before
+    // any view is made.
+    struct FontLoading {
+        std::thread thread{zuvek::ui::loadIconFont};
+        void wait()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+        ~FontLoading() { wait(); }
+    } fonts;
+
     // The tour runs on a temporary embedded backend so it never touches real data.
     const bool touring = parser.isSet(tour);
     QTemporaryDir tourData;
@@ -86,6 +100,7 @@ int main(int argc, char **argv)
         qCritical("zuvek: %s", e.what());
         if (touring || parser.isSet(probe))
             return false;
+        fonts.wait();
         errorWindow = std::make_unique<QQmlApplicationEngine>();
         return zuvek::app::acilisHatasiGoster(*errorWindow, QString::fromUtf8(e.what()));
     };
@@ -105,9 +120,9 @@ int main(int argc, char **argv)
     zuvek::app::startupMark("backend");
     zuvek::ui::Services qmlServices(services.store.get(), services.auth.get(), &ayarlar, &mesajlar);
     zuvek::ui::Services::setInstance(&qmlServices);
-    zuvek::ui::loadIconFont();
 
     if (touring) {
+        fonts.wait();
         auto *accounts = qobject_cast<zuvek::auth::LocalAuth *>(services.auth.get());
         if (!accounts) {
             qCritical("zuvek: the screenshot tour runs on the embedded backend only");
@@ -132,6 +147,7 @@ int main(int argc, char **argv)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml")); // the views' modules, in the resources
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
                      Qt::QueuedConnection);
+    fonts.wait(); // the views draw the icon font
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zuvek/ZuvekApp.qml")));
     zuvek::app::startupMark("qml");
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));

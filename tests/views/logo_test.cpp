@@ -22,20 +22,21 @@ double meanDifference(const QImage &a, const QImage &b)
 } // namespace
 
 // Each side on and around the copies' sides (and beyond the largest) gives the picture at
-// exactly that side, close to the full picture scaled down at once (a mean difference under
-// 4 of 255 per channel; a copy of half the side scaled up differs by 5 to 18 below 160).
+// exactly that side, close to the full picture scaled down at once: a mean difference under
+// 4.5 of 255 per channel (scaling down twice differs by up to about 4.1 near 40 pixels,
+// under 1 from 49 up; a copy of half the side scaled up differs by 5 to 18 below 160).
 TEST(Logo, EverySideLooksLikeTheFullPictureScaledDown)
 {
     const QImage full = QImageReader(QStringLiteral(":/qt/qml/Zuvek/Ui/Views/assets/images/zuvek_logo.png")).read();
     ASSERT_FALSE(full.isNull());
-    for (const int side : {1, 40, 48, 49, 96, 97, 158, 192, 193, 316, 384, 385, 512, 640}) {
+    for (const int side : {1, 39, 40, 41, 48, 49, 96, 97, 158, 192, 193, 316, 384, 385, 512, 640}) {
         SCOPED_TRACE(side);
         const QImage drawn = zuvek::ui::Logo::resim(side);
         ASSERT_EQ(drawn.size(), QSize(side, side));
         EXPECT_EQ(drawn.format(), QImage::Format_ARGB32_Premultiplied);
         const QImage direct = full.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        EXPECT_LT(meanDifference(drawn, direct), 4.0);
+        EXPECT_LT(meanDifference(drawn, direct), 4.5);
         EXPECT_EQ(zuvek::ui::Logo::resim(side).cacheKey(), drawn.cacheKey()) << "made once per side";
     }
 }

@@ -4,10 +4,13 @@
 #include <QHash>
 #include <QImageReader>
 #include <QMutex>
+#include <QResource>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGTexture>
 #include <QtMath>
+
+#include <cstring>
 
 namespace zuvek::ui {
 
@@ -16,14 +19,42 @@ const QString kResim = QStringLiteral(":/qt/qml/Zuvek/Ui/Views/assets/images/zuv
 // The sides of the smaller copies made at build time, smallest first.
 constexpr int kKopyalar[] = {ZUVEK_LOGO_SIDES};
 
-// The copy to decode for a picture of `side` pixels: the smallest at least that large, so
-// it is only ever scaled down, and by less than half; the full picture above them all.
-QString kaynak(int side)
+// The copy for a picture of `side` pixels: the smallest at least that large, so it is only
+// ever scaled down, and by less than half; 0 above them all (the full picture then).
+int kopyaFor(int side)
 {
     for (const int kopya : kKopyalar)
         if (kopya >= side)
-            return QStringLiteral(":/qt/qml/Zuvek/Ui/Views/assets/images/zuvek_logo_%1.png").arg(kopya);
-    return kResim;
+            return kopya;
+    return 0;
+}
+
+// A copy made at build time: its raw pixels (see tools/logo_sizes.cpp), stored uncompressed
+// in the program, so the picture is the program's own pages: nothing decoded or copied.
+QImage kopyaOku(int kopya)
+{
+    const QResource copy(QStringLiteral(":/qt/qml/Zuvek/Ui/Views/assets/images/zuvek_logo_%1.argb").arg(kopya));
+    const qsizetype row = qsizetype(kopya) * 4;
+    if (!copy.isValid() || copy.compressionAlgorithm() != QResource::NoCompression || copy.size() != row * kopya)
+        return {};
+    if (quintptr(copy.data()) % alignof(quint32) == 0)
+        return QImage(copy.data(), kopya, kopya, row, QImage::Format_ARGB32_Premultiplied);
+    // Pixels must lie on 32-bit boundaries; a copy placed otherwise is copied once.
+    QImage image(kopya, kopya, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < kopya; ++y)
+        std::memcpy(image.scanLine(y), copy.data() + y * row, size_t(row));
+    return image;
+}
+
+QImage tamResim()
+{
+    QFile file(kResim);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // The format named and not guessed: Qt's built-in PNG reader, no plugin asked.
+    QImageReader reader(&file, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 } // namespace
 
@@ -35,17 +66,10 @@ QImage Logo::resim(int side)
     auto found = made.constFind(side);
     if (found != made.cend())
         return *found;
-    const QString path = kaynak(side);
-    QFile file(path);
-    QImage image;
-    if (file.open(QIODevice::ReadOnly)) {
-        // The format named and not guessed: Qt's built-in PNG reader, no plugin asked.
-        QImageReader reader(&file, "png");
-        reader.setAutoDetectImageFormat(false);
-        image = reader.read();
-    }
+    const int kopya = kopyaFor(side);
+    QImage image = kopya > 0 ? kopyaOku(kopya) : tamResim();
     if (image.isNull()) {
-        qWarning("Logo: cannot read %s", qPrintable(path));
+        qWarning("Logo: cannot read the picture for %d pixels", side);
         return image;
     }
     if (image.width() != side || image.height() != side)
