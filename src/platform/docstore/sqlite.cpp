@@ -162,7 +162,7 @@ StoreError Database::error(int rc) const
     return errorFor(db_, rc, file_);
 }
 
-ImmediateTransaction::~ImmediateTransaction()
+Transaction::~Transaction()
 {
     if (!done_)
         sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);

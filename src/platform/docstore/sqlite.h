@@ -88,24 +88,37 @@ private:
 QString codeFor(int rc);
 StoreError errorFor(sqlite3 *db, int rc, const QString &context);
 
-// BEGIN IMMEDIATE takes the write lock up front (waiting out other writers up to the busy
-// timeout), so a transaction never fails half-way for lack of a lock; ROLLBACK unless
-// committed.
-class ImmediateTransaction {
+// A transaction: ROLLBACK unless committed.
+class Transaction {
 public:
-    explicit ImmediateTransaction(Database &db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
-    ~ImmediateTransaction();
-    ImmediateTransaction(const ImmediateTransaction &) = delete;
-    ImmediateTransaction &operator=(const ImmediateTransaction &) = delete;
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
     void commit()
     {
         db_.exec("COMMIT");
         done_ = true;
     }
 
+protected:
+    Transaction(Database &db, const char *begin) : db_(db) { db_.exec(begin); }
+
 private:
     Database &db_;
     bool done_ = false;
+};
+
+// BEGIN IMMEDIATE takes the write lock up front (waiting out other writers up to the busy
+// timeout), so a transaction never fails half-way for lack of a lock.
+class ImmediateTransaction : public Transaction {
+public:
+    explicit ImmediateTransaction(Database &db) : Transaction(db, "BEGIN IMMEDIATE") {}
+};
+
+// Statements that only read, and see one state of the file; no write lock is taken.
+class ReadTransaction : public Transaction {
+public:
+    explicit ReadTransaction(Database &db) : Transaction(db, "BEGIN") {}
 };
 
 } // namespace zuvek::docstore::sqlite

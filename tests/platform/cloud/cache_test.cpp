@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <sqlite3.h>
 #include <QFileInfo>
+#include <QThread>
 
 namespace zuvek::test {
 namespace {
@@ -299,6 +300,39 @@ TEST(FirestoreCache, AFileFromBeforeDigestKeysKeepsItsDocumentsAndQueue)
         EXPECT_EQ(known.at(QStringLiteral("c/a")), std::optional<Map>(Map{{"n", 1}}));
         ASSERT_EQ(cache.queued().size(), 1u);
         EXPECT_EQ(cache.queued()[0].write.path, DocumentPath(QStringLiteral("c/q")));
+    }
+}
+
+// A target read from the cache counts as used for eviction: marked with the next write, or
+// when the cache is closed before any; the least recently used target goes first.
+TEST(FirestoreCache, ATargetReadIsKeptOverOneUsedLongerAgo)
+{
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "marked when closed" : "marked by the next write");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("cache.db"));
+        const QString filler(20000, QLatin1Char('x'));
+        auto docs = [&](const char *path) { return std::map<QString, Map>{{QString::fromLatin1(path), Map{{"text", filler}}}}; };
+        const auto a = docs("c/a"), b = docs("c/b"), c = docs("c/c");
+        const QByteArray keyA(firestore::kLocalCacheKeyBytes, 'a'), keyB(firestore::kLocalCacheKeyBytes, 'b'),
+            keyC(firestore::kLocalCacheKeyBytes, 'c');
+        qint64 bound = 0;
+        {
+            LocalCache cache(file, qint64(1) << 30);
+            cache.save({{keyA, nullptr, true, &a, {}, {}, Timestamp{1}}}, {});
+            QThread::msleep(2);
+            cache.save({{keyB, nullptr, true, &b, {}, {}, Timestamp{2}}}, {});
+            bound = cache.usedBytes() + 4096; // room for these two, not a third
+        }
+        QThread::msleep(2);
+        auto cache = std::make_unique<LocalCache>(file, bound);
+        ASSERT_TRUE(cache->target(keyA)); // now A was used after B
+        if (reopened)
+            cache = std::make_unique<LocalCache>(file, bound);
+        cache->save({{keyC, nullptr, true, &c, {}, {}, Timestamp{3}}}, {keyC});
+        EXPECT_TRUE(cache->target(keyA)) << "the target read last stays";
+        EXPECT_FALSE(cache->target(keyB)) << "the one used longer ago went";
+        EXPECT_TRUE(cache->target(keyC));
     }
 }
 

@@ -215,6 +215,16 @@ LocalCache::LocalCache(const QString &file, qint64 sizeBound) : sizeBound_(sizeB
 
 LocalCache::~LocalCache()
 {
+    if (!usedTargets_.empty()) {
+        // Not worth waiting for: another process writing now loses this process's marks.
+        sqlite3_busy_timeout(db_.handle(), 100);
+        try {
+            sqlite::ImmediateTransaction t(db_);
+            markUsed();
+            t.commit();
+        } catch (const StoreError &) {
+        }
+    }
     unlockSending();
     db_.close();
     if (inUseFd_ >= 0)
@@ -264,6 +274,7 @@ void LocalCache::touch(const QString &path)
 std::optional<CachedTarget> LocalCache::target(const QByteArray &key)
 {
     CachedTarget out;
+    sqlite::ReadTransaction t(db_);
     {
         sqlite::Use s(db_.cached("SELECT resume_token, read_time FROM targets WHERE key = ?"));
         s->bind(1, key);
@@ -272,7 +283,6 @@ std::optional<CachedTarget> LocalCache::target(const QByteArray &key)
         out.resumeToken = s->isNull(0) ? QByteArray() : s->bytes(0);
         out.readTime = Timestamp{s->int64(1)};
     }
-    sqlite::ImmediateTransaction t(db_);
     {
         sqlite::Use s(db_.cached("SELECT d.path, d.fields FROM target_documents m JOIN documents d ON d.path = m.path"
                                  " WHERE m.target = ? AND d.fields IS NOT NULL"));
@@ -282,18 +292,26 @@ std::optional<CachedTarget> LocalCache::target(const QByteArray &key)
             out.docs.emplace(path, parseStored(path, s->bytes(1)));
         }
     }
-    {
-        sqlite::Use s(db_.cached("UPDATE documents SET read_at = ? WHERE path IN (SELECT path FROM target_documents WHERE target = ?)"));
-        s->bind(1, nowMicros()).bind(2, key);
-        s->step();
-    }
-    {
-        sqlite::Use s(db_.cached("UPDATE targets SET used_at = ? WHERE key = ?"));
-        s->bind(1, nowMicros()).bind(2, key);
-        s->step();
-    }
     t.commit();
+    // Marked as used with the next write: a start from the cache writes nothing.
+    usedTargets_[key] = nowMicros();
     return out;
+}
+
+void LocalCache::markUsed()
+{
+    for (const auto &[key, at] : usedTargets_) {
+        {
+            sqlite::Use s(db_.cached("UPDATE documents SET read_at = max(read_at, ?)"
+                                     " WHERE path IN (SELECT path FROM target_documents WHERE target = ?)"));
+            s->bind(1, at).bind(2, key);
+            s->step();
+        }
+        sqlite::Use s(db_.cached("UPDATE targets SET used_at = max(used_at, ?) WHERE key = ?"));
+        s->bind(1, at).bind(2, key);
+        s->step();
+    }
+    usedTargets_.clear();
 }
 
 void LocalCache::save(const std::vector<TargetSave> &saves, const std::set<QByteArray> &kept)
@@ -302,6 +320,7 @@ void LocalCache::save(const std::vector<TargetSave> &saves, const std::set<QByte
         return;
     const qint64 now = nowMicros();
     sqlite::ImmediateTransaction t(db_);
+    markUsed();
     for (const TargetSave &save : saves) {
         auto putDocument = [&](const QString &path, const Map *fields) {
             sqlite::Use s(db_.cached("INSERT INTO documents(path, fields, read_at) VALUES (?, ?, ?)"
@@ -389,6 +408,7 @@ qint64 LocalCache::usedBytes()
 void LocalCache::evict(const std::set<QByteArray> &kept)
 {
     sqlite::ImmediateTransaction t(db_);
+    markUsed();
     evictLocked(kept);
     t.commit();
     db_.exec("PRAGMA incremental_vacuum");

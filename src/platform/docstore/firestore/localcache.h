@@ -78,6 +78,7 @@ public:
     std::optional<std::optional<Map>> document(const DocumentPath &path);
     // The documents of `paths` known here (a known missing one as nullopt), in one transaction.
     std::map<QString, std::optional<Map>> documents(const std::set<QString> &paths);
+    // The target's last saved state; it counts as used (for eviction) from now on.
     std::optional<CachedTarget> target(const QByteArray &key);
     // Saves the targets' new states in one transaction; then keeps the size bound, keeping
     // the targets of `kept` and their documents if it can.
@@ -114,10 +115,15 @@ public:
 
 private:
     void touch(const QString &path);
+    // Records the reads of `usedTargets_` (for eviction) in the current write transaction.
+    void markUsed();
     void evictLocked(const std::set<QByteArray> &kept);
 
     sqlite::Database db_;
     qint64 sizeBound_;
+    // Targets read since the last write, with when: marked as used (targets.used_at and their
+    // documents' read_at) with the next write, or when the cache is closed.
+    std::map<QByteArray, qint64> usedTargets_;
     int sendLockFd_ = -1;
     int inUseFd_ = -1; // a shared lock held while the file is open
 };
