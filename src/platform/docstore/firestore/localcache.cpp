@@ -215,7 +215,7 @@ LocalCache::LocalCache(const QString &file, qint64 sizeBound) : sizeBound_(sizeB
 
 LocalCache::~LocalCache()
 {
-    if (!usedTargets_.empty()) {
+    if (!usedTargets_.empty() || !usedDocuments_.empty()) {
         // Not worth waiting for: another process writing now loses this process's marks.
         sqlite3_busy_timeout(db_.handle(), 100);
         try {
@@ -249,7 +249,7 @@ std::optional<std::optional<Map>> LocalCache::document(const DocumentPath &path)
 std::map<QString, std::optional<Map>> LocalCache::documents(const std::set<QString> &paths)
 {
     std::map<QString, std::optional<Map>> out;
-    sqlite::ImmediateTransaction t(db_);
+    sqlite::ReadTransaction t(db_);
     for (const QString &key : paths) {
         {
             sqlite::Use s(db_.cached("SELECT fields FROM documents WHERE path = ?"));
@@ -266,9 +266,7 @@ std::map<QString, std::optional<Map>> LocalCache::documents(const std::set<QStri
 
 void LocalCache::touch(const QString &path)
 {
-    sqlite::Use s(db_.cached("UPDATE documents SET read_at = ? WHERE path = ?"));
-    s->bind(1, nowMicros()).bind(2, path);
-    s->step();
+    usedDocuments_[path] = nowMicros(); // marked with the next write, as targets are
 }
 
 std::optional<CachedTarget> LocalCache::target(const QByteArray &key)
@@ -300,6 +298,12 @@ std::optional<CachedTarget> LocalCache::target(const QByteArray &key)
 
 void LocalCache::markUsed()
 {
+    for (const auto &[path, at] : usedDocuments_) {
+        sqlite::Use s(db_.cached("UPDATE documents SET read_at = max(read_at, ?) WHERE path = ?"));
+        s->bind(1, at).bind(2, path);
+        s->step();
+    }
+    usedDocuments_.clear();
     for (const auto &[key, at] : usedTargets_) {
         {
             sqlite::Use s(db_.cached("UPDATE documents SET read_at = max(read_at, ?)"

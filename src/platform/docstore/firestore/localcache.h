@@ -114,8 +114,9 @@ public:
     bool sending() const { return sendLockFd_ >= 0; }
 
 private:
+    // Records a read of the document (for eviction) with the next write.
     void touch(const QString &path);
-    // Records the reads of `usedTargets_` (for eviction) in the current write transaction.
+    // Records the reads of `usedTargets_` and `usedDocuments_` in the current write transaction.
     void markUsed();
     void evictLocked(const std::set<QByteArray> &kept);
 
@@ -124,6 +125,7 @@ private:
     // Targets read since the last write, with when: marked as used (targets.used_at and their
     // documents' read_at) with the next write, or when the cache is closed.
     std::map<QByteArray, qint64> usedTargets_;
+    std::map<QString, qint64> usedDocuments_; // documents read since the last write, with when
     int sendLockFd_ = -1;
     int inUseFd_ = -1; // a shared lock held while the file is open
 };
