@@ -8,7 +8,7 @@ namespace zuvek::ui {
 // as WOFF2 too and may prefer that one, which must be unpacked into memory when first
 // drawn (costly at start-up); the TrueType file is mapped as it is. Without the file the
 // family is left to the system's choice. Call once, after the application, before the views
-// load.
+// load; any thread may call it (the font database is thread-safe).
 void loadIconFont();
 
 } // namespace zuvek::ui
