@@ -39,10 +39,10 @@ QImage kopyaOku(int kopya)
         return {};
     if (quintptr(copy.data()) % alignof(quint32) == 0)
         return QImage(copy.data(), kopya, kopya, row, QImage::Format_ARGB32_Premultiplied);
-    // Pixels must lie on 32-bit boundaries; a copy placed otherwise is copied once.
+    // Pixels must lie on 32-bit boundaries; a copy placed otherwise is copied once (its rows
+    // are as long as a 32-bit image's, so it goes in one piece).
     QImage image(kopya, kopya, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < kopya; ++y)
-        std::memcpy(image.scanLine(y), copy.data() + y * row, size_t(row));
+    std::memcpy(image.bits(), copy.data(), size_t(copy.size()));
     return image;
 }
 

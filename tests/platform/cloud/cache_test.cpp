@@ -8,9 +8,9 @@
 #include "docstore/sqlite.h"
 
 #include <QDirIterator>
-#include <sqlite3.h>
 #include <QFileInfo>
 #include <QThread>
+#include <sqlite3.h>
 
 namespace zuvek::test {
 namespace {
