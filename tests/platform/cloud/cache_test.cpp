@@ -303,6 +303,63 @@ TEST(FirestoreCache, AFileFromBeforeDigestKeysKeepsItsDocumentsAndQueue)
     }
 }
 
+// A list's rows that follow each listed document (listeners made in the list's callback)
+// get their states from the cache in the same turn as the list: no event comes between,
+// so no frame shows the rows without their states.
+TEST(FirestoreCache, RowsMadeInAListsCallbackStartFromTheCacheInTheSameTurn)
+{
+    auto admin = ownerStore();
+    const CollectionPath col(QStringLiteral("rows_") + DocumentStore::generateId());
+    for (const char *id : {"d1", "d2", "d3"})
+        run(admin->set(col.document(QString::fromLatin1(id)), {{"durum", "online"}}));
+    QTemporaryDir dir;
+    const QString uid = QStringLiteral("user-") + DocumentStore::generateId();
+    struct Rows {
+        Subscription list;
+        std::map<QString, std::vector<DocumentSnapshot>> rows;
+        std::vector<Subscription> rowSubs;
+        std::map<QString, bool> beforeTheNextEvent; // a row's first state came before an event posted by the list's callback
+        bool posted = false, eventRan = false;
+        Rows(DocumentStore &s, const CollectionPath &col)
+        {
+            list = s.listen(Query(col), [this, &s](const QuerySnapshot &q) {
+                if (!posted) {
+                    posted = true;
+                    QMetaObject::invokeMethod(qApp, [this] { eventRan = true; }, Qt::QueuedConnection);
+                }
+                for (const DocumentSnapshot &d : q.documents) {
+                    const QString id = d.id();
+                    if (rows.count(id))
+                        continue;
+                    rows[id];
+                    rowSubs.push_back(s.listen(d.path, [this, id](const DocumentSnapshot &row) {
+                        if (rows[id].empty())
+                            beforeTheNextEvent[id] = !eventRan;
+                        rows[id].push_back(row);
+                    }));
+                }
+            });
+        }
+        bool live() const
+        {
+            return rows.size() == 3 && std::all_of(rows.begin(), rows.end(), [](const auto &r) { return !r.second.empty(); });
+        }
+    };
+    {
+        auto first = cachedStore(dir.path(), uid, nullptr);
+        Rows seen(*first, col);
+        ASSERT_TRUE(waitUntil([&] { return seen.live() && !seen.rows.begin()->second.back().fromCache; }, 15000));
+    }
+    auto second = cachedStore(dir.path(), uid, nullptr);
+    Rows seen(*second, col);
+    ASSERT_TRUE(waitUntil([&] { return seen.live(); }));
+    for (const auto &[id, states] : seen.rows) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_TRUE(states.front().fromCache);
+        EXPECT_TRUE(seen.beforeTheNextEvent.at(id));
+    }
+}
+
 // A target read from the cache counts as used for eviction: marked with the next write, or
 // when the cache is closed before any; the least recently used target goes first.
 TEST(FirestoreCache, ATargetReadIsKeptOverOneUsedLongerAgo)

@@ -228,6 +228,10 @@ void FirestoreStore::Impl::deliver(const std::vector<ListenerPtr> &batch)
         }
         return *s;
     });
+    // Listeners made by these callbacks (a list following each document it shows) start
+    // from the cache in this same turn, so their rows are drawn with their state at once.
+    if (!keep->isClosed() && sendFormedQueued)
+        sendFormed();
 }
 
 void FirestoreStore::Impl::scheduleRaise()
