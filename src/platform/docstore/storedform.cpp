@@ -6,6 +6,8 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -22,11 +24,11 @@ StoreError dataLoss(const QString &path, const QString &reason)
 // Reads the compact text storedForm writes in one pass, without a JSON document in between:
 // a start from the cloud store's cache and every read of the embedded store go through here,
 // and the two-step reading took most of their time. It reads only what it is sure of: no
-// whitespace, the kinds of value a document usually holds (null, boolean, integer, string,
-// map, array), the JSON escapes outside the surrogates, valid UTF-8 without noncharacters,
-// keys in ascending order, nesting well beyond the store's limit. On anything else it gives
-// up, and the general reader reads or refuses the text as it always has: the two never
-// disagree on a text this one accepts.
+// whitespace, the kinds of value a document usually holds (null, boolean, integer, double,
+// timestamp, string, map, array), the JSON escapes outside the surrogates, valid UTF-8
+// without noncharacters, keys in ascending order, nesting well beyond the store's limit. On
+// anything else it gives up, and the general reader reads or refuses the text as it always
+// has: the two never disagree on a text this one accepts.
 class CompactReader
 {
 public:
@@ -188,6 +190,43 @@ private:
         return true;
     }
 
+    // A JSON number as the general reader takes it: the nearest double, with zero always
+    // positive (the general reader keeps a whole number as an integer). Gives up on a number
+    // beyond a double's range.
+    bool readDouble(double &out)
+    {
+        const char *first = p_;
+        eat('-');
+        const char *digits = p_;
+        while (p_ != end_ && *p_ >= '0' && *p_ <= '9')
+            ++p_;
+        if (p_ == digits || (*digits == '0' && p_ - digits > 1))
+            return false;
+        if (eat('.')) {
+            const char *fraction = p_;
+            while (p_ != end_ && *p_ >= '0' && *p_ <= '9')
+                ++p_;
+            if (p_ == fraction)
+                return false;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            if (!eat('-'))
+                eat('+');
+            const char *exponent = p_;
+            while (p_ != end_ && *p_ >= '0' && *p_ <= '9')
+                ++p_;
+            if (p_ == exponent)
+                return false;
+        }
+        const auto [at, error] = std::from_chars(first, p_, out);
+        if (error != std::errc() || at != p_ || !std::isfinite(out))
+            return false;
+        if (out == 0)
+            out = 0.0;
+        return true;
+    }
+
     // {"<kind>": <what>}
     bool readValue(Value &v, int depth)
     {
@@ -210,6 +249,30 @@ private:
             if (!readInteger(i))
                 return false;
             v = Value(i);
+        } else if (eat(std::string_view("\"timestampValue\":"))) {
+            QString text;
+            std::optional<Timestamp> t;
+            if (!readString(text) || !(t = Timestamp::fromRfc3339(text)))
+                return false;
+            v = Value(*t);
+        } else if (eat(std::string_view("\"doubleValue\":"))) {
+            double d = 0;
+            if (p_ != end_ && *p_ == '"') {
+                QString text;
+                if (!readString(text))
+                    return false;
+                if (text == QLatin1String("NaN"))
+                    d = std::nan("");
+                else if (text == QLatin1String("Infinity"))
+                    d = INFINITY;
+                else if (text == QLatin1String("-Infinity"))
+                    d = -INFINITY;
+                else
+                    return false;
+            } else if (!readDouble(d)) {
+                return false;
+            }
+            v = Value(d);
         } else if (eat(std::string_view("\"nullValue\":null"))) {
             v = Value();
         } else if (eat(std::string_view("\"mapValue\":{"))) {

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <bit>
+#include <functional>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
@@ -19,11 +21,31 @@ namespace {
 
 using namespace zuvek::docstore;
 
-// What the row reads as, written out again; nothing when it is refused.
+// The written form with each double's bits after it: the written form alone does not tell
+// 0 from -0.
+QByteArray fingerprint(const Map &fields)
+{
+    QByteArray bits;
+    const std::function<void(const Value &)> walk = [&](const Value &v) {
+        if (v.type() == Value::Type::Double)
+            bits += QByteArray::number(std::bit_cast<quint64>(v.toDouble()), 16) + ' ';
+        else if (v.type() == Value::Type::Map)
+            for (const Value &e : v.toMap())
+                walk(e);
+        else if (v.type() == Value::Type::Array)
+            for (const Value &e : v.toArray())
+                walk(e);
+    };
+    for (const Value &v : fields)
+        walk(v);
+    return storedForm(fields) + " | " + bits;
+}
+
+// What the row reads as; nothing when it is refused.
 std::optional<QByteArray> read(const QByteArray &text)
 {
     try {
-        return storedForm(parseStored(QStringLiteral("t/1"), text));
+        return fingerprint(parseStored(QStringLiteral("t/1"), text));
     } catch (const StoreError &e) {
         EXPECT_EQ(e.code(), QStringLiteral("data-loss")) << e.what();
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("t/1: "))) << e.what();
@@ -41,7 +63,7 @@ std::optional<QByteArray> readGenerally(const QByteArray &text)
     try {
         const Map fields = json::fromWireFields(doc.object());
         mutation::checkLimits(fields, false);
-        return storedForm(fields);
+        return fingerprint(fields);
     } catch (const StoreError &) {
         return std::nullopt;
     }
@@ -86,6 +108,7 @@ TEST(StoredForm, EveryKindOfValueReadsBackAsWritten)
     const QByteArray text = storedForm(fields);
     const Map back = parseStored(QStringLiteral("t/1"), text);
     EXPECT_EQ(storedForm(back), text);
+    EXPECT_EQ(read(text), readGenerally(text));
     EXPECT_EQ(back.value("isim"), fields.value("isim"));
     EXPECT_EQ(back.value("kontrol"), fields.value("kontrol"));
     EXPECT_EQ(back.value("en_kucuk"), fields.value("en_kucuk"));
@@ -110,6 +133,20 @@ TEST(StoredForm, OddAndDamagedTextsReadAsTheGeneralReadingReadsThem)
         "{\"a\":{\"integerValue\":\"9223372036854775808\"}}", "{\"a\":{\"integerValue\":\"-9223372036854775808\"}}",
         "{\"a\":{\"integerValue\":5}}", "{\"a\":{\"integerValue\":5.7}}", "{\"a\":{\"integerValue\":1e30}}",
         "{\"a\":{\"integerValue\":\"1.5\"}}",
+        // doubles
+        "{\"a\":{\"doubleValue\":0.1}}", "{\"a\":{\"doubleValue\":-0.0}}", "{\"a\":{\"doubleValue\":-0}}", "{\"a\":{\"doubleValue\":2.000}}",
+        "{\"a\":{\"doubleValue\":1e5}}", "{\"a\":{\"doubleValue\":1E+2}}", "{\"a\":{\"doubleValue\":0.1e-2}}",
+        "{\"a\":{\"doubleValue\":9007199254740993}}", "{\"a\":{\"doubleValue\":-9223372036854775808}}",
+        "{\"a\":{\"doubleValue\":9223372036854775808}}", "{\"a\":{\"doubleValue\":123456789012345678901234}}",
+        "{\"a\":{\"doubleValue\":1.7976931348623157e308}}", "{\"a\":{\"doubleValue\":1e-400}}",
+        "{\"a\":{\"doubleValue\":4.9e-324}}", "{\"a\":{\"doubleValue\":1.}}", "{\"a\":{\"doubleValue\":.5}}",
+        "{\"a\":{\"doubleValue\":01}}", "{\"a\":{\"doubleValue\":+1}}", "{\"a\":{\"doubleValue\":1e}}",
+        "{\"a\":{\"doubleValue\":-}}", "{\"a\":{\"doubleValue\":\"Infinity\"}}", "{\"a\":{\"doubleValue\":\"-Infinity\"}}",
+        "{\"a\":{\"doubleValue\":\"inf\"}}", "{\"a\":{\"doubleValue\":\"1.5\"}}", "{\"a\":{\"doubleValue\":true}}",
+        // timestamps
+        "{\"a\":{\"timestampValue\":\"2026-12-16T18:30:00.123456Z\"}}", "{\"a\":{\"timestampValue\":\"2026-12-16T18:30:00+03:00\"}}",
+        "{\"a\":{\"timestampValue\":\"0001-01-01T00:00:00Z\"}}", "{\"a\":{\"timestampValue\":\"2026-02-30T00:00:00Z\"}}",
+        "{\"a\":{\"timestampValue\":\"9999-12-31T23:59:59.999999-01:00\"}}", "{\"a\":{\"timestampValue\":5}}",
         // other kinds and malformed values
         "{\"a\":{\"nullValue\":5}}", "{\"a\":{\"nullValue\":\"x\"}}", "{\"a\":{\"booleanValue\":\"true\"}}",
         "{\"a\":{\"booleanValue\":tru}}", "{\"a\":{\"doubleValue\":-0}}", "{\"a\":{\"doubleValue\":1e400}}",
@@ -198,8 +235,12 @@ Value randomValue(QRandomGenerator &rng, int depth)
     case 0: return Value();
     case 1: return Value(rng.bounded(2) == 1);
     case 2: return Value(qint64(rng.generate64()) >> rng.bounded(64));
-    case 3: return Value(rng.generateDouble() * 1e6 - 5e5);
-    case 4: return Value(Timestamp{qint64(rng.bounded(2000000000)) * 1000000});
+    case 3: {
+        const double doubles[] = {rng.generateDouble() * 1e6 - 5e5, std::ldexp(rng.generateDouble(), rng.bounded(-1074, 1024)),
+                                  double(rng.bounded(-1000, 1000)), -0.0, 1e300 * (rng.generateDouble() - 0.5)};
+        return Value(doubles[rng.bounded(int(std::size(doubles)))]);
+    }
+    case 4: return Value(Timestamp{rng.bounded(qint64(-2000000000), qint64(2000000000)) * 1000000 + rng.bounded(1000000)});
     case 5: return Value(randomText(rng).toUtf8());
     case 6: return Value(randomText(rng));
     case 7: return Value(randomMap(rng, depth));
