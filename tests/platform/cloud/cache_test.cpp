@@ -360,6 +360,31 @@ TEST(FirestoreCache, RowsMadeInAListsCallbackStartFromTheCacheInTheSameTurn)
     }
 }
 
+// Opening a file this version made writes nothing: a start is not held up by another
+// process writing to the cache (zuvekctl sending its queue), and reads the last states.
+TEST(FirestoreCache, AFileAnotherProcessIsWritingOpensAndReads)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("cache.db"));
+    const QByteArray key(firestore::kLocalCacheKeyBytes, 'k');
+    const std::map<QString, Map> docs{{QStringLiteral("c/a"), Map{{"n", 1}}}};
+    {
+        LocalCache cache(file, qint64(1) << 30);
+        cache.save({{key, nullptr, true, &docs, {}, {}, Timestamp{1}}}, {});
+    }
+    sqlite::Database other;
+    other.open(file, SQLITE_OPEN_READWRITE);
+    sqlite::ImmediateTransaction writing(other); // held to the end of the test
+    other.exec("INSERT INTO refused_writes VALUES (1, 'x', 'y', 0)");
+    std::optional<firestore::CachedTarget> target;
+    EXPECT_NO_THROW({
+        LocalCache cache(file, qint64(1) << 30);
+        target = cache.target(key);
+    });
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->docs, docs);
+}
+
 // A target read from the cache counts as used for eviction: marked with the next write, or
 // when the cache is closed before any; the least recently used target goes first.
 TEST(FirestoreCache, ATargetReadIsKeptOverOneUsedLongerAgo)

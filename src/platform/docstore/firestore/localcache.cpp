@@ -175,11 +175,15 @@ LocalCache::LocalCache(const QString &file, qint64 sizeBound) : sizeBound_(sizeB
 
     db_.open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     sqlite3_busy_timeout(db_.handle(), kBusyTimeoutMs);
+    // WAL with NORMAL: a commit survives the process being killed (not a power cut).
+    db_.exec("PRAGMA synchronous = NORMAL");
+    // A file this version made or brought up to date (its version is set with its tables)
+    // needs nothing written: a start from it takes no write lock.
+    if (db_.scalar("PRAGMA user_version") >= kDigestKeysVersion)
+        return;
     // Deleted pages are given back to the file system as the cache shrinks.
     db_.exec("PRAGMA auto_vacuum = INCREMENTAL");
     db_.exec("PRAGMA journal_mode = WAL");
-    // WAL with NORMAL: a commit survives the process being killed (not a power cut).
-    db_.exec("PRAGMA synchronous = NORMAL");
     sqlite::ImmediateTransaction t(db_);
     db_.exec("CREATE TABLE IF NOT EXISTS documents ("
              " path TEXT PRIMARY KEY,"
