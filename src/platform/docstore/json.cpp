@@ -46,6 +46,14 @@ QJsonObject toWireFields(const Map &fields)
     return o;
 }
 
+std::optional<double> doubleFromWireText(QStringView text)
+{
+    if (text == QLatin1String("NaN")) return std::nan("");
+    if (text == QLatin1String("Infinity")) return INFINITY;
+    if (text == QLatin1String("-Infinity")) return -INFINITY;
+    return std::nullopt;
+}
+
 Value fromWire(const QJsonObject &o)
 {
     if (o.size() != 1)
@@ -70,10 +78,7 @@ Value fromWire(const QJsonObject &o)
     if (kind == QLatin1String("doubleValue")) {
         if (j.isDouble()) return Value(j.toDouble());
         if (j.isString()) {
-            const QString s = j.toString();
-            if (s == QLatin1String("NaN")) return Value(std::nan(""));
-            if (s == QLatin1String("Infinity")) return Value(INFINITY);
-            if (s == QLatin1String("-Infinity")) return Value(-INFINITY);
+            if (const std::optional<double> d = doubleFromWireText(j.toString())) return Value(*d);
         }
     }
     if (kind == QLatin1String("timestampValue") && j.isString()) {

@@ -10,6 +10,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <optional>
 
 namespace zuvek::docstore::json {
 
@@ -17,6 +18,8 @@ QJsonObject toWire(const Value &v);            // sentinels are not allowed here
 QJsonObject toWireFields(const Map &fields);   // {"name": {<wire value>}, ...}
 // Throws StoreError("invalid-argument") for a malformed wire value.
 Value fromWire(const QJsonObject &o);
+// The doubles the wire form writes as strings ("NaN", "Infinity", "-Infinity"); else nothing.
+std::optional<double> doubleFromWireText(QStringView text);
 Map fromWireFields(const QJsonObject &fields);
 
 QJsonValue toPlain(const Value &v);

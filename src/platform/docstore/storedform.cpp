@@ -259,16 +259,10 @@ private:
             double d = 0;
             if (p_ != end_ && *p_ == '"') {
                 QString text;
-                if (!readString(text))
+                std::optional<double> special;
+                if (!readString(text) || !(special = json::doubleFromWireText(text)))
                     return false;
-                if (text == QLatin1String("NaN"))
-                    d = std::nan("");
-                else if (text == QLatin1String("Infinity"))
-                    d = INFINITY;
-                else if (text == QLatin1String("-Infinity"))
-                    d = -INFINITY;
-                else
-                    return false;
+                d = *special;
             } else if (!readDouble(d)) {
                 return false;
             }
