@@ -360,6 +360,50 @@ TEST(FirestoreCache, RowsMadeInAListsCallbackStartFromTheCacheInTheSameTurn)
     }
 }
 
+// A target's cached state goes out before its add request is written to the stream. A
+// listener that leaves in that delivery takes its target with it: the service never hears of
+// it (neither its add nor a remove of a target it does not know, which would break the
+// stream), and the targets made after it are followed on the same stream.
+TEST(FirestoreCache, ATargetLeftInItsCachedStateIsNeverSentAndTheStreamGoesOn)
+{
+    auto admin = ownerStore();
+    const CollectionPath col(QStringLiteral("left_") + DocumentStore::generateId());
+    const DocumentPath d1 = col.document(QStringLiteral("d1")), d2 = col.document(QStringLiteral("d2"));
+    run(admin->set(d1, {{"durum", "online"}}));
+    run(admin->set(d2, {{"durum", "online"}}));
+    QTemporaryDir dir;
+    const QString uid = QStringLiteral("user-") + DocumentStore::generateId();
+    {
+        auto first = cachedStore(dir.path(), uid, nullptr);
+        DocLog one(*first, d1);
+        ASSERT_TRUE(waitUntil([&] { return !one.seen.empty() && !one.last().fromCache; }, 15000));
+        DocLog two(*first, d2);
+        ASSERT_TRUE(waitUntil([&] { return !two.seen.empty() && !two.last().fromCache; }, 15000));
+    }
+    auto second = cachedStore(dir.path(), uid, nullptr);
+    // The stream is open (for d2) before d1's target forms, so d1's add would go on it at once.
+    DocLog two(*second, d2);
+    ASSERT_TRUE(waitUntil([&] { return !two.seen.empty() && !two.last().fromCache; }, 15000));
+    ASSERT_EQ(second->listenStreamsOpened(), 1);
+    std::vector<DocumentSnapshot> once;
+    Subscription leaving;
+    leaving = second->listen(d1, [&](const DocumentSnapshot &d) {
+        once.push_back(d);
+        leaving.reset();
+    });
+    ASSERT_TRUE(waitUntil([&] { return !once.empty(); }));
+    ASSERT_EQ(once.size(), 1u);
+    EXPECT_TRUE(once.front().fromCache);
+    // Changes of d2 still arrive on the first stream, and a new listener of d1 is followed.
+    run(admin->set(d2, {{"durum", "offline"}}));
+    ASSERT_TRUE(waitUntil([&] { return two.last().get(QStringLiteral("durum")) == Value("offline"); }, 15000));
+    DocLog again(*second, d1);
+    run(admin->set(d1, {{"durum", "offline"}}));
+    ASSERT_TRUE(waitUntil([&] { return !again.seen.empty() && again.last().get(QStringLiteral("durum")) == Value("offline"); }, 15000));
+    EXPECT_EQ(second->listenStreamsOpened(), 1);
+    EXPECT_EQ(once.size(), 1u);
+}
+
 // Opening a file this version made writes nothing: a start is not held up by another
 // process writing to the cache (zuvekctl sending its queue), and reads the last states.
 TEST(FirestoreCache, AFileAnotherProcessIsWritingOpensAndReads)

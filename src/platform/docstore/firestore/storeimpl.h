@@ -114,6 +114,8 @@ struct FirestoreStore::Impl {
         std::optional<Query> query;
         // A documents target that listeners still join: sent once this turn of the event loop ends.
         bool forming = false;
+        // Formed, and its add request not sent yet: its cached state goes out first.
+        bool addPending = false;
         // Documents of a target started from the cache that the cache knew nothing of: their
         // state is unknown until the service answers.
         std::set<QString> unknown;

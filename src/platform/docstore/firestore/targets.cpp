@@ -80,11 +80,12 @@ void FirestoreStore::Impl::sendFormed()
 {
     sendFormedQueued = false;
     std::vector<ListenerPtr> fromCache;
-    bool added = false;
+    std::vector<int> formed;
     for (auto &[id, t] : targets) {
         if (!t.forming)
             continue;
         t.forming = false;
+        t.addPending = true;
         t.definition = targetDefinition(names, t.documents);
         t.cacheKey = cacheKeyOf(t.definition);
         // The last states seen go out at once, marked as from the cache.
@@ -92,14 +93,30 @@ void FirestoreStore::Impl::sendFormed()
             for (quint64 listenerId : t.listeners)
                 if (ListenerPtr l = registry->find(listenerId))
                     fromCache.push_back(l);
-        if (stream)
-            sendAdd(t);
+        formed.push_back(id);
+    }
+    // The cached states go out before the stream hears of the targets: writing an add request
+    // to the stream takes up to a few milliseconds (gRPC does the write on this thread), and
+    // what the user waits for is the states, not the request.
+    if (!fromCache.empty()) {
+        const std::shared_ptr<ListenerRegistry> keep = registry; // the store may go in a callback
+        deliver(fromCache);
+        if (keep->isClosed())
+            return;
+    }
+    // A callback may have removed a target, or opened the stream, which sent them all.
+    bool added = false;
+    for (int id : formed) {
+        auto t = targets.find(id);
+        if (t == targets.end() || !t->second.addPending)
+            continue;
         added = true;
+        t->second.addPending = false;
+        if (stream)
+            sendAdd(t->second);
     }
     if (added && !stream)
         ensureStream();
-    if (!fromCache.empty())
-        deliver(fromCache);
 }
 
 void FirestoreStore::Impl::removeListener(quint64 listenerId)
@@ -116,7 +133,7 @@ void FirestoreStore::Impl::removeListener(quint64 listenerId)
     // A documents target keeps following its documents while any of them has a listener.
     if (!t->second.listeners.empty())
         return;
-    const bool sent = !t->second.forming;
+    const bool sent = !t->second.forming && !t->second.addPending;
     if (unsaved.count(targetId))
         saveUnsaved(); // its last state, for a later listener of the same
     targets.erase(targetId);
