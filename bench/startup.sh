@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up benchmark: process start to the first presented frame of the sign-in screen, and
-# the peak resident memory, on an empty embedded backend, side by side with the smallest
+# the peak resident memory (the app's at that frame, and its whole run's: after the frame it
+# opens the document store before the probe exits), on an empty embedded backend, side by side with the smallest
 # Qt Quick Controls (Material) window (BARE_QUICK_DIR, default ../shared/bare-quick next to
 # the clone, built into /tmp once). Runs alternate between the two; medians. Offscreen and in
 # a real window under Xvfb (when xvfb-run is there). Also prints the app's start-up trace:
@@ -25,7 +26,7 @@ ms() { printf '%d.%01d' $(($1 / 1000)) $((($1 % 1000) / 100)); } # microseconds 
 
 # One side-by-side series on the current display ($1 names it).
 series() {
-    local label=$1 data zt=() bt=() zm=() bm=() zc=() bc=() steps=() s out e m
+    local label=$1 data zt=() bt=() zm=() zf=() bm=() zc=() bc=() steps=() s out e m
     data=$(mktemp -d)
     declare -A trace=() rss=()
     for i in $(seq "$RUNS"); do
@@ -33,6 +34,9 @@ series() {
         out=$( { /usr/bin/time -f 'cpu-s=%U+%S maxrss-kb=%M' "$ZUVEK" --data-dir "$data" --startup-probe; } 2>&1 | tr '\n' ' ')
         e=${out#*first-frame-realtime-ns=}; e=${e%% *}
         zt+=($(( (e - s) / 1000 ))); m=${out##*maxrss-kb=}; zm+=(${m%% *})
+        # The app's own peak at its first frame: the process goes on to open the document
+        # store after that frame (until the probe's exit is handled), which its maximum holds.
+        m=${out#*peak-rss-kb=}; zf+=(${m%% *})
         m=${out##*cpu-s=}; zc+=($(python3 -c "print(round(1000*(${m%% *})))"))
         # "startup-trace main=NS application=NS ...": each step's end after the start, in us.
         local t=""
@@ -61,7 +65,10 @@ series() {
     local ca cb
     ca=$(med "${zc[@]}"); cb=$(med "${bc[@]}")
     echo "  CPU time of the whole run (user+sys): app ${ca} ms, bare window ${cb} ms, ratio $(python3 -c "print(f'{$ca/max($cb,1):.2f}')")"
-    echo "  peak RSS: app $((ra / 1024)) MB, bare window $((rb / 1024)) MB, ratio $(python3 -c "print(f'{$ra/$rb:.2f}')")"
+    local rf
+    rf=$(med "${zf[@]}")
+    echo "  peak RSS at the first frame: app $(python3 -c "print(f'{$rf/1024:.1f}')") MB, bare window $(python3 -c "print(f'{$rb/1024:.1f}')") MB, ratio $(python3 -c "print(f'{$rf/$rb:.2f}')")"
+    echo "  peak RSS of the whole run: app $(python3 -c "print(f'{$ra/1024:.1f}')") MB, ratio $(python3 -c "print(f'{$ra/$rb:.2f}')")"
     local line="  app's trace (ms after the process start):"
     for st in "${steps[@]}"; do
         # shellcheck disable=SC2086
@@ -73,7 +80,7 @@ series() {
         # shellcheck disable=SC2086
         [ -n "${rss[$st]:-}" ] && line+=" $st $(python3 -c "print(f'{$(med ${rss[$st]})/1024:.1f}')")"
     done
-    [ ${#steps[@]} -gt 0 ] && echo "$line, first sign-in frame $(python3 -c "print(f'{$ra/1024:.1f}')")"
+    [ ${#steps[@]} -gt 0 ] && echo "$line, first sign-in frame $(python3 -c "print(f'{$rf/1024:.1f}')")"
     return 0
 }
 
