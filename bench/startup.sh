@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Start-up benchmark: process start to the first presented frame of the sign-in screen, and
 # the peak resident memory (the app's at that frame, and its whole run's: after the frame it
-# opens the document store before the probe exits), on an empty embedded backend, side by side with the smallest
-# Qt Quick Controls (Material) window (BARE_QUICK_DIR, default ../shared/bare-quick next to
+# opens the document store before the probe exits), on an empty embedded backend, side by
+# side with the smallest Qt Quick Controls (Material) window (BARE_QUICK_DIR, default ../shared/bare-quick next to
 # the clone, built into /tmp once). Runs alternate between the two; medians. Offscreen and in
 # a real window under Xvfb (when xvfb-run is there). Also prints the app's start-up trace:
 # the median time from the process start to the end of each step, and the median peak

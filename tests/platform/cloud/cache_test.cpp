@@ -362,8 +362,9 @@ TEST(FirestoreCache, RowsMadeInAListsCallbackStartFromTheCacheInTheSameTurn)
 
 // A target's cached state goes out before its add request is written to the stream. A
 // listener that leaves in that delivery takes its target with it: the service never hears of
-// it (neither its add nor a remove of a target it does not know, which would break the
-// stream), and the targets made after it are followed on the same stream.
+// it (neither its add nor a remove of a target it does not know; the emulator would let the
+// latter pass, so that part is not seen here), and the targets made after it are followed on
+// the same stream.
 TEST(FirestoreCache, ATargetLeftInItsCachedStateIsNeverSentAndTheStreamGoesOn)
 {
     auto admin = ownerStore();
