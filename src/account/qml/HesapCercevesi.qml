@@ -16,7 +16,7 @@ Item {
     // The panel's content scrolls when it does not fit (a small window, English texts).
     default property alias icerik: kolon.data
     // For tests and the keyboard: the back arrow.
-    readonly property Item geriButonu: geri
+    readonly property Item geriButonu: geriYeri.item
 
     Rectangle { anchors.fill: parent; color: "white" }
 
@@ -29,25 +29,29 @@ Item {
             height: Math.min(parent.height * 0.7, 160)
             width: height
         }
-        ToolButton {
-            id: geri
-            Accessible.onPressAction: if (enabled) clicked()
-            visible: cerceve.geriOk
+        // Made only on the screens that show it: the sign-in screen, the start's first one, has none.
+        Loader {
+            id: geriYeri
+            active: cerceve.geriOk
             anchors.left: parent.left
             anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            focusPolicy: Qt.StrongFocus
-            contentItem: Ikon { ad: "arrow_back"; color: "#2B3480" }
-            background: Rectangle {
-                implicitWidth: 44; implicitHeight: 44; radius: 22
-                color: geri.down ? "#E8EAF6" : "transparent"
-                border.width: geri.visualFocus ? 2 : 0
-                border.color: "#5B6FD4"
+            sourceComponent: ToolButton {
+                id: geri
+                Accessible.onPressAction: if (enabled) clicked()
+                focusPolicy: Qt.StrongFocus
+                contentItem: Ikon { ad: "arrow_back"; color: "#2B3480" }
+                background: Rectangle {
+                    implicitWidth: 44; implicitHeight: 44; radius: 22
+                    color: geri.down ? "#E8EAF6" : "transparent"
+                    border.width: geri.visualFocus ? 2 : 0
+                    border.color: "#5B6FD4"
+                }
+                Accessible.name: AppAyarlari.metin.geri_don
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                onClicked: Nav.pop()
             }
-            Accessible.name: AppAyarlari.metin.geri_don
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
-            onClicked: Nav.pop()
         }
     }
 

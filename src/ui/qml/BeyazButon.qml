@@ -37,14 +37,17 @@ Button {
             font.weight: Font.Bold
             font.capitalization: Font.MixedCase
         }
-        BusyIndicator {
+        // Made while busy only.
+        Loader {
             anchors.centerIn: parent
-            visible: b.yukleniyor
-            running: b.yukleniyor
-            width: 28
-            height: 28
-            padding: 4
-            contentItem: ProgressRing { color: "#2B3480"; running: b.yukleniyor }
+            active: b.yukleniyor
+            sourceComponent: BusyIndicator {
+                running: true
+                width: 28
+                height: 28
+                padding: 4
+                contentItem: ProgressRing { color: "#2B3480"; running: true }
+            }
         }
     }
 }

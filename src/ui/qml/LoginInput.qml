@@ -46,19 +46,20 @@ TextField {
     }
 
     // Shows or hides the password. Tab reaches it right after its field; a click on it
-    // leaves the keyboard in the field.
-    IkonButon {
-        id: goz
-        objectName: field.objectName + "Goz"
-        visible: field.onToggle !== null
+    // leaves the keyboard in the field. Made only for a field that has it.
+    Loader {
+        active: field.onToggle !== null
         anchors.right: parent.right
         anchors.rightMargin: 2
         anchors.verticalCenter: parent.verticalCenter
-        focusPolicy: Qt.TabFocus
-        ikon: field.gizli ? "visibility" : "visibility_off"
-        renk: "#9E9E9E"
-        boyut: 22
-        aciklama: field.gizli ? AppAyarlari.metin.sifreyi_goster : AppAyarlari.metin.sifreyi_gizle
-        onClicked: if (field.onToggle) field.onToggle()
+        sourceComponent: IkonButon {
+            objectName: field.objectName + "Goz"
+            focusPolicy: Qt.TabFocus
+            ikon: field.gizli ? "visibility" : "visibility_off"
+            renk: "#9E9E9E"
+            boyut: 22
+            aciklama: field.gizli ? AppAyarlari.metin.sifreyi_goster : AppAyarlari.metin.sifreyi_gizle
+            onClicked: if (field.onToggle) field.onToggle()
+        }
     }
 }
