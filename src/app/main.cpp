@@ -90,6 +90,7 @@ int main(int argc, char **argv)
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(QStringLiteral("qrc:/qt/qml")); // the views' modules, in the resources
         typesAhead = std::make_unique<QQmlComponent>(engine.get(), rootUrl, QQmlComponent::Asynchronous);
+        zuvek::app::startupMark("engine");
     }
 
     QTemporaryDir tourData;
