@@ -1,9 +1,14 @@
-// The logo drawn at any size: from the copies made at build time, never scaled up.
+// The logo drawn at any size: from the copies made at build time, never scaled up, and shown
+// as made.
 
 #include "logo.h"
 
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,4 +44,35 @@ TEST(Logo, EverySideLooksLikeTheFullPictureScaledDown)
         EXPECT_LT(meanDifference(drawn, direct), 4.5);
         EXPECT_EQ(zuvek::ui::Logo::resim(side).cacheKey(), drawn.cacheKey()) << "made once per side";
     }
+}
+
+// The picture made for the item's size is drawn as it is, at a whole pixel, wherever the item
+// lies: the window shows exactly that picture over the background, not a filtered rescaling
+// of it (which blurs its edges and, in the software renderer, starts threads to scale it).
+TEST(Logo, APictureMadeForItsSizeIsDrawnPixelForPixel)
+{
+    QQuickWindow window;
+    window.resize(240, 240);
+    window.setColor(Qt::white);
+    zuvek::ui::Logo logo(window.contentItem());
+    logo.setPosition(QPointF(10.4, 20.6));
+    logo.setSize(QSizeF(158.67, 158.67));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(shown.isNull());
+
+    QImage expected(158, 158, QImage::Format_ARGB32);
+    expected.fill(Qt::white);
+    QPainter(&expected).drawImage(0, 0, zuvek::ui::Logo::resim(158));
+    // The picture's place: centred in the item, then moved to the nearest whole pixel.
+    const QImage drawn = shown.copy(11, 21, 158, 158);
+    int worst = 0;
+    for (int y = 0; y < 158; ++y)
+        for (int x = 0; x < 158; ++x) {
+            const QRgb p = drawn.pixel(x, y), q = expected.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+        }
+    EXPECT_LE(worst, 2) << "at most a rounding step of the blending, anywhere in the picture";
 }

@@ -10,6 +10,7 @@
 #include <QSGTexture>
 #include <QtMath>
 
+#include <cmath>
 #include <cstring>
 
 namespace zuvek::ui {
@@ -95,7 +96,7 @@ QSGNode *Logo::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     auto *node = static_cast<QSGImageNode *>(old);
     const qreal side = std::min(width(), height());
-    const int pixels = qCeil(side * window()->effectiveDevicePixelRatio());
+    const int pixels = qFloor(side * window()->effectiveDevicePixelRatio());
     if (pixels <= 0) {
         delete node;
         return nullptr;
@@ -103,7 +104,6 @@ QSGNode *Logo::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (!node) {
         node = window()->createImageNode();
         node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
     }
     // A new picture when the item outgrows its texture or shrinks to well below it; in between
     // (a window being resized) the texture is scaled.
@@ -117,7 +117,20 @@ QSGNode *Logo::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         node->setTexture(window()->createTextureFromImage(image));
         node->setSourceRect(QRectF(0, 0, image.width(), image.height()));
     }
-    node->setRect(QRectF((width() - side) / 2, (height() - side) / 2, side, side));
+    // A picture made for this size is drawn pixel for pixel at a whole-pixel place: a copy, not
+    // a filtered scaling (which the software renderer spreads over threads it starts for it).
+    // In between new pictures it is scaled to the item, filtered.
+    const qreal dpr = window()->effectiveDevicePixelRatio();
+    const QSize texture = node->texture()->textureSize();
+    const bool exact = texture.width() == pixels;
+    const qreal drawn = exact ? texture.width() / dpr : side;
+    QPointF at((width() - drawn) / 2, (height() - drawn) / 2);
+    if (exact) {
+        const QPointF scene = mapToScene(at);
+        at += QPointF(std::round(scene.x() * dpr) / dpr - scene.x(), std::round(scene.y() * dpr) / dpr - scene.y());
+    }
+    node->setFiltering(exact ? QSGTexture::Nearest : QSGTexture::Linear);
+    node->setRect(QRectF(at, QSizeF(drawn, drawn)));
     return node;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Our logo as the kit's QML type `Logo`: the picture fitted into the item (aspect kept,
-// centred), scaled smoothly to the pixels it covers.
+// centred), made at the whole pixels it covers and drawn as made.
 //
 // Drawn from the picture decoded by Qt's own PNG reader, named explicitly: an Image of a file
 // would make Qt Quick list the image formats, which loads every image format plugin (and the
