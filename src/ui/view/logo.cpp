@@ -96,7 +96,8 @@ QSGNode *Logo::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     auto *node = static_cast<QSGImageNode *>(old);
     const qreal side = std::min(width(), height());
-    const int pixels = qFloor(side * window()->effectiveDevicePixelRatio());
+    const qreal dpr = window()->effectiveDevicePixelRatio();
+    const int pixels = qFloor(side * dpr);
     if (pixels <= 0) {
         delete node;
         return nullptr;
@@ -120,7 +121,6 @@ QSGNode *Logo::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     // A picture made for this size is drawn pixel for pixel at a whole-pixel place: a copy, not
     // a filtered scaling (which the software renderer spreads over threads it starts for it).
     // In between new pictures it is scaled to the item, filtered.
-    const qreal dpr = window()->effectiveDevicePixelRatio();
     const QSize texture = node->texture()->textureSize();
     const bool exact = texture.width() == pixels;
     const qreal drawn = exact ? texture.width() / dpr : side;
