@@ -12,17 +12,26 @@
 #include <gtest/gtest.h>
 
 namespace {
-// The mean difference per channel (0-255) between two pictures of the same size.
-double meanDifference(const QImage &a, const QImage &b)
+// How far apart two pictures of the same size are, per channel (0-255): on average and at worst.
+struct Difference {
+    double mean = 0;
+    int worst = 0;
+};
+Difference difference(const QImage &a, const QImage &b)
 {
+    Difference d;
     double sum = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q))
-                   + std::abs(qAlpha(p) - qAlpha(q));
+            for (const int channel : {std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                      std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))}) {
+                sum += channel;
+                d.worst = std::max(d.worst, channel);
+            }
         }
-    return sum / (4.0 * a.width() * a.height());
+    d.mean = sum / (4.0 * a.width() * a.height());
+    return d;
 }
 } // namespace
 
@@ -41,7 +50,7 @@ TEST(Logo, EverySideLooksLikeTheFullPictureScaledDown)
         EXPECT_EQ(drawn.format(), QImage::Format_ARGB32_Premultiplied);
         const QImage direct = full.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        EXPECT_LT(meanDifference(drawn, direct), 4.5);
+        EXPECT_LT(difference(drawn, direct).mean, 4.5);
         EXPECT_EQ(zuvek::ui::Logo::resim(side).cacheKey(), drawn.cacheKey()) << "made once per side";
     }
 }
@@ -67,12 +76,5 @@ TEST(Logo, APictureMadeForItsSizeIsDrawnPixelForPixel)
     QPainter(&expected).drawImage(0, 0, zuvek::ui::Logo::resim(158));
     // The picture's place: centred in the item, then moved to the nearest whole pixel.
     const QImage drawn = shown.copy(11, 21, 158, 158);
-    int worst = 0;
-    for (int y = 0; y < 158; ++y)
-        for (int x = 0; x < 158; ++x) {
-            const QRgb p = drawn.pixel(x, y), q = expected.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q))});
-        }
-    EXPECT_LE(worst, 2) << "at most a rounding step of the blending, anywhere in the picture";
+    EXPECT_LE(difference(drawn, expected).worst, 2) << "at most a rounding step of the blending, anywhere in the picture";
 }
