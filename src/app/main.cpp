@@ -57,7 +57,7 @@ int main(int argc, char **argv)
     const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Data folder of the embedded backend."), QStringLiteral("DIR"));
     const QCommandLineOption backend(QStringLiteral("backend"), QStringLiteral("local (default) or firebase."), QStringLiteral("NAME"), QStringLiteral("local"));
     const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("Cloud configuration (JSON) for --backend firebase."), QStringLiteral("FILE"));
-    const QCommandLineOption probe(QStringLiteral("startup-probe"), QStringLiteral("Print the time of the sign-in screen's first frame and the peak memory, then exit (benchmarks)."));
+    const QCommandLineOption probe(QStringLiteral("startup-probe"), QStringLiteral("Print the time of the first frame that shows the sign-in screen, or with a saved session the live dashboard, and the peak memory, then exit (benchmarks)."));
     const QCommandLineOption tour(QStringLiteral("screenshot-tour"), QStringLiteral("Render every screen to DIR and exit."), QStringLiteral("DIR"));
     const QCommandLineOption tourSize(QStringLiteral("screenshot-size"), QStringLiteral("The window's size for --screenshot-tour, e.g. 360x560."), QStringLiteral("WxH"));
     const QCommandLineOption tourIdle(QStringLiteral("tour-idle"), QStringLiteral("With --screenshot-tour: leave each screen alone SECONDS and print the CPU share it took (benchmarks)."), QStringLiteral("SECONDS"));

@@ -7,11 +7,14 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace zuvek::ui {
 
 struct BaglantiListesi::Durum {
     Subscription sub;
     bool online = false;
+    bool bilindi = false; // its first state came, or its subscription failed
 };
 
 BaglantiListesi::BaglantiListesi(QObject *parent) : DocumentListModel(parent)
@@ -70,7 +73,10 @@ void BaglantiListesi::durumlariEsle()
 void BaglantiListesi::durumDegisti(const QString &kod, bool online)
 {
     const auto it = durumlar_.find(kod);
-    if (it == durumlar_.end() || it->second->online == online)
+    if (it == durumlar_.end())
+        return;
+    it->second->bilindi = true;
+    if (it->second->online == online)
         return;
     it->second->online = online;
     for (int row = 0; row < count(); ++row) {
@@ -85,6 +91,15 @@ bool BaglantiListesi::online(int row) const
         return false;
     const auto it = durumlar_.find(data::readLink(snapshot(row)).kod);
     return it != durumlar_.end() && it->second->online;
+}
+
+bool BaglantiListesi::durumlarBilindi() const
+{
+    if (hata())
+        return true;
+    if (!yuklendi())
+        return false;
+    return std::all_of(durumlar_.begin(), durumlar_.end(), [](const auto &d) { return d.second->bilindi; });
 }
 
 void BaglantiListesi::setUid(const QString &uid)

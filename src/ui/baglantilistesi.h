@@ -30,6 +30,9 @@ public:
     // The row's device is online as its latest document says (offline until the document
     // arrives, when it is missing and after its subscription failed).
     bool online(int row) const;
+    // The list is known and, while states are followed, every listed device's state has come
+    // (or its subscription failed): what the rows show is the devices' live state.
+    bool durumlarBilindi() const;
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

@@ -252,6 +252,46 @@ TEST_F(OnlineCount, CountsTheRowsWhoseDeviceIsOnline)
     EXPECT_TRUE(store.reads.isEmpty()) << "nothing is read one device at a time";
 }
 
+// The list tells when what it shows is the devices' live state: not before the links are
+// known and every listed device's first state came; a newly listed device is unknown again
+// until its own state comes. (The start-up benchmark waits for this frame.)
+TEST_F(OnlineCount, StatesKnownOnceEveryListedDeviceAnswered)
+{
+    device("ZUVEK-01", "online");
+    device("ZUVEK-02", "offline");
+    // ZUVEK-04 has no device document: known as missing
+    for (const char *code : {"ZUVEK-01", "ZUVEK-02", "ZUVEK-04"})
+        link(code);
+
+    ui::BaglantiListesi rows;
+    OnlineCihazSayaci counter;
+    counter.setBaglantilar(&rows);
+    rows.setStore(&store);
+    rows.setUid(uid);
+    EXPECT_FALSE(rows.durumlarBilindi()) << "nothing has come yet";
+    // What the count said each time the list changed while states were unknown.
+    bool knownWithRows = false;
+    QObject::connect(&rows, &DocumentListModel::countChanged, &rows, [&] { knownWithRows = knownWithRows || rows.durumlarBilindi(); });
+    ASSERT_TRUE(waitUntil([&] { return rows.durumlarBilindi(); }));
+    EXPECT_FALSE(knownWithRows) << "the rows came before their devices' states";
+    EXPECT_EQ(rows.count(), 3);
+    EXPECT_EQ(counter.sayi(), 1) << "once known, the count is the final one";
+
+    device("ZUVEK-05", "online");
+    link("ZUVEK-05");
+    ASSERT_TRUE(waitUntil([&] { return rows.count() == 4; }));
+    EXPECT_FALSE(rows.durumlarBilindi()) << "the new row's device has not answered yet";
+    ASSERT_TRUE(waitUntil([&] { return rows.durumlarBilindi(); }));
+    EXPECT_EQ(counter.sayi(), 2);
+
+    // Not following states: the links alone are what the rows show.
+    ui::BaglantiListesi plain;
+    plain.setStore(&store);
+    plain.setUid(uid);
+    ASSERT_TRUE(waitUntil([&] { return plain.yuklendi(); }));
+    EXPECT_TRUE(plain.durumlarBilindi());
+}
+
 // A device that comes online is counted at once, in the same turn its row changes; a new or
 // removed link and a removed device document are counted as soon as they arrive.
 TEST_F(OnlineCount, CountFollowsTheDevicesAndTheListAtOnce)

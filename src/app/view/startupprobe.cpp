@@ -1,9 +1,13 @@
 #include "startupprobe.h"
 
+#include "ui/baglantilistesi.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
+#include <memory>
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
@@ -47,33 +51,59 @@ static long peakRssKb()
     return -1;
 }
 
-static bool signInShown(QQuickWindow *window)
+// The screen a start ends on, once it shows what it is for: the sign-in screen; or, with a
+// saved session, the dashboard with its device list and every listed device's live state
+// (the cards and the counts as the user sees them). Empty while neither is shown.
+static const char *startShown(QQuickWindow *window)
 {
     QObject *nav = window->property("nav").value<QObject *>();
     QObject *stack = nav ? nav->property("stack").value<QObject *>() : nullptr;
     QObject *current = stack ? stack->property("currentItem").value<QObject *>() : nullptr;
-    return current && current->objectName() == QLatin1String("GirisEkrani");
+    if (!current)
+        return nullptr;
+    if (current->objectName() == QLatin1String("GirisEkrani"))
+        return "sign-in";
+    if (current->objectName() != QLatin1String("AnaSayfa"))
+        return nullptr;
+    auto *dashboard = current->findChild<QQuickItem *>(QStringLiteral("AnaDashboard"));
+    auto *links = dashboard ? dashboard->findChild<ui::BaglantiListesi *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return links && links->durumlarBilindi() ? "dashboard" : nullptr;
 }
 
 void probeStartup(QQuickWindow *window)
 {
     if (!window)
         return;
+    // What a frame shows is decided as it is synchronized (on this thread, before the scene
+    // graph takes the items' state); it was presented once frameSwapped comes.
+    auto shown = std::make_shared<const char *>(nullptr);
+    QObject::connect(window, &QQuickWindow::afterAnimating, window, [window, shown] { *shown = startShown(window); },
+                     Qt::DirectConnection);
+    // A frame that does not show it yet: the window is looked at every millisecond and asked
+    // for a frame once it does (the last state to come may change nothing drawn).
+    auto *waiting = new QTimer(window);
+    waiting->setInterval(1);
+    QObject::connect(waiting, &QTimer::timeout, window, [window, waiting] {
+        if (startShown(window)) {
+            waiting->stop();
+            window->update();
+        }
+    });
     // frameSwapped comes from the render thread; check on the UI thread.
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window] {
-        if (!signInShown(window)) {
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, shown, waiting] {
+        if (!*shown) {
             static bool once = false;
             if (!once)
-                startupMark("frame-before-sign-in");
+                startupMark("frame-before-start-screen");
             once = true;
-            window->update();
+            waiting->start();
             return;
         }
         const long long now = realtimeNs();
         std::printf("startup-trace");
         for (int i = 0; i < markCount; ++i)
             std::printf(" %s=%lld", marks[i].step, marks[i].ns);
-        std::printf("\nfirst-frame-realtime-ns=%lld peak-rss-kb=%ld\n", now, peakRssKb());
+        std::printf("\nfirst-frame-realtime-ns=%lld peak-rss-kb=%ld screen=%s\n", now, peakRssKb(), *shown);
         std::printf("startup-peak-rss-kb");
         for (int i = 0; i < markCount; ++i)
             std::printf(" %s=%ld", marks[i].step, marks[i].peakRssKb);

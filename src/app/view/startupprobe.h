@@ -8,10 +8,12 @@ namespace zuvek::app {
 // Cheap: always recorded, printed only by the probe.
 void startupMark(const char *step);
 
-// For the start-up benchmark: once a frame showing the sign-in screen has been presented,
-// prints the marks as "startup-trace <step>=<CLOCK_REALTIME ns> ...", then
-// "first-frame-realtime-ns=<CLOCK_REALTIME> peak-rss-kb=<VmHWM>", then the peak memory at
-// each mark as "startup-peak-rss-kb <step>=<kB> ...", and quits.
+// For the start-up benchmarks: once a frame showing the screen the start ends on has been
+// presented (the sign-in screen; with a saved session the dashboard, its device list and
+// every listed device's state known), prints the marks as
+// "startup-trace <step>=<CLOCK_REALTIME ns> ...", then "first-frame-realtime-ns=<CLOCK_REALTIME>
+// peak-rss-kb=<VmHWM> screen=sign-in|dashboard", then the peak memory at each mark as
+// "startup-peak-rss-kb <step>=<kB> ...", and quits.
 void probeStartup(QQuickWindow *window);
 
 } // namespace zuvek::app
