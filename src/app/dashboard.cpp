@@ -16,10 +16,7 @@ void OnlineCihazSayaci::setBaglantilar(ui::BaglantiListesi *model)
         model->setDurumlariIzle(true);
         const auto recount = [this] { say(); };
         baglar_ = {
-            connect(model, &QAbstractItemModel::dataChanged, this, recount),
-            connect(model, &QAbstractItemModel::rowsInserted, this, recount),
-            connect(model, &QAbstractItemModel::rowsRemoved, this, recount),
-            connect(model, &QAbstractItemModel::modelReset, this, recount),
+            connect(model, &ui::BaglantiListesi::onlineSayisiChanged, this, recount),
             connect(model, &ui::DocumentListModel::durumChanged, this, recount),
         };
     }
@@ -29,13 +26,7 @@ void OnlineCihazSayaci::setBaglantilar(ui::BaglantiListesi *model)
 
 void OnlineCihazSayaci::say()
 {
-    int n = 0;
-    if (baglantilar_ && !baglantilar_->hata()) {
-        for (int row = 0; row < baglantilar_->count(); ++row) {
-            if (baglantilar_->online(row))
-                ++n;
-        }
-    }
+    const int n = baglantilar_ && !baglantilar_->hata() ? baglantilar_->onlineSayisi() : 0;
     if (sayi_ == n)
         return;
     sayi_ = n;

@@ -5,8 +5,6 @@
 #include "data/paths.h"
 #include "ui/uilogging.h"
 
-#include <QSet>
-
 #include <algorithm>
 
 namespace zuvek::ui {
@@ -15,6 +13,7 @@ struct BaglantiListesi::Durum {
     Subscription sub;
     bool online = false;
     bool bilindi = false; // its first state came, or its subscription failed
+    QList<int> satirlar;  // the rows that name the device
 };
 
 BaglantiListesi::BaglantiListesi(QObject *parent) : DocumentListModel(parent)
@@ -38,29 +37,33 @@ void BaglantiListesi::setDurumlariIzle(bool on)
     durumlariEsle();
 }
 
-// Holds one subscription for each device the rows name, and none other.
+// Holds one subscription for each device the rows name, and none other; notes which rows
+// name each device, so that a device's change touches its rows alone. Runs after every
+// change of the rows.
 void BaglantiListesi::durumlariEsle()
 {
-    QSet<QString> kodlar;
+    std::map<QString, QList<int>> satirlar;
     if (izle_ && store()) {
         for (int row = 0; row < count(); ++row) {
             const QString kod = data::readLink(snapshot(row)).kod;
             if (data::isDocumentId(kod))
-                kodlar.insert(kod);
+                satirlar[kod].append(row);
         }
     }
-    QList<QString> gidenler;
-    for (const auto &[kod, durum] : durumlar_) {
-        if (!kodlar.contains(kod))
-            gidenler.append(kod);
+    for (auto it = durumlar_.begin(); it != durumlar_.end();) {
+        if (satirlar.count(it->first))
+            ++it;
+        else
+            it = durumlar_.erase(it);
     }
-    for (const QString &kod : std::as_const(gidenler))
-        durumlar_.erase(kod);
-    for (const QString &kod : std::as_const(kodlar)) {
-        if (durumlar_.count(kod))
-            continue;
+    for (auto &[kod, rows] : satirlar) {
         auto &durum = durumlar_[kod];
+        if (durum) {
+            durum->satirlar = std::move(rows);
+            continue;
+        }
         durum = std::make_unique<Durum>();
+        durum->satirlar = std::move(rows);
         durum->sub = store()->listen(
             data::deviceDoc(kod), [this, kod](const docstore::DocumentSnapshot &s) { durumDegisti(kod, data::isOnline(s)); },
             [this, kod](const docstore::StoreError &e) {
@@ -68,6 +71,10 @@ void BaglantiListesi::durumlariEsle()
                 durumDegisti(kod, false); // shown offline from here on
             });
     }
+    int n = 0;
+    for (const auto &[kod, durum] : durumlar_)
+        n += durum->online ? int(durum->satirlar.size()) : 0;
+    onlineSayisiAyarla(n);
 }
 
 void BaglantiListesi::durumDegisti(const QString &kod, bool online)
@@ -75,14 +82,23 @@ void BaglantiListesi::durumDegisti(const QString &kod, bool online)
     const auto it = durumlar_.find(kod);
     if (it == durumlar_.end())
         return;
-    it->second->bilindi = true;
-    if (it->second->online == online)
+    Durum &durum = *it->second;
+    durum.bilindi = true;
+    if (durum.online == online)
         return;
-    it->second->online = online;
-    for (int row = 0; row < count(); ++row) {
-        if (data::readLink(snapshot(row)).kod == kod)
-            Q_EMIT dataChanged(index(row), index(row), {OnlineRole});
-    }
+    durum.online = online;
+    // The count first: whoever hears of a row's change finds it counted.
+    onlineSayisiAyarla(onlineSayisi_ + (online ? 1 : -1) * int(durum.satirlar.size()));
+    for (int row : std::as_const(durum.satirlar))
+        Q_EMIT dataChanged(index(row), index(row), {OnlineRole});
+}
+
+void BaglantiListesi::onlineSayisiAyarla(int n)
+{
+    if (onlineSayisi_ == n)
+        return;
+    onlineSayisi_ = n;
+    Q_EMIT onlineSayisiChanged();
 }
 
 bool BaglantiListesi::online(int row) const

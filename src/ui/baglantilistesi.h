@@ -30,6 +30,8 @@ public:
     // The row's device is online as its latest document says (offline until the document
     // arrives, when it is missing and after its subscription failed).
     bool online(int row) const;
+    // How many rows are online, kept as the devices' states come (not counted row by row).
+    int onlineSayisi() const { return onlineSayisi_; }
     // The list is known and, while states are followed, every listed device's state has come
     // (or its subscription failed): what the rows show is the devices' live state.
     bool durumlarBilindi() const;
@@ -40,15 +42,18 @@ public:
 Q_SIGNALS:
     void uidChanged();
     void durumlariIzleChanged();
+    void onlineSayisiChanged();
 
 private:
     struct Durum;
     void durumlariEsle();
     void durumDegisti(const QString &kod, bool online);
+    void onlineSayisiAyarla(int n);
 
     QString uid_;
     bool izle_ = false;
     std::map<QString, std::unique_ptr<Durum>> durumlar_; // device code -> its live state
+    int onlineSayisi_ = 0;
 };
 
 } // namespace zuvek::ui

@@ -233,6 +233,8 @@ TEST_F(OnlineCount, CountsTheRowsWhoseDeviceIsOnline)
     for (const char *code : {"ZUVEK-01", "ZUVEK-02", "ZUVEK-04", "ZUVEK-05", "ZUVEK-06", "ZUVEK-07"})
         link(code);
     put(linkDoc(uid, "ZUVEK-03"), {{"cihaz_ismi", "Kodsuz"}});
+    // A second entry naming ZUVEK-06: each row counts.
+    put(linkDoc(uid, "ZUVEK-06-ikinci"), {{"cihaz_kod", "ZUVEK-06"}, {"cihaz_ismi", "Yine 06"}});
 
     ui::BaglantiListesi rows;
     QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -241,15 +243,29 @@ TEST_F(OnlineCount, CountsTheRowsWhoseDeviceIsOnline)
     EXPECT_TRUE(rows.durumlariIzle()) << "the counter has the list follow its devices";
     rows.setStore(&store);
     rows.setUid(uid);
-    ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 3; }));
 
-    const QStringList online = {"ZUVEK-01", "ZUVEK-06"};
+    const QStringList online = {"ZUVEK-01", "ZUVEK-06", "ZUVEK-06-ikinci"};
     for (int row = 0; row < rows.count(); ++row) {
         const QModelIndex at = rows.index(row);
         const QString id = at.data(DocumentListModel::IdRole).toString();
         EXPECT_EQ(at.data(ui::BaglantiListesi::OnlineRole).toBool(), online.contains(id)) << txt(id);
     }
     EXPECT_TRUE(store.reads.isEmpty()) << "nothing is read one device at a time";
+
+    // The device goes offline: both of its rows change, and the count with them.
+    QList<int> changedRows;
+    QObject::connect(&rows, &QAbstractItemModel::dataChanged, &rows, [&](const QModelIndex &from) {
+        changedRows.append(from.row());
+        EXPECT_EQ(counter.sayi(), 1) << "a row heard of is already counted";
+    });
+    run(local->update(deviceDoc("ZUVEK-06"), docstore::FieldUpdates{{{"durum"}, "offline"}}));
+    ASSERT_TRUE(waitUntil([&] { return counter.sayi() == 1; }));
+    QStringList changedIds;
+    for (int row : std::as_const(changedRows))
+        changedIds.append(rows.index(row).data(DocumentListModel::IdRole).toString());
+    changedIds.sort();
+    EXPECT_EQ(txt(changedIds), txt(QStringList{"ZUVEK-06", "ZUVEK-06-ikinci"}));
 }
 
 // The list tells when what it shows is the devices' live state: not before the links are
