@@ -58,12 +58,18 @@ int main(int argc, char **argv)
     const QCommandLineOption backend(QStringLiteral("backend"), QStringLiteral("local (default) or firebase."), QStringLiteral("NAME"), QStringLiteral("local"));
     const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("Cloud configuration (JSON) for --backend firebase."), QStringLiteral("FILE"));
     const QCommandLineOption probe(QStringLiteral("startup-probe"), QStringLiteral("Print the time of the first frame that shows the sign-in screen, or with a saved session the live dashboard, and the peak memory, then exit (benchmarks)."));
+    const QCommandLineOption probeScreen(QStringLiteral("startup-probe-screen"), QStringLiteral("With --startup-probe: wait for SCREEN only (sign-in or dashboard), e.g. the dashboard after a sign-in (benchmarks)."), QStringLiteral("SCREEN"));
     const QCommandLineOption tour(QStringLiteral("screenshot-tour"), QStringLiteral("Render every screen to DIR and exit."), QStringLiteral("DIR"));
     const QCommandLineOption tourSize(QStringLiteral("screenshot-size"), QStringLiteral("The window's size for --screenshot-tour, e.g. 360x560."), QStringLiteral("WxH"));
     const QCommandLineOption tourIdle(QStringLiteral("tour-idle"), QStringLiteral("With --screenshot-tour: leave each screen alone SECONDS and print the CPU share it took (benchmarks)."), QStringLiteral("SECONDS"));
     const QCommandLineOption tourOnly(QStringLiteral("tour-only"), QStringLiteral("With --screenshot-tour: only the screens whose names match REGEX."), QStringLiteral("REGEX"));
-    parser.addOptions({dataDir, backend, config, tour, tourSize, tourIdle, tourOnly, probe});
+    parser.addOptions({dataDir, backend, config, tour, tourSize, tourIdle, tourOnly, probe, probeScreen});
     parser.process(app);
+    if (parser.isSet(probeScreen) && parser.value(probeScreen) != QLatin1String("sign-in")
+        && parser.value(probeScreen) != QLatin1String("dashboard")) {
+        qCritical("zuvek: --startup-probe-screen takes sign-in or dashboard");
+        return 1;
+    }
 
     // Listing the system's fonts and reading the icon font take several milliseconds; they run
     // on the second core while the backend and the QML engine are set up, and are done before
@@ -170,7 +176,7 @@ int main(int argc, char **argv)
     zuvek::app::startupMark("qml");
     auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
     if (parser.isSet(probe) && window)
-        zuvek::app::probeStartup(window);
+        zuvek::app::probeStartup(window, parser.value(probeScreen));
 
     bool failed = false;
     if (!services.store) {

@@ -70,21 +70,25 @@ static const char *startShown(QQuickWindow *window)
     return links && links->durumlarBilindi() ? "dashboard" : nullptr;
 }
 
-void probeStartup(QQuickWindow *window)
+void probeStartup(QQuickWindow *window, const QString &until)
 {
     if (!window)
         return;
+    const auto target = [window, until]() -> const char * {
+        const char *screen = startShown(window);
+        return screen && (until.isEmpty() || until == QLatin1String(screen)) ? screen : nullptr;
+    };
     // What a frame shows is decided as it is synchronized (on this thread, before the scene
     // graph takes the items' state); it was presented once frameSwapped comes.
     auto shown = std::make_shared<const char *>(nullptr);
-    QObject::connect(window, &QQuickWindow::afterAnimating, window, [window, shown] { *shown = startShown(window); },
+    QObject::connect(window, &QQuickWindow::afterAnimating, window, [target, shown] { *shown = target(); },
                      Qt::DirectConnection);
     // A frame that does not show it yet: the window is looked at every millisecond and asked
     // for a frame once it does (the last state to come may change nothing drawn).
     auto *waiting = new QTimer(window);
     waiting->setInterval(1);
-    QObject::connect(waiting, &QTimer::timeout, window, [window, waiting] {
-        if (startShown(window)) {
+    QObject::connect(waiting, &QTimer::timeout, window, [window, waiting, target] {
+        if (target()) {
             waiting->stop();
             window->update();
         }

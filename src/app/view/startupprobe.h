@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 class QQuickWindow;
 
 namespace zuvek::app {
@@ -13,7 +14,8 @@ void startupMark(const char *step);
 // every listed device's state known), prints the marks as
 // "startup-trace <step>=<CLOCK_REALTIME ns> ...", then "first-frame-realtime-ns=<CLOCK_REALTIME>
 // peak-rss-kb=<VmHWM> screen=sign-in|dashboard", then the peak memory at each mark as
-// "startup-peak-rss-kb <step>=<kB> ...", and quits.
-void probeStartup(QQuickWindow *window);
+// "startup-peak-rss-kb <step>=<kB> ...", and quits. `until` names the one screen to wait for
+// ("sign-in" or "dashboard"; the dashboard after a sign-in made on the sign-in screen).
+void probeStartup(QQuickWindow *window, const QString &until = {});
 
 } // namespace zuvek::app
