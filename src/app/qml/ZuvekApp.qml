@@ -119,6 +119,26 @@ ApplicationWindow {
         }
         return c
     }
+    // While the sign-in screen waits for the user, the home shell and the dashboard are read
+    // and compiled in the background (on the engine's loader thread), a moment after that
+    // screen's first frame: a sign-in then makes the dashboard at once instead of compiling
+    // it first, while the service's answers are on their way.
+    property var ondenOkunanlar: null
+    Connections {
+        target: root
+        enabled: root.ondenOkunanlar === null && gate.screen === AuthGate.SignIn
+        function onFrameSwapped() {
+            root.ondenOkunanlar = []
+            ondenOku.start()
+        }
+    }
+    Timer {
+        id: ondenOku
+        interval: 250 // after what the first frame sets off (the document store opens then)
+        onTriggered: root.ondenOkunanlar = ["AnaSayfa.qml", "AnaDashboard.qml"].map(
+                         yol => Qt.createComponent(Qt.resolvedUrl(yol), Component.Asynchronous))
+    }
+
     // The app's route table (Rotalar), made when a screen first asks for a route.
     QtObject {
         id: rotalar
