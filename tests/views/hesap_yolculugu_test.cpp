@@ -10,9 +10,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,4 +151,33 @@ TEST(HesapYolculugu, TheChosenIconShowsOnTheDashboardAndInTheMenu)
     const zuvek::docstore::DocumentSnapshot profile =
         zuvek::test::run(backend.store->get(zuvek::docstore::DocumentPath(QStringLiteral("kullanicilar/") + user.uid)));
     EXPECT_EQ(profile.get(QStringLiteral("ad")), zuvek::docstore::Value(QStringLiteral("Deniz Kaya")));
+}
+
+// While the sign-in screen waits for the user, the home shell and the dashboard are compiled
+// in the background; a sign-in then shows the dashboard made from them.
+TEST(HesapYolculugu, TheHomeShellIsReadWhileTheSignInScreenWaits)
+{
+    HesapFixture f;
+    const QString email = QStringLiteral("onden@ornek.test"), password = QStringLiteral("secret-123");
+    zuvek::test::run(f.accounts->addAccount(email, password, QStringLiteral("Önden Okuma"), true));
+    zuvek::test::AppWindow w(f.backend.store.get(), f.accounts);
+    ASSERT_TRUE(w.waitForScreen(QStringLiteral("GirisEkrani")));
+
+    QStringList states;
+    const auto compiled = [&] {
+        states.clear();
+        for (const QVariant &c : w.window()->property("ondenOkunanlar").toList())
+            if (auto *component = qobject_cast<QQmlComponent *>(c.value<QObject *>()))
+                states.append(component->url().fileName() + (component->isReady() ? "" : " " + component->errorString()));
+        return states.size() == 2 && std::none_of(states.begin(), states.end(), [](const QString &s) { return s.contains(' '); });
+    };
+    ASSERT_TRUE(zuvek::test::waitUntil(compiled, 10000)) << states.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(states, (QStringList{QStringLiteral("AnaSayfa.qml"), QStringLiteral("AnaDashboard.qml")}));
+
+    w.type(email);
+    w.key(Qt::Key_Tab);
+    w.type(password);
+    w.key(Qt::Key_Return);
+    ASSERT_TRUE(w.waitForScreen(QStringLiteral("AnaSayfa")));
+    EXPECT_TRUE(zuvek::test::waitUntil([&] { return w.byName(QStringLiteral("AnaDashboard")) != nullptr; }, 10000));
 }
