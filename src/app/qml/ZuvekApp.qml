@@ -135,8 +135,8 @@ ApplicationWindow {
     Timer {
         id: ondenOku
         interval: 250 // after what the first frame sets off (the document store opens then)
-        onTriggered: root.ondenOkunanlar = ["AnaSayfa.qml", "AnaDashboard.qml"].map(
-                         yol => Qt.createComponent(Qt.resolvedUrl(yol), Component.Asynchronous))
+        onTriggered: root.ondenOkunanlar = ["AnaSayfa.qml", "AnaDashboard.qml"].map(yol =>
+            Qt.createComponent(Qt.resolvedUrl(yol), Component.Asynchronous)) // loaded by address: read ahead, not on the first frame
     }
 
     // The app's route table (Rotalar), made when a screen first asks for a route.
