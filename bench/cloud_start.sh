@@ -8,8 +8,8 @@
 #   Offscreen.
 # - the sign-in: in a real window (Xvfb), the address and the password typed into the
 #   sign-in screen and Return pressed (xdotool, installed by scripts/deps.sh when missing);
-#   from the press to that frame. Each on a new data folder: no saved session, no cache,
-#   as a sign-in on a new computer.
+#   from the press, as the window took it, to that frame. Each on a new data folder: no
+#   saved session, no cache, as a sign-in on a new computer.
 # Starts a Firestore emulator with the deployment's rules and an Authentication emulator
 # (bench/emulators.sh).
 #   bench/cloud_start.sh [RUNS] [DEVICES]   (BUILD_DIR defaults to build)
@@ -115,7 +115,7 @@ until [ -s "$work/display" ]; do sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
 email=$(cat "$full.email")
 signin() {
-    local dir out s e wid app
+    local dir out s e p wid app
     dir=$(mktemp -d -p "$work")
     QT_QPA_PLATFORM=xcb timeout 120 "$ZUVEK" --backend firebase --config "$work/config.json" --data-dir "$dir" \
         --startup-probe --startup-probe-screen dashboard >"$dir.out" 2>/dev/null &
@@ -131,6 +131,9 @@ signin() {
     out=$(tr '\n' ' ' <"$dir.out")
     [[ $out == *screen=dashboard* ]] || { echo "no live dashboard after the sign-in: $out" >&2; exit 1; }
     e=${out#*first-frame-realtime-ns=}; e=${e%% *}
+    # The press as the window took it (the app's own clock), not as xdotool was started.
+    p=${out#*last-press-realtime-ns=}; p=${p%% *}
+    [ "$p" -gt "$s" ] && s=$p
     echo $(( (e - s) / 1000 ))
 }
 signin >/dev/null # the emulators' first sign-in of this user on a new computer

@@ -78,6 +78,20 @@ void probeStartup(QQuickWindow *window, const QString &until)
         const char *screen = startShown(window);
         return screen && (until.isEmpty() || until == QLatin1String(screen)) ? screen : nullptr;
     };
+    // When the window last took a key or a mouse press: a benchmark that signs in through
+    // the window times from the press.
+    struct LastPress : QObject {
+        long long ns = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress)
+                ns = realtimeNs();
+            return false;
+        }
+    };
+    auto *lastPress = new LastPress;
+    lastPress->setParent(window);
+    window->installEventFilter(lastPress);
     // What a frame shows is decided as it is synchronized (on this thread, before the scene
     // graph takes the items' state); it was presented once frameSwapped comes.
     auto shown = std::make_shared<const char *>(nullptr);
@@ -94,7 +108,7 @@ void probeStartup(QQuickWindow *window, const QString &until)
         }
     });
     // frameSwapped comes from the render thread; check on the UI thread.
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, shown, waiting] {
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [shown, waiting, lastPress] {
         if (!*shown) {
             static bool once = false;
             if (!once)
@@ -107,7 +121,8 @@ void probeStartup(QQuickWindow *window, const QString &until)
         std::printf("startup-trace");
         for (int i = 0; i < markCount; ++i)
             std::printf(" %s=%lld", marks[i].step, marks[i].ns);
-        std::printf("\nfirst-frame-realtime-ns=%lld peak-rss-kb=%ld screen=%s\n", now, peakRssKb(), *shown);
+        std::printf("\nfirst-frame-realtime-ns=%lld peak-rss-kb=%ld screen=%s last-press-realtime-ns=%lld\n", now, peakRssKb(),
+                    *shown, lastPress->ns);
         std::printf("startup-peak-rss-kb");
         for (int i = 0; i < markCount; ++i)
             std::printf(" %s=%ld", marks[i].step, marks[i].peakRssKb);

@@ -13,7 +13,8 @@ void startupMark(const char *step);
 // presented (the sign-in screen; with a saved session the dashboard, its device list and
 // every listed device's state known), prints the marks as
 // "startup-trace <step>=<CLOCK_REALTIME ns> ...", then "first-frame-realtime-ns=<CLOCK_REALTIME>
-// peak-rss-kb=<VmHWM> screen=sign-in|dashboard", then the peak memory at each mark as
+// peak-rss-kb=<VmHWM> screen=sign-in|dashboard last-press-realtime-ns=<CLOCK_REALTIME of the
+// window's last key or mouse press, 0 without one>", then the peak memory at each mark as
 // "startup-peak-rss-kb <step>=<kB> ...", and quits. `until` names the one screen to wait for
 // ("sign-in" or "dashboard"; the dashboard after a sign-in made on the sign-in screen).
 void probeStartup(QQuickWindow *window, const QString &until = {});
