@@ -80,8 +80,8 @@ void FirestoreStore::Impl::closeCache(const QString &reason)
 
 QByteArray FirestoreStore::Impl::cacheKeyOf(const v1::Target &definition)
 {
-    // A digest, not the definition itself: a documents target names up to 25 documents
-    // (about 1.5 KB), and the cache stores the key with each of the target's documents.
+    // A digest, not the definition itself: a documents target names up to 100 documents
+    // (about 6 KB), and the cache stores the key with each of the target's documents.
     std::string bytes;
     definition.SerializeToString(&bytes);
     return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Sha256);

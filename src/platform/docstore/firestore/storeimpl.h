@@ -34,10 +34,8 @@ namespace zuvek::docstore::firestore {
 // open its listen stream again.
 inline constexpr int kStallMs = 15000;
 inline constexpr int kStallCheckMs = 2000;
-// The most documents one documents target follows. The service works on several targets at
-// once: a household's 100 devices as four targets of 25 had every state sooner than as one
-// of 100 or ten of 10 (measured on the emulator: medians about 50 ms against 75 ms for both).
-inline constexpr int kMaxTargetDocuments = 25;
+// The most documents one documents target follows.
+inline constexpr int kMaxTargetDocuments = 100;
 
 // A document as this client knows it: not known at all, known to be missing, or found.
 struct DocState {
