@@ -92,8 +92,8 @@ void probeStartup(QQuickWindow *window, const QString &until)
     auto *lastPress = new LastPress;
     lastPress->setParent(window);
     window->installEventFilter(lastPress);
-    // What a frame shows is decided as it is synchronized (on this thread, before the scene
-    // graph takes the items' state); it was presented once frameSwapped comes.
+    // What a frame shows is decided as the window's thread prepares it (before the scene
+    // graph takes the items' state).
     auto shown = std::make_shared<const char *>(nullptr);
     QObject::connect(window, &QQuickWindow::afterAnimating, window, [target, shown] { *shown = target(); },
                      Qt::DirectConnection);
@@ -107,9 +107,11 @@ void probeStartup(QQuickWindow *window, const QString &until)
             window->update();
         }
     });
-    // frameSwapped comes from the render thread; check on the UI thread.
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [shown, waiting, lastPress] {
-        if (!*shown) {
+    auto done = std::make_shared<bool>(false); // frames presented before the quit takes effect
+    const auto presented = [waiting, lastPress, done](const char *screen) {
+        if (*done)
+            return;
+        if (!screen) {
             static bool once = false;
             if (!once)
                 startupMark("frame-before-start-screen");
@@ -122,14 +124,25 @@ void probeStartup(QQuickWindow *window, const QString &until)
         for (int i = 0; i < markCount; ++i)
             std::printf(" %s=%lld", marks[i].step, marks[i].ns);
         std::printf("\nfirst-frame-realtime-ns=%lld peak-rss-kb=%ld screen=%s last-press-realtime-ns=%lld\n", now, peakRssKb(),
-                    *shown, lastPress->ns);
+                    screen, lastPress->ns);
         std::printf("startup-peak-rss-kb");
         for (int i = 0; i < markCount; ++i)
             std::printf(" %s=%ld", marks[i].step, marks[i].peakRssKb);
         std::printf("\n");
         std::fflush(stdout);
+        *done = true;
         QCoreApplication::exit(0);
-    }, Qt::QueuedConnection);
+    };
+    // The frame's screen is taken as the frame is synchronized (the window's thread waits
+    // then) and handed on with the frame once it is presented: by then the window's thread
+    // may be preparing the next one. frameSwapped comes from the render thread; `presented`
+    // runs on the window's thread.
+    auto synced = std::make_shared<const char *>(nullptr);
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [shown, synced] { *synced = *shown; },
+                     Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, synced, presented] {
+        QMetaObject::invokeMethod(window, [presented, screen = *synced] { presented(screen); }, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
 }
 
 } // namespace zuvek::app
