@@ -47,11 +47,7 @@ namespace {
 
 std::unique_ptr<FirestoreStore> store(const QString &cacheDir, std::function<QCoro::Task<QString>(bool)> token)
 {
-    FirestoreOptions o;
-    o.projectId = kProject;
-    o.host = firestoreHost;
-    o.tls = false;
-    o.token = std::move(token);
+    FirestoreOptions o = storeOptions(std::move(token));
     o.cacheDir = cacheDir;
     o.includeMetadataChanges = true; // as the app's
     return std::make_unique<FirestoreStore>(o);
@@ -163,18 +159,7 @@ int main(int argc, char **argv)
     const QString emptyEmail = QStringLiteral("bench-empty-%1@example.com").arg(tag);
     const QString uid = verifiedAccount(email, password, sessions.filePath(QStringLiteral("setup")));
     const QString emptyUid = verifiedAccount(emptyEmail, password, sessions.filePath(QStringLiteral("setup-empty")));
-    auto owner = store({}, [](bool) -> QCoro::Task<QString> { co_return QStringLiteral("owner"); });
-    const QString prefix = QStringLiteral("ZUVEK-B") + DocumentStore::generateId().left(5).toUpper();
-    QList<Write> seed;
-    for (int i = 0; i < count; ++i) {
-        const QString code = prefix + QString::number(i);
-        seed.append(Write::set(data::deviceDoc(code),
-                               {{"kullanici_id", uid}, {"durum", i % 3 == 0 ? "online" : "offline"}, {"cihaz_tipi", "NEP"},
-                                {"kontrol", Map{{"role_1", false}, {"role_2", false}, {"role_3", false}, {"role_4", false}}}}));
-        seed.append(Write::set(data::linkDoc(uid, code), {{"cihaz_kod", code}, {"cihaz_ismi", QStringLiteral("Cihaz %1").arg(i)},
-                                                          {"cihaz_tipi", "NEP"}, {"sahip_mi", true}, {"erisim", "tam"}}));
-    }
-    runSync(owner->commit(seed));
+    seedHousehold(uid, count, QStringLiteral("ZUVEK-B") + DocumentStore::generateId().left(5).toUpper());
     std::printf("%d linked devices of one user, and a user without devices, on %s\n", count, qPrintable(firestoreHost));
 
     // Starts with a saved session: the user is known at once, the ID token is renewed from

@@ -41,12 +41,8 @@ int main(int argc, char **argv)
     const QString email = QStringLiteral("admin-%1@example.com").arg(docstore::DocumentStore::generateId().toLower());
     const QString password = QStringLiteral("secret-123");
     const QString uid = verifiedAccount(email, password, sessions.filePath(QStringLiteral("setup")));
-    docstore::FirestoreOptions o;
-    o.projectId = kProject;
-    o.host = firestoreHost;
-    o.tls = false;
+    docstore::FirestoreOptions o = storeOptions(ownerToken);
     {
-        o.token = [](bool) -> QCoro::Task<QString> { co_return QStringLiteral("owner"); };
         docstore::FirestoreStore owner(o);
         runSync(owner.set(data::userDoc(uid), {{"ad", "Yönetici"}, {"email", email}, {"rol", "admin"}, {"isAdmin", true}}));
     }
@@ -107,9 +103,7 @@ int main(int argc, char **argv)
         return double(t.elapsed()) / 1000;
     };
     const double asAdmin = commitAll(o, QStringLiteral("A"));
-    docstore::FirestoreOptions ownerOptions = o;
-    ownerOptions.token = [](bool) -> QCoro::Task<QString> { co_return QStringLiteral("owner"); };
-    const double asOwner = commitAll(ownerOptions, QStringLiteral("O"));
+    const double asOwner = commitAll(storeOptions(ownerToken), QStringLiteral("O"));
     std::printf("the writes alone, %d devices in batches of %d: %.2f s as the administrator (rules evaluated), "
                 "%.2f s with the owner token (no rules): %.2f / %.2f ms per document\n",
                 rows, docstore::kMaxBatchWrites, asAdmin, asOwner, asAdmin * 1000 / rows, asOwner * 1000 / rows);

@@ -1,9 +1,11 @@
 #pragma once
 // What the cloud benchmarks share: the emulators' addresses, the account client as the
-// benches make it, and accounts with a verified address (the rules let only verified users
-// read devices).
+// benches make it, accounts with a verified address (the rules let only verified users
+// read devices), and a household of linked devices written past the rules.
 
 #include "auth/firebase/firebaseauth.h"
+#include "data/paths.h"
+#include "docstore/firestore/firestorestore.h"
 #include "util/sync.h"
 
 #include <QEventLoop>
@@ -71,6 +73,42 @@ inline QString verifiedAccount(const QString &email, const QString &password, co
         std::exit(1);
     }
     return uid;
+}
+
+// The emulator's owner token: its calls pass no rules.
+inline QCoro::Task<QString> ownerToken(bool)
+{
+    co_return QStringLiteral("owner");
+}
+
+// A store on the Firestore emulator that calls with `token`'s tokens.
+inline docstore::FirestoreOptions storeOptions(std::function<QCoro::Task<QString>(bool)> token)
+{
+    docstore::FirestoreOptions o;
+    o.projectId = kProject;
+    o.host = firestoreHost;
+    o.tls = false;
+    o.token = std::move(token);
+    return o;
+}
+
+// `count` devices of `uid` (every third online) and the user's links to them, in one commit
+// with the emulator's owner token (no rules evaluated). The codes start with `prefix`.
+inline void seedHousehold(const QString &uid, int count, const QString &prefix)
+{
+    docstore::FirestoreStore owner(storeOptions(ownerToken));
+    using docstore::Map;
+    using docstore::Write;
+    QList<Write> writes;
+    for (int i = 0; i < count; ++i) {
+        const QString code = prefix + QString::number(i);
+        writes.append(Write::set(data::deviceDoc(code),
+                                 {{"kullanici_id", uid}, {"durum", i % 3 == 0 ? "online" : "offline"}, {"cihaz_tipi", "NEP"},
+                                  {"kontrol", Map{{"role_1", false}, {"role_2", false}, {"role_3", false}, {"role_4", false}}}}));
+        writes.append(Write::set(data::linkDoc(uid, code), {{"cihaz_kod", code}, {"cihaz_ismi", QStringLiteral("Cihaz %1").arg(i)},
+                                                            {"cihaz_tipi", "NEP"}, {"sahip_mi", true}, {"erisim", "tam"}}));
+    }
+    runSync(owner.commit(writes));
 }
 
 } // namespace zuvek::bench
